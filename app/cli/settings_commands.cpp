@@ -3,6 +3,7 @@
 #include "cli/subcommands.h"
 
 #include "files/app_config.h"
+#include "files/settings_check.h"
 #include "files/settings_file.h"
 #include "files/settings_text_export.h"
 #include "settings/field_table.h"
@@ -65,45 +66,17 @@ void chooseLanguage(const std::string& option)
                                                                            : shell::Language::English);
 }
 
-std::string decimal(double v)
+// Every value of the file the program keeps but cannot use as it is, one
+// line each on stdout: exit 1 when there is any.
+int checkFile(const std::string& path)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return buf;
-}
-
-// Every stored value the main window could not show as it is.
-int checkModel(const settings::SettingsModel& model)
-{
-    int problems = 0;
-    for (int id = 0; id < settings::kControllerCount; ++id) {
-        const auto& c = model.controllers[static_cast<std::size_t>(id)];
-        const double r = settings::headRange(model, id);
-        for (const auto& f : settings::commonFields()) {
-            if (f.kind != settings::CommonFieldKind::List) continue;
-            int v = c.*(f.listMember);
-            if (!settings::isValidListIndex(f, v)) {
-                std::cout << "ID" << id << " " << f.name << " = " << v << ": no such item\n";
-                ++problems;
-            }
-        }
-        for (int m = 0; m < settings::kMemoryCount; ++m) {
-            const auto& values = c.memories[static_cast<std::size_t>(m)];
-            for (const auto& f : settings::memoryFields()) {
-                double v = settings::fieldValue(values, f);
-                if (settings::fitsField(f, v, r)) continue;
-                auto lim = settings::fieldLimits(f, r);
-                std::cout << "ID" << id << " memory " << m << " " << f.name << " = ";
-                if (f.kind == settings::MemoryFieldKind::List) {
-                    std::cout << static_cast<int>(v) << ": no such item\n";
-                } else {
-                    std::cout << decimal(v) << ": outside " << decimal(lim.min) << " .. " << decimal(lim.max) << "\n";
-                }
-                ++problems;
-            }
-        }
-    }
-    return problems == 0 ? kExitOk : kExitFailed;
+    files::IniDocument doc;
+    std::string detail;
+    if (auto e = files::readSettingsDocument(path, doc, &detail); e != files::FileError::None)
+        return fileFailure(e, path, detail);
+    const auto problems = files::checkSettingsDocument(doc);
+    for (const auto& p : problems) std::cout << files::describeProblem(p) << "\n";
+    return problems.empty() ? kExitOk : kExitFailed;
 }
 
 } // namespace
@@ -151,17 +124,11 @@ void addSettingsCommands(CLI::App& app, CliContext& ctx)
         };
     });
 
-    auto* check = group->add_subcommand("check", "Report every value the windows could not show as it is");
-    check->add_option("file", args->file, "Settings file (.TSD)")->required();
-    check->callback([&ctx, args] {
-        ctx.action = [args] {
-            settings::SettingsModel model;
-            std::string detail;
-            auto e = files::loadSettingsFile(args->file, model, &detail);
-            if (e != files::FileError::None) return fileFailure(e, args->file, detail);
-            return checkModel(model);
-        };
-    });
+    auto* check = group->add_subcommand(
+        "check", "List every value out of its list or range or not parsing (section, key, value, allowed); "
+                 "exit 1 when there is any");
+    check->add_option("file", args->file, "Settings file (.TSD) or configuration file (Tavimo.INI)")->required();
+    check->callback([&ctx, args] { ctx.action = [args] { return checkFile(args->file); }; });
 }
 
 } // namespace tavimo::cli

@@ -85,8 +85,11 @@ void readAppConfig(const IniDocument& doc, AppConfig& config, SettingsModel& mod
     p.SPEED = readIndex(doc, kPort, "SPEED", int(link::kSpeedChoices.size()), dp.SPEED);
     p.PARITY = readIndex(doc, kPort, "PARITY", int(link::kParityChoices.size()), dp.PARITY);
     p.STOP_BIT = readIndex(doc, kPort, "STOP_BIT", int(link::kStopChoices.size()), dp.STOP_BIT);
-    p.TIMEOUT = readIndex(doc, kPort, "TIMEOUT", kTimeoutChoiceCount, dp.TIMEOUT);
-    p.BCC = readIndex(doc, kPort, "BCC", 2, dp.BCC);
+    // Every TIMEOUT is a row of the timeout table (7, 8 and beyond included:
+    // the port's own fallback row) and every BCC a check-code mode (other
+    // than 0 and 1: no check code), so both are kept as written.
+    p.TIMEOUT = readInteger(doc, kPort, "TIMEOUT", dp.TIMEOUT);
+    p.BCC = readInteger(doc, kPort, "BCC", dp.BCC);
 
     SettingsModel m;
     readSettingsSections(doc, m);

@@ -3,8 +3,9 @@
 // of the settings model, in one INI file per user.
 //
 // Loading never fails: a missing or unreadable file, section or key gives
-// the key's default, and every value that selects from a list is checked so
-// that a hand-edited file cannot make the program index outside a list.
+// the key's default. The settings model, TIMEOUT and BCC are kept as the
+// file says them; the other keys that select from a list of the windows fall
+// back to their default when outside it.
 // Saving re-reads the file and changes only the keys the main window owns,
 // so keys written by hand (LANGUAGE, INTERVAL, SEND_INTERVAL, BCC) or by
 // other screens (MEASUREWAVE, DATABUFF, CARIBRATION, ...) and any unknown
@@ -64,8 +65,8 @@ struct PortConfig {
     std::int32_t SPEED = 1;    // 19200
     std::int32_t PARITY = 2;   // odd
     std::int32_t STOP_BIT = 0; // one stop bit
-    std::int32_t TIMEOUT = 2;  // 2000 ms
-    std::int32_t BCC = 0;      // check code off; never written
+    std::int32_t TIMEOUT = 2;  // row of the timeout table (2: 2000 ms)
+    std::int32_t BCC = 0;      // 0 "**", 1 XOR, other: no check code; never written
 
     bool operator==(const PortConfig&) const = default;
 };

@@ -10,9 +10,11 @@
 #pragma once
 
 #include "files/file_error.h"
+#include "files/ini_document.h"
 #include "settings/settings_model.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,15 @@ std::string settingsFileText(const settings::SettingsModel& model);
 // Parses settings-file bytes into `model` (CannotRead when refused; the
 // model is then untouched). VERSION_INDEX is kept.
 FileError loadSettingsFromText(std::string_view bytes, settings::SettingsModel& model);
+
+// The document of settings-file bytes, or nothing when refused (NUL bytes,
+// no settings section).
+std::optional<IniDocument> parseSettingsText(std::string_view bytes);
+
+// The document of a settings file (or of a configuration file, which holds
+// the same sections): CannotOpen, CannotRead (also when refused, with the
+// detail "not a settings file").
+FileError readSettingsDocument(const std::filesystem::path& path, IniDocument& doc, std::string* detail = nullptr);
 
 // CannotOpen (the file does not exist or cannot be opened), CannotRead.
 FileError loadSettingsFile(const std::filesystem::path& path, settings::SettingsModel& model,

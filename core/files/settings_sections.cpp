@@ -39,7 +39,7 @@ void readMemory(const IniDocument& doc, const std::string& section, const Memory
 {
     for (const MemoryField& f : memoryFields()) {
         if (f.kind == MemoryFieldKind::List)
-            values.*f.listMember = readIndex(doc, section, f.name, f.itemCount, defaults.*f.listMember);
+            values.*f.listMember = readInteger(doc, section, f.name, defaults.*f.listMember);
         else
             values.*f.decimalMember = readDecimal(doc, section, f.name, defaults.*f.decimalMember);
     }
@@ -62,7 +62,7 @@ void readCommon(const IniDocument& doc, const std::string& section, ControllerSe
     for (const CommonField& f : commonFields()) {
         switch (f.kind) {
         case CommonFieldKind::List:
-            c.*f.listMember = readIndex(doc, section, f.name, f.itemCount, defaults.*f.listMember);
+            c.*f.listMember = readInteger(doc, section, f.name, defaults.*f.listMember);
             break;
         case CommonFieldKind::Flag:
             c.*f.flagMember = readBool(doc, section, f.name, defaults.*f.flagMember);
@@ -105,9 +105,9 @@ void readSettingsSections(const IniDocument& doc, SettingsModel& model)
         const CalculationSetting def = calculationResetValue(i);
         CalculationSetting& c = model.calculations[static_cast<std::size_t>(i)];
         c.ENABLED = readBool(doc, s, "ENABLED", def.ENABLED);
-        c.MODE = readIndex(doc, s, "MODE", kCalculationModeCount, def.MODE);
-        c.ID_A = readIndex(doc, s, "ID_A", kControllerCount, def.ID_A);
-        c.ID_B = readIndex(doc, s, "ID_B", kControllerCount, def.ID_B);
+        c.MODE = readInteger(doc, s, "MODE", def.MODE);
+        c.ID_A = readInteger(doc, s, "ID_A", def.ID_A);
+        c.ID_B = readInteger(doc, s, "ID_B", def.ID_B);
     }
     const MemorySettings memoryDefaults = missingKeyMemoryDefaults();
     for (int id = 0; id < kControllerCount; ++id) {

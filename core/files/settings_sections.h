@@ -1,9 +1,10 @@
 // The settings model in INI sections, shared by the settings file and the
 // application configuration: CALCULATE0..3 with the calculation entries,
 // CONTROLLERc with the common items of controller c and CONTROLLERc-m with
-// the items of its memory m. Missing or unparsable keys take fixed
-// defaults; list indexes outside their list take the default too, and so do
-// non-finite decimals.
+// the items of its memory m. Missing or unparsable keys (non-finite decimals
+// included) take fixed defaults. A value that parses is kept as the file says
+// it, list indexes and ranges included: whoever uses a value as an index
+// checks it there, and batch send refuses what a command cannot carry.
 #pragma once
 
 #include "files/ini_document.h"

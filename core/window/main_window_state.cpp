@@ -68,9 +68,15 @@ std::span<const std::string_view> MainWindowState::numericControls()
 
 int MainWindowState::storedMemory(int id) const
 {
-    // A hand-edited file may hold any number; the window shows memory 0 then.
+    // A hand-edited file may hold any number; the window shows the values of
+    // memory 0 then, and the memory selector shows the number itself.
     const int stored = model_.controllers[static_cast<std::size_t>(id)].MEMORY_NO;
     return settings::isValidMemory(stored) ? stored : 0;
+}
+
+int MainWindowState::memoryNumber() const
+{
+    return model_.controllers[static_cast<std::size_t>(controller_)].MEMORY_NO;
 }
 
 double MainWindowState::headRange() const { return settings::headRange(model_, controller_); }
@@ -105,7 +111,8 @@ void MainWindowState::storeWindow()
             break;
         }
     }
-    c.MEMORY_NO = memory_;
+    // MEMORY_NO changes only when the user picks a memory (selectMemory), so
+    // a number outside 0..3 from a file stays as the file says it.
     model_.VERSION_INDEX = shown_.versionIndex;
 }
 
@@ -115,9 +122,10 @@ void MainWindowState::showMemoryValues()
     const double R = headRange();
     for (const MemoryField& f : settings::memoryFields()) {
         const double v = settings::fieldValue(stored, f);
-        // A value the control cannot show (outside its range, or a list
-        // index without an item) shows the field's default instead.
-        const bool fits = settings::fitsField(f, v, R, headInitialised_);
+        // A list index without an item is kept (the window shows the number
+        // and the next store leaves it as it is); a number outside its
+        // field's range shows the field's default instead.
+        const bool fits = f.kind == MemoryFieldKind::List || settings::fitsField(f, v, R, headInitialised_);
         settings::setFieldValue(shown_.memory, f, fits ? v : limitsOf(f).defaultValue);
     }
 }
@@ -127,7 +135,6 @@ void MainWindowState::showModel()
     const settings::ControllerSettings& c = model_.controllers[static_cast<std::size_t>(controller_)];
     shown_.common = c;
     shown_.common.memories = {};
-    shown_.common.MEMORY_NO = memory_;
     showMemoryValues();
     shown_.versionIndex = model_.VERSION_INDEX;
 }

@@ -19,7 +19,8 @@ namespace tavimo::window {
 
 // What the window's controls show for the selected controller and memory.
 // `common` holds the items of the environment and head-compatibility pages
-// (its MEMORY_NO and memories are not used).
+// (its memories are not used). A list index without an item is shown as it
+// is; the window renders it as its number.
 struct ShownValues {
     settings::MemorySettings memory;
     settings::ControllerSettings common;
@@ -40,7 +41,12 @@ public:
     const settings::SettingsModel& model() const { return model_; }
 
     int controller() const { return controller_; }
+    // The memory whose values the window shows.
     int memory() const { return memory_; }
+    // What the memory selector shows: the selected controller's MEMORY_NO,
+    // which differs from memory() only when a file gave a number outside
+    // 0..3 (the window then shows memory 0's values).
+    int memoryNumber() const;
     const ShownValues& shown() const { return shown_; }
 
     // Start-up: selects `controllerPage` (0 when not an ID), its MEMORY_NO,

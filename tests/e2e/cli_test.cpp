@@ -130,7 +130,7 @@ TEST(CliSettings, NewCheckAndExportAFile)
     ASSERT_EQ(r.status, 0);
     r = runProgram(TAVIMO_CLI, {"settings", "check", tsd});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("ID0 memory 0 HI_TH_LEVEL = 1000.0000"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "CONTROLLER0-0 HI_TH_LEVEL=1000: out of range; allowed -99.9989 to 99.9999\n");
     std::remove(tsd.c_str());
     std::remove((tsd.substr(0, tsd.size() - 3) + "BAK").c_str());
     std::remove(txt.c_str());

@@ -86,9 +86,15 @@ TEST_F(AppConfigFile, ValuesOutsideTheirRangeAreClampedOrTakeTheDefault)
         {"[RS232C]\nSPEED=5", [](const AppConfig& c) { return c.port.SPEED; }, 1},
         {"[RS232C]\nPARITY=-1", [](const AppConfig& c) { return c.port.PARITY; }, 2},
         {"[RS232C]\nSTOP_BIT=2", [](const AppConfig& c) { return c.port.STOP_BIT; }, 0},
-        {"[RS232C]\nTIMEOUT=7", [](const AppConfig& c) { return c.port.TIMEOUT; }, 2},
+        // Every TIMEOUT is a row of the timeout table and every BCC a mode.
+        {"[RS232C]\nTIMEOUT=7", [](const AppConfig& c) { return c.port.TIMEOUT; }, 7},
+        {"[RS232C]\nTIMEOUT=8", [](const AppConfig& c) { return c.port.TIMEOUT; }, 8},
+        {"[RS232C]\nTIMEOUT=9", [](const AppConfig& c) { return c.port.TIMEOUT; }, 9},
         {"[RS232C]\nTIMEOUT=6", [](const AppConfig& c) { return c.port.TIMEOUT; }, 6},
+        {"[RS232C]\nTIMEOUT=x", [](const AppConfig& c) { return c.port.TIMEOUT; }, 2},
         {"[RS232C]\nBCC=1", [](const AppConfig& c) { return c.port.BCC; }, 1},
+        {"[RS232C]\nBCC=2", [](const AppConfig& c) { return c.port.BCC; }, 2},
+        {"[RS232C]\nBCC=-1", [](const AppConfig& c) { return c.port.BCC; }, -1},
         {"[RS232C]\nCOM=-3", [](const AppConfig& c) { return c.port.COM; }, 0},
         {"[RS232C]\nCOM=4", [](const AppConfig& c) { return c.port.COM; }, 4},
         {"[environment]\nLanguage=1", [](const AppConfig& c) { return c.environment.LANGUAGE; }, 1},
@@ -102,7 +108,35 @@ TEST_F(AppConfigFile, ValuesOutsideTheirRangeAreClampedOrTakeTheDefault)
     SettingsModel model;
     EXPECT_EQ(loadAppConfig(path, config, model), FileError::None);
     EXPECT_EQ(model.VERSION_INDEX, 0);
-    EXPECT_EQ(model.controllers[1].MEMORY_NO, 0);
+    EXPECT_EQ(model.controllers[1].MEMORY_NO, 9); // the settings model keeps what the file says
+}
+
+// A configuration as the program writes it, with values edited by hand:
+// loading and saving again writes it back byte for byte.
+TEST_F(AppConfigFile, HandEditedLineAndSettingsValuesSurviveASaveByteForByte)
+{
+    ASSERT_EQ(saveAppConfig(path, AppConfig{}, SettingsModel{}), FileError::None);
+    IniDocument doc = readAppConfigDocument(path);
+    doc.setValue("RS232C", "TIMEOUT", "9");
+    doc.setValue("RS232C", "BCC", "2");
+    doc.setValue("CONTROLLER1-2", "HOLD_MODE", "7");
+    doc.setValue("CONTROLLER3", "MEMORY_NO", "5");
+    doc.setValue("CONTROLLER6", "SENSOR_TYPE", "7");
+    doc.setValue("CALCULATE0", "MODE", "3");
+    const std::string edited = doc.serialize();
+    writeAll(path, edited);
+
+    AppConfig config;
+    SettingsModel model;
+    ASSERT_EQ(loadAppConfig(path, config, model), FileError::None);
+    EXPECT_EQ(config.port.TIMEOUT, 9);
+    EXPECT_EQ(config.port.BCC, 2);
+    EXPECT_EQ(model.controllers[1].memories[2].HOLD_MODE, 7);
+    EXPECT_EQ(model.controllers[3].MEMORY_NO, 5);
+    EXPECT_EQ(model.controllers[6].SENSOR_TYPE, 7);
+    EXPECT_EQ(model.calculations[0].MODE, 3);
+    ASSERT_EQ(saveAppConfig(path, config, model), FileError::None);
+    EXPECT_EQ(readAll(path), edited);
 }
 
 TEST_F(AppConfigFile, SaveThenLoadRestoresTheStateAndCreatesTheFolders)

@@ -117,15 +117,23 @@ TEST_F(SettingsFile, MixedCaseNamesAndHandEditedValues)
         {"[CONTROLLER0]\nHEAD_SR=2\nKANSYOU_SR=0\nOUT_SR=x\n",
          [](SettingsModel& m) { m.controllers[0].KANSYOU_SR = false; }},
         {"[CALCULATE0]\nMODE=abc\n", [](SettingsModel&) {}},
-        {"[CALCULATE3]\nMODE=3\nID_A=8\nID_B=-1\n", [](SettingsModel&) {}},
+        {"[CALCULATE3]\nMODE=3\nID_A=8\nID_B=-1\n", [](SettingsModel& m) { m.calculations[3] = {true, 3, 8, -1}; }},
         {"[CALCULATE3]\nMODE=2\nID_A=7\nID_B=0\n",
          [](SettingsModel& m) { m.calculations[3] = {true, 2, 7, 0}; }},
-        // Indexes outside their lists take the default; the odd value never reaches the model.
-        {"[CONTROLLER4]\nMEMORY_NO=4\nSENSOR_TYPE=7\nOFF_DELAY=-1\nHEAD_ID_MODE=2\n", [](SettingsModel&) {}},
+        // Indexes outside their lists are kept as the file says them; only a
+        // number that does not fit the key's type takes the default.
+        {"[CONTROLLER4]\nMEMORY_NO=4\nSENSOR_TYPE=7\nOFF_DELAY=-1\nHEAD_ID_MODE=2\n",
+         [](SettingsModel& m) {
+             auto& c = m.controllers[4];
+             c.MEMORY_NO = 4, c.SENSOR_TYPE = 7, c.OFF_DELAY = -1, c.HEAD_ID_MODE = 2;
+         }},
         {"[CONTROLLER4]\nMEMORY_NO=3\nSENSOR_TYPE=6\n",
          [](SettingsModel& m) { m.controllers[4].MEMORY_NO = 3, m.controllers[4].SENSOR_TYPE = 6; }},
         {"[CONTROLLER4-0]\nAVERAGE=15\nAPPLI_MODE=5\nSENSE_MODE=1\nV_SCALE_SLOPE=2\nMETAL_TYPE=99999999999\n",
-         [](SettingsModel&) {}},
+         [](SettingsModel& m) {
+             auto& v = m.controllers[4].memories[0];
+             v.AVERAGE = 15, v.APPLI_MODE = 5, v.SENSE_MODE = 1, v.V_SCALE_SLOPE = 2;
+         }},
         // Decimals: exponent and blanks accepted, as stored even outside the window's range;
         // non-finite and unreadable values take the default.
         {"[CONTROLLER6-3]\nINT_TRIG_HYS=1E-6\nINT_TRIG_THR = -0.25 \nD_SENSE_VALUE_B=5\n",
@@ -145,6 +153,56 @@ TEST_F(SettingsFile, MixedCaseNamesAndHandEditedValues)
         SettingsModel expected = missingKeyModel();
         c.expect(expected);
         EXPECT_EQ(model, expected) << c.text;
+    }
+}
+
+// A saved file with one value edited by hand: loading keeps the value as the
+// file says it, and saving the model writes the file back byte for byte.
+TEST_F(SettingsFile, HandEditedValuesSurviveLoadAndSaveByteForByte)
+{
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        void (*expect)(SettingsModel&);
+    } cases[] = {
+        {"CONTROLLER1-2", "HOLD_MODE", "7", [](SettingsModel& m) { m.controllers[1].memories[2].HOLD_MODE = 7; }},
+        {"CONTROLLER0-0", "AVERAGE", "20", [](SettingsModel& m) { m.controllers[0].memories[0].AVERAGE = 20; }},
+        {"CONTROLLER3", "MEMORY_NO", "5", [](SettingsModel& m) { m.controllers[3].MEMORY_NO = 5; }},
+        {"CONTROLLER6", "SENSOR_TYPE", "7", [](SettingsModel& m) { m.controllers[6].SENSOR_TYPE = 7; }},
+        {"CONTROLLER6", "SENSOR_TYPE", "-3", [](SettingsModel& m) { m.controllers[6].SENSOR_TYPE = -3; }},
+        {"CONTROLLER2", "OFF_DELAY", "7", [](SettingsModel& m) { m.controllers[2].OFF_DELAY = 7; }},
+        {"CONTROLLER2", "KANSYOUBOUSHI", "3", [](SettingsModel& m) { m.controllers[2].KANSYOUBOUSHI = 3; }},
+        {"CONTROLLER2", "HEAD_ID_MODE", "9", [](SettingsModel& m) { m.controllers[2].HEAD_ID_MODE = 9; }},
+        {"CONTROLLER5-3", "APPLI_MODE", "5", [](SettingsModel& m) { m.controllers[5].memories[3].APPLI_MODE = 5; }},
+        {"CONTROLLER5-3", "TRIG_MODE", "4", [](SettingsModel& m) { m.controllers[5].memories[3].TRIG_MODE = 4; }},
+        {"CONTROLLER5-3", "SENSE_MODE", "1", [](SettingsModel& m) { m.controllers[5].memories[3].SENSE_MODE = 1; }},
+        {"CONTROLLER5-1", "METAL_TYPE", "3", [](SettingsModel& m) { m.controllers[5].memories[1].METAL_TYPE = 3; }},
+        {"CONTROLLER7-1", "D_SCALE_MODE", "4", [](SettingsModel& m) { m.controllers[7].memories[1].D_SCALE_MODE = 4; }},
+        {"CONTROLLER7-1", "V_SCALE_SLOPE", "2", [](SettingsModel& m) { m.controllers[7].memories[1].V_SCALE_SLOPE = 2; }},
+        {"CONTROLLER7-1", "D_SCALE_DIRECT", "-1",
+         [](SettingsModel& m) { m.controllers[7].memories[1].D_SCALE_DIRECT = -1; }},
+        {"CONTROLLER4-0", "HI_TH_LEVEL", "1000", [](SettingsModel& m) { m.controllers[4].memories[0].HI_TH_LEVEL = 1000; }},
+        {"CALCULATE1", "MODE", "3", [](SettingsModel& m) { m.calculations[1].MODE = 3; }},
+        {"CALCULATE2", "ID_A", "8", [](SettingsModel& m) { m.calculations[2].ID_A = 8; }},
+        {"CALCULATE3", "ID_B", "-1", [](SettingsModel& m) { m.calculations[3].ID_B = -1; }},
+    };
+    const SettingsModel base = missingKeyModel();
+    for (const auto& c : cases) {
+        IniDocument doc = IniDocument::parse(settingsFileText(base));
+        ASSERT_TRUE(doc.value(c.section, c.key)) << c.section << " " << c.key;
+        doc.setValue(c.section, c.key, c.value);
+        const std::string edited = doc.serialize();
+        writeAll(dir / "hand.TSD", edited);
+
+        SettingsModel loaded;
+        ASSERT_EQ(loadSettingsFile(dir / "hand.TSD", loaded), FileError::None);
+        SettingsModel expected = base;
+        c.expect(expected);
+        EXPECT_EQ(loaded, expected) << c.section << " " << c.key << "=" << c.value;
+
+        ASSERT_EQ(saveSettingsFile(dir / "hand.TSD", loaded), FileError::None);
+        EXPECT_EQ(readAll(dir / "hand.TSD"), edited) << c.section << " " << c.key << "=" << c.value;
     }
 }
 

@@ -100,13 +100,72 @@ TEST_F(WindowStateTest, ValuesTheFieldsCannotShowBecomeTheirDefaults)
     settings::MemorySettings& m = model.controllers[0].memories[0];
     m.HI_TH_LEVEL = 5.0;     // inside -99.9989..99.9999: shown as is
     m.D_SENSE_VALUE_B = 5.0; // outside 0..0.88 on HT-01: the default R
-    m.AVERAGE = 40;          // no such item: the list's initial index
+    m.AVERAGE = 40;          // no such item: shown as its number and kept
     state.showModel();
     EXPECT_DOUBLE_EQ(shown("THRNumEdit1"), 5.0);
     EXPECT_DOUBLE_EQ(shown("DSCNumEdit23"), 0.8);
-    EXPECT_EQ(shown("AVGComboB"), 6);
+    EXPECT_EQ(shown("AVGComboB"), 40);
     state.storeWindow();
     EXPECT_DOUBLE_EQ(m.D_SENSE_VALUE_B, 0.8);
+    EXPECT_EQ(m.AVERAGE, 40);
+}
+
+// List values from a hand-edited file are shown as they are (the window
+// renders the number) and the store puts them back unchanged, on the
+// controller shown and on one selected afterwards.
+TEST_F(WindowStateTest, ListValuesWithoutAnItemAreShownAndStoredAsTheFileSays)
+{
+    const struct {
+        const char* control;
+        void (*edit)(settings::ControllerSettings&);
+        int shownValue;
+    } cases[] = {
+        {"HLDRadioG", [](settings::ControllerSettings& c) { c.memories[0].HOLD_MODE = 7; }, 7},
+        {"AVGComboB", [](settings::ControllerSettings& c) { c.memories[0].AVERAGE = 20; }, 20},
+        {"TRGRadioG", [](settings::ControllerSettings& c) { c.memories[0].TRIG_MODE = -1; }, -1},
+        {"MDEComboB1", [](settings::ControllerSettings& c) { c.memories[0].APPLI_MODE = 5; }, 5},
+        {"DSCRadioG", [](settings::ControllerSettings& c) { c.memories[0].D_SCALE_MODE = 4; }, 4},
+        {"VSCSlopeRadioG", [](settings::ControllerSettings& c) { c.memories[0].V_SCALE_SLOPE = 2; }, 2},
+        {"STSComboB", [](settings::ControllerSettings& c) { c.SENSOR_TYPE = 7; }, 7},
+        {"OFDComboB", [](settings::ControllerSettings& c) { c.OFF_DELAY = 9; }, 9},
+        {"HIDComboB1", [](settings::ControllerSettings& c) { c.HEAD_ID_MODE = 2; }, 2},
+    };
+    for (const auto& c : cases) {
+        settings::SettingsModel edited;
+        c.edit(edited.controllers[3]);
+        settings::SettingsModel m = edited;
+        MainWindowState s(m);
+        s.start(3);
+        EXPECT_EQ(*s.value(c.control), c.shownValue) << c.control;
+        s.storeWindow();
+        EXPECT_EQ(m, edited) << c.control;
+        s.selectController(0); // stores controller 3 again
+        EXPECT_EQ(m, edited) << c.control;
+        s.selectController(3);
+        EXPECT_EQ(*s.value(c.control), c.shownValue) << c.control;
+    }
+}
+
+// MEMORY_NO outside 0..3: the window shows memory 0's values and the number
+// in the memory selector; the number stays until the user picks a memory.
+TEST_F(WindowStateTest, MemoryNumberWithoutAMemoryStaysUntilOneIsPicked)
+{
+    model.controllers[2].MEMORY_NO = 5;
+    model.controllers[2].memories[0].HI_TH_LEVEL = 0.5;
+    state.selectController(2);
+    EXPECT_EQ(state.memory(), 0);
+    EXPECT_EQ(state.memoryNumber(), 5);
+    EXPECT_DOUBLE_EQ(shown("THRNumEdit1"), 0.5);
+    state.setValue("THRNumEdit1", 0.6);
+    state.storeWindow();
+    EXPECT_EQ(model.controllers[2].MEMORY_NO, 5);
+    EXPECT_DOUBLE_EQ(model.controllers[2].memories[0].HI_TH_LEVEL, 0.6);
+    state.showLoadedModel();
+    EXPECT_EQ(state.memoryNumber(), 5);
+    state.selectMemory(1);
+    EXPECT_EQ(model.controllers[2].MEMORY_NO, 1);
+    EXPECT_EQ(state.memoryNumber(), 1);
+    EXPECT_EQ(state.memory(), 1);
 }
 
 TEST_F(WindowStateTest, BPointBoundDropsToZeroWithTheFirstHeadInitialisation)

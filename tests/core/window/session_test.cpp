@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -104,6 +105,39 @@ TEST_F(SessionTest, ClosingWhileOnlineStopsTheWorkerClosesThePortAndSaves)
     EXPECT_EQ(again.open(), files::FileError::None);
     EXPECT_DOUBLE_EQ(again.model.controllers[3].memories[0].HI_TH_LEVEL, 0.55);
     EXPECT_EQ(again.config.environment.CONTROLER_PAGE, 3);
+    sim.stop();
+}
+
+// BCC=2 means "no check code" and TIMEOUT=8 is the 100 ms row of the table:
+// the requests on the line carry no check code, the line keeps row 8 after
+// going online, and the close writes TIMEOUT=8 back.
+TEST_F(SessionTest, CheckCodeModeTwoAndTimeoutRowEightAreUsedAsTheFileSays)
+{
+    sim::SimulatorOptions so;
+    so.ids = {1};
+    so.checkCodeMode = 2;
+    sim::Simulator sim(so);
+    ASSERT_TRUE(sim.start());
+    options.firstPort = sim.portPath();
+    std::filesystem::create_directories(options.configPath.parent_path());
+    std::ofstream(options.configPath) << "[RS232C]\r\nBCC=2\r\nTIMEOUT=8\r\n";
+
+    Session s(options);
+    ASSERT_EQ(s.open(), files::FileError::None);
+    batchtest::ScriptedOperator op;
+    link::OnlineView view;
+    ASSERT_EQ(link::goOnline(s.onlineParts(op, view), s.onlineLine()), 0);
+    EXPECT_EQ(s.active.activeCount(), 1);
+    EXPECT_EQ(s.port.timeoutIndex(), 8);
+    const auto frames = sim.requestFrames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(std::find(frames.begin(), frames.end(), "%EE#RPC10\r"), frames.end());
+    for (const std::string& f : frames) EXPECT_EQ(f.find('*'), std::string::npos) << f;
+
+    s.markOffline();
+    EXPECT_EQ(s.finish(true), files::FileError::None);
+    const std::string saved = configText();
+    EXPECT_NE(saved.find("[RS232C]\r\nBCC=2\r\nTIMEOUT=8\r\n"), std::string::npos) << saved;
     sim.stop();
 }
 
