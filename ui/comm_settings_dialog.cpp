@@ -2,6 +2,7 @@
 
 #include "link/line_settings.h"
 #include "shell/screen_keys.h"
+#include "ui/list_index.h"
 #include "ui/qt_text.h"
 #include "ui/screen_texts.h"
 
@@ -25,6 +26,11 @@ QStringList toList(const List& items)
 
 int pickIndex(const QComboBox* c, int fallback) { return c->currentIndex() >= 0 ? c->currentIndex() : fallback; }
 
+constexpr int kTimeoutCombo = 4;
+
+// "20" for row 7, "0.1" for row 8, "30" for the fallback row.
+QString timeoutText(int row) { return QString::number(link::timeoutMsForIndex(row) / 1000.0); }
+
 } // namespace
 
 TForm22::TForm22(const std::vector<std::string>& ports, const files::PortConfig& current, QWidget* parent)
@@ -42,7 +48,9 @@ TForm22::TForm22(const std::vector<std::string>& ports, const files::PortConfig&
         auto* c = new QComboBox(this);
         c->setObjectName(QStringLiteral("ComboBox%1").arg(i + 1));
         c->addItems(lists[i]);
-        c->setCurrentIndex(stored[i] < c->count() ? stored[i] : -1);
+        // A row outside the offered ones (TIMEOUT 7 or 8 written by hand)
+        // shows its time in seconds, as the offered rows do.
+        showComboIndex(c, stored[i], i == kTimeoutCombo ? timeoutText(stored[i]) : QString::number(stored[i]));
         c->setMinimumWidth(180);
         combos_[static_cast<std::size_t>(i)] = c;
         grid->addWidget(label, i, 0);

@@ -8,6 +8,7 @@
 #include "ui/gui_operator.h"
 #include "ui/number_edit.h"
 #include "ui/qt_text.h"
+#include "ui/list_index.h"
 #include "ui/radio_group.h"
 #include "window/checks_publisher.h"
 #include "window/enabling_rules.h"
@@ -31,15 +32,16 @@ namespace {
 
 bool sameValue(double a, double b) { return std::fabs(a - b) < 5e-9; }
 
-// Shows a list index; an index without an item shows no selection.
+// Shows a list index; an index without an item (from a hand-edited file)
+// selects nothing and shows the number itself.
 void showIndex(QWidget* w, double value)
 {
     const int i = static_cast<int>(value);
     if (auto* c = qobject_cast<QComboBox*>(w)) {
         const QSignalBlocker block(c);
-        c->setCurrentIndex(i >= 0 && i < c->count() ? i : -1);
+        showComboIndex(c, i);
     } else if (auto* r = qobject_cast<RadioGroup*>(w)) {
-        r->setItemIndex(i);
+        r->showValue(i);
     } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
         const QSignalBlocker block(b);
         b->setChecked(value != 0);
@@ -210,7 +212,7 @@ void TForm1::renderSelection()
         controllerTab_->setTabText(id, state_.controllerPresent(id) ? msgText(*shell::idLabel(id))
                                                                     : msgText(shell::Msg::NoneCaption));
     controllerTab_->setCurrentIndex(state_.controller());
-    showIndex(control<QComboBox>("MNSComboB"), state_.memory());
+    showIndex(control<QComboBox>("MNSComboB"), state_.memoryNumber());
 }
 
 void TForm1::renderChecks()

@@ -1,14 +1,19 @@
 #include "ui/radio_group.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QRadioButton>
 
 namespace tavimo::ui {
 
 RadioGroup::RadioGroup(const QString& name, int columns, QWidget* parent)
-    : QGroupBox(parent), grid_(new QGridLayout(this)), columns_(columns < 1 ? 1 : columns)
+    : QGroupBox(parent), grid_(new QGridLayout(this)), outside_(new QLabel(this)), columns_(columns < 1 ? 1 : columns)
 {
     setObjectName(name);
+    outside_->setObjectName(name + "Outside");
+    outside_->setStyleSheet("color: #c00000; font-weight: bold;");
+    outside_->hide();
+    placeOutsideLabel();
     buttons_.setExclusive(true);
     grid_->setContentsMargins(6, 4, 6, 4);
     grid_->setVerticalSpacing(2);
@@ -29,8 +34,26 @@ void RadioGroup::setItems(const QStringList& items)
         buttons_.addButton(b, i);
         grid_->addWidget(b, rows > 0 ? i % rows : 0, rows > 0 ? i / rows : 0);
     }
+    placeOutsideLabel();
     setItemIndex(selected);
 }
+
+void RadioGroup::placeOutsideLabel()
+{
+    const int rows = (static_cast<int>(buttons_.buttons().size()) + columns_ - 1) / columns_;
+    grid_->removeWidget(outside_);
+    grid_->addWidget(outside_, rows, 0, 1, columns_);
+}
+
+void RadioGroup::showValue(int index)
+{
+    setItemIndex(index);
+    const bool inList = buttons_.button(index) != nullptr;
+    outside_->setText(inList ? QString() : QString::number(index));
+    outside_->setVisible(!inList);
+}
+
+QString RadioGroup::outsideText() const { return outside_->isVisibleTo(this) ? outside_->text() : QString(); }
 
 QStringList RadioGroup::items() const
 {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QGridLayout;
+class QLabel;
 
 namespace tavimo::ui {
 
@@ -22,6 +23,11 @@ public:
     // Selects without raising itemClicked; -1 or an index without a button
     // clears the selection.
     void setItemIndex(int index);
+    // Like setItemIndex, but an index without a button (a stored value from a
+    // hand-edited file) also shows the number below the buttons.
+    void showValue(int index);
+    // The text shown for a value without a button; empty when none.
+    QString outsideText() const;
 
 Q_SIGNALS:
     // The user picked an item.
@@ -29,7 +35,10 @@ Q_SIGNALS:
 
 private:
     QButtonGroup buttons_;
+    void placeOutsideLabel();
+
     QGridLayout* grid_;
+    QLabel* outside_;
     int columns_;
 };
 

@@ -25,12 +25,14 @@ CalculationDialog::CalculationDialog(const settings::SettingsModel& model, bool 
     : online_(online), activeRows_(online ? activeRowCount(connected) : 0), sendEnabled_(online && activeRows_ >= 1)
 {
     for (int i = 0; i < kCalculationRows; ++i) {
+        // Values a hand-edited file holds outside their lists stay as they
+        // are: the dialog shows their numbers and the command layer refuses
+        // to send them.
         const auto& entry = model.calculations[static_cast<std::size_t>(i)];
-        const auto reset = settings::calculationResetValue(i);
         CalculationRow& r = rows_[static_cast<std::size_t>(i)];
-        r.mode = entry.MODE >= 0 && entry.MODE < kCalculationModes ? entry.MODE : reset.MODE;
-        r.idA = validId(entry.ID_A) ? entry.ID_A : reset.ID_A;
-        r.idB = validId(entry.ID_B) ? entry.ID_B : reset.ID_B;
+        r.mode = entry.MODE;
+        r.idA = entry.ID_A;
+        r.idB = entry.ID_B;
         r.enabled = i < activeRows_;
         followMode(i);
     }
@@ -80,6 +82,7 @@ bool CalculationDialog::resolveDuplicateIds()
     bool any = false;
     for (int s = 0; s < slots; ++s) {
         int id = slot(s);
+        if (!validId(id)) continue; // not a controller: takes no ID, moves nowhere
         if (taken[static_cast<std::size_t>(id)]) {
             duplicate[static_cast<std::size_t>(s)] = true;
             any = true;

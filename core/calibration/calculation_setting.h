@@ -18,8 +18,8 @@ inline constexpr int kCalculationModes = 3; // none, A+B, A-B
 int activeRowCount(int connected);
 
 struct CalculationRow {
-    int mode = 0;          // 0 none, 1 A+B, 2 A-B
-    int idA = 0;           // list index = controller ID
+    int mode = 0;          // 0 none, 1 A+B, 2 A-B (any other: from a file)
+    int idA = 0;           // list index = controller ID (outside 0..7: from a file)
     int idB = 1;
     bool enabled = false;  // the row's type group can be used
     bool listsEnabled = false;
@@ -27,8 +27,10 @@ struct CalculationRow {
 
 class CalculationDialog {
 public:
-    // Rows from the model's table; values a hand-edited file may hold outside
-    // their lists (MODE, ID_A, ID_B) are brought to their reset values.
+    // Rows from the model's table as it holds them, also values a
+    // hand-edited file may hold outside their lists (MODE, ID_A, ID_B): they
+    // are never used as an index, the window shows their numbers and the
+    // send reports the row's failure.
     CalculationDialog(const settings::SettingsModel& model, bool online, int connected);
 
     int activeRows() const { return activeRows_; }

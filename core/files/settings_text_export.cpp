@@ -2,6 +2,7 @@
 
 #include "files/atomic_file.h"
 #include "files/ini_document.h"
+#include "settings/field_table.h"
 #include "shell/catalog.h"
 #include "shell/cp932.h"
 #include "shell/screen_keys.h"
@@ -92,7 +93,7 @@ public:
     const std::string& label(Msg id) const { return shell::Catalog::instance().text(id, language_); }
 
     // Item `index` of a main-window list; the index itself when the list
-    // has no such item (only possible for values set outside the files).
+    // has no such item (a value from a hand-edited file).
     std::string listText(std::string_view control, int index) const
     {
         const std::string* items =
@@ -136,8 +137,11 @@ void ExportWriter::calculations(const settings::SettingsModel& model)
         put(s, Msg::ExportCalculationSetting, label(c.ENABLED ? Msg::ExportOn : Msg::ExportOff));
         if (!c.ENABLED)
             continue;
+        // A mode outside the list (from a hand-edited file) shows as its
+        // number, never as "None".
+        const bool known = c.MODE >= 0 && c.MODE < settings::kCalculationModeCount;
         const Msg mode = c.MODE == 1 ? Msg::ExportAPlusB : c.MODE == 2 ? Msg::ExportAMinusB : Msg::ExportNone;
-        put(s, Msg::ExportCalculation, label(mode));
+        put(s, Msg::ExportCalculation, known ? label(mode) : std::to_string(c.MODE));
         if (c.MODE == 1 || c.MODE == 2) {
             put(s, Msg::ExportControllerAId, std::to_string(c.ID_A));
             put(s, Msg::ExportControllerBId, std::to_string(c.ID_B));

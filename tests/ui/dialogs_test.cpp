@@ -80,6 +80,27 @@ private Q_SLOTS:
         QCOMPARE(none.chosen().COM, 1);
     }
 
+    // Timeout rows the list does not offer (7 and 8 are used by operations,
+    // any other row is the 30 s fallback) show their time and are kept.
+    void communicationSettingsShowRowsOutsideTheListAndKeepThem()
+    {
+        const std::pair<int, QString> cases[] = {{7, "20"}, {8, "0.1"}, {9, "30"}, {-1, "30"}};
+        for (const auto& [row, shown] : cases) {
+            files::PortConfig stored;
+            stored.TIMEOUT = row;
+            stored.SPEED = 6;
+            TForm22 dialog({"/dev/ttyS0"}, stored);
+            auto* timeout = dialog.findChild<QComboBox*>("ComboBox5");
+            QCOMPARE(timeout->currentIndex(), -1);
+            QCOMPARE(timeout->placeholderText(), shown);
+            QCOMPARE(dialog.findChild<QComboBox*>("ComboBox2")->placeholderText(), QString("6"));
+            QCOMPARE(dialog.chosen().TIMEOUT, row);
+            QCOMPARE(dialog.chosen().SPEED, 6);
+            timeout->setCurrentIndex(1);
+            QCOMPARE(dialog.chosen().TIMEOUT, 1);
+        }
+    }
+
     void textsInBothLanguages()
     {
         {

@@ -3,6 +3,7 @@
 // the close.
 #include "main_window_fixture.h"
 
+#include "files/app_config.h"
 #include "files/settings_file.h"
 #include "settings/field_table.h"
 #include "shell/catalog.h"
@@ -14,6 +15,7 @@
 #include "ui/screen_texts.h"
 #include "window/checks_publisher.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,6 +80,50 @@ private Q_SLOTS:
         for (const QString& n : names) QVERIFY2(w().findChild<QObject*>(n), qPrintable(n));
         QVERIFY(!get<QComboBox>("MDEComboB2")->isVisibleTo(&w()));
         QVERIFY(!get<QPushButton>("HIDButton21")->isVisibleTo(&w()));
+    }
+
+    // Values of a hand-edited configuration that no item stands for are shown
+    // as their numbers (never as item 0) and written back unchanged at close.
+    void valuesWithoutAnItemAreShownAsNumbersAndKept()
+    {
+        f->writeConfig("[CONTROLLER0]\r\nMEMORY_NO=5\r\nSENSOR_TYPE=7\r\nOFF_DELAY=9\r\n"
+                       "[CONTROLLER0-0]\r\nHOLD_MODE=7\r\nAVERAGE=20\r\n");
+        f->open();
+        const std::pair<const char*, QString> combos[] = {
+            {"MNSComboB", "5"}, {"STSComboB", "7"}, {"OFDComboB", "9"}, {"AVGComboB", "20"}};
+        for (const auto& [name, shown] : combos) {
+            QCOMPARE(get<QComboBox>(name)->currentIndex(), -1);
+            QCOMPARE(get<QComboBox>(name)->placeholderText(), shown);
+        }
+        auto* hold = get<RadioGroup>("HLDRadioG");
+        QCOMPARE(hold->itemIndex(), -1);
+        QCOMPARE(hold->outsideText(), QString("7"));
+        QCOMPARE(get<UNumberEdit>("THRNumEdit1")->text(), QString("0.8000")); // memory 0: the missing-key default
+
+        // The close stores the window into the model and saves it.
+        w().close();
+        const files::IniDocument saved = files::readAppConfigDocument(f->configPath());
+        QCOMPARE(QString::fromStdString(std::string(*saved.value("CONTROLLER0", "MEMORY_NO"))), QString("5"));
+        QCOMPARE(QString::fromStdString(std::string(*saved.value("CONTROLLER0", "SENSOR_TYPE"))), QString("7"));
+        QCOMPARE(QString::fromStdString(std::string(*saved.value("CONTROLLER0", "OFF_DELAY"))), QString("9"));
+        QCOMPARE(QString::fromStdString(std::string(*saved.value("CONTROLLER0-0", "HOLD_MODE"))), QString("7"));
+        QCOMPARE(QString::fromStdString(std::string(*saved.value("CONTROLLER0-0", "AVERAGE"))), QString("20"));
+    }
+
+    void pickingAnItemReplacesTheNumber()
+    {
+        f->writeConfig("[CONTROLLER0-0]\r\nHOLD_MODE=7\r\nAVERAGE=20\r\n");
+        f->open();
+        auto* hold = get<RadioGroup>("HLDRadioG");
+        QTest::mouseClick(hold->findChild<QAbstractButton*>("HLDRadioG2"), Qt::LeftButton);
+        QCOMPARE(hold->itemIndex(), 2);
+        QCOMPARE(hold->outsideText(), QString());
+        activate("AVGComboB", 3);
+        QCOMPARE(get<QComboBox>("AVGComboB")->currentIndex(), 3);
+        w().close();
+        const files::IniDocument saved = files::readAppConfigDocument(f->configPath());
+        QCOMPARE(QString::fromStdString(std::string(*saved.value("CONTROLLER0-0", "HOLD_MODE"))), QString("2"));
+        QCOMPARE(QString::fromStdString(std::string(*saved.value("CONTROLLER0-0", "AVERAGE"))), QString("3"));
     }
 
     void textsInEnglish()

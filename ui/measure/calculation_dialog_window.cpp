@@ -3,6 +3,7 @@
 #include "shell/screen_keys.h"
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
+#include "ui/list_index.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"
@@ -113,10 +114,10 @@ void TForm7::render()
     for (int r = 0; r < calibration::kCalculationRows; ++r) {
         const calibration::CalculationRow& row = dialog_.row(r);
         const RowControls& c = rows_[static_cast<std::size_t>(r)];
-        c.type->setItemIndex(row.mode);
+        c.type->showValue(row.mode);
         c.type->setEnabled(row.enabled);
-        c.a->setCurrentIndex(row.idA);
-        c.b->setCurrentIndex(row.idB);
+        showComboIndex(c.a, row.idA);
+        showComboIndex(c.b, row.idB);
         c.a->setEnabled(row.listsEnabled);
         c.b->setEnabled(row.listsEnabled);
     }

@@ -87,19 +87,28 @@ TEST(CalculationDialogRows, DuplicatesMoveTheLaterSlotToTheHighestFreeId)
     }
 }
 
-TEST(CalculationDialogRows, HandEditedTableValuesNeverIndexOutsideTheLists)
+// Values outside the lists stay as the table holds them (the window shows
+// their numbers); they never index a list, take no ID from the duplicate
+// rule, and a row is stored back unchanged.
+TEST(CalculationDialogRows, HandEditedTableValuesAreKeptAndNeverIndexOutsideTheLists)
 {
-    CalculationDialog d(tableOf({{7, -3, 12}, {-1, 99, 2}}), true, 8);
-    EXPECT_EQ(d.row(0).mode, 0);
-    for (int r = 0; r < 2; ++r) {
-        EXPECT_GE(d.row(r).idA, 0);
-        EXPECT_LE(d.row(r).idA, 7);
-        EXPECT_GE(d.row(r).idB, 0);
-        EXPECT_LE(d.row(r).idB, 7);
-    }
+    settings::SettingsModel model = tableOf({{7, -3, 12}, {-1, 99, 2}, {1, 2, 3}});
+    CalculationDialog d(model, true, 8);
+    EXPECT_EQ(d.row(0).mode, 7);
+    EXPECT_EQ(d.row(0).idA, -3);
+    EXPECT_EQ(d.row(0).idB, 12);
+    EXPECT_EQ(d.row(1).mode, -1);
+    EXPECT_EQ(d.row(1).idA, 99);
+    EXPECT_EQ(d.row(1).idB, 2);
+    EXPECT_EQ(d.row(2).idA, 5); // 2 is row 1's B: the later slot takes the highest ID no slot holds
     EXPECT_FALSE(d.setIdA(0, 8));
     d.setMode(0, 3);
-    EXPECT_EQ(d.row(0).mode, 0);
+    EXPECT_EQ(d.row(0).mode, 7);
+    settings::SettingsModel stored = model;
+    d.storeInto(stored);
+    EXPECT_EQ(stored.calculations[0].MODE, 7);
+    EXPECT_EQ(stored.calculations[0].ID_A, -3);
+    EXPECT_EQ(stored.calculations[1].ID_A, 99);
 }
 
 class CalculationLine : public batchtest::BatchLine {
@@ -150,6 +159,24 @@ TEST_F(CalculationLine, ClearsEveryControllerThenWritesActiveRows)
     EXPECT_TRUE(model_.calculations[1].ENABLED);
     EXPECT_FALSE(model_.calculations[2].ENABLED);
     EXPECT_TRUE(op_.messages.empty());
+    EXPECT_TRUE(workerRunning());
+    EXPECT_TRUE(op_.balanced());
+}
+
+// A row whose type is outside the list is refused by the command layer: the
+// send reports the failure and no UC write carries it.
+TEST_F(CalculationLine, ARowOutsideTheListsIsRefusedAndReported)
+{
+    start({0, 1});
+    model_ = tableOf({{3, 0, 1}});
+    CalculationDialog d(model_, true, 2);
+    sim_->clearLog();
+    auto ctx = context();
+    EXPECT_EQ(sendCalculationSettings(ctx, d, model_), shell::kCodeSettingTransfer);
+    EXPECT_EQ(op_.messages, std::vector<std::string>{text(Msg::SettingSendFailed)});
+    EXPECT_EQ(ucFrames(), (std::vector<std::string>{"0:RUC0", "1:RUC0"}));
+    EXPECT_EQ(model_.calculations[0].MODE, 3);
+    onController(0, [](sim::ControllerState& c) { EXPECT_EQ(c.calcMode, 0); });
     EXPECT_TRUE(workerRunning());
     EXPECT_TRUE(op_.balanced());
 }

@@ -180,6 +180,32 @@ TEST(SettingsTextExport, ValuesAsTheWindowShowsThem)
     EXPECT_NE(std::find(ja.begin(), ja.end(), "相互干渉防止=  マスター"), ja.end());
 }
 
+// Values a hand-edited file may hold outside their lists are written as
+// their numbers; a memory number without a memory lists memory 0's items.
+TEST(SettingsTextExport, ValuesWithoutAnItemShowTheirNumber)
+{
+    SettingsModel m;
+    m.calculations[1] = {true, 3, 8, -1};
+    ControllerSettings& c = m.controllers[2];
+    c.MEMORY_NO = 5;
+    c.SENSOR_TYPE = 7;
+    c.OFF_DELAY = -1;
+    c.memories[0].HOLD_MODE = 7;
+    c.memories[0].AVERAGE = 20;
+    c.memories[0].HI_TH_LEVEL = 0.5;
+    const std::string en = settingsTextUtf8(m, Language::English);
+    EXPECT_EQ(sectionLines(en, "Calculation Setting1"),
+              (std::vector<std::string>{"Calculation Setting=On", "Calculation=3"}));
+    const auto lines = sectionLines(en, "Setting of  ID 2");
+    auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    EXPECT_TRUE(has("Memory number in a selection=  5"));
+    EXPECT_TRUE(has("Hold mode=  7"));
+    EXPECT_TRUE(has("Average frequency=  20"));
+    EXPECT_TRUE(has("Hi threshold value=  0.5000"));
+    EXPECT_TRUE(has("Sensor model name=  7"));
+    EXPECT_TRUE(has("Off-delay time=  -1"));
+}
+
 TEST(SettingsTextExport, TheFileIsShiftJisWithABackup)
 {
     TempFolder dir;

@@ -88,6 +88,26 @@ private Q_SLOTS:
         QVERIFY(f->nothingLeftBusy());
     }
 
+    // A table edited by hand: values without an item show their numbers,
+    // never item 0; picking an item replaces the number.
+    void valuesOutsideTheListsShowTheirNumbers()
+    {
+        f->openOnline({0, 1});
+        f->session->model.calculations[0] = {true, 7, 9, -1};
+        TForm7 d(*f->window);
+        d.show();
+        QCOMPARE(d.typeGroup(0)->itemIndex(), -1);
+        QCOMPARE(d.typeGroup(0)->outsideText(), QString("7"));
+        QCOMPARE(d.listA(0)->currentIndex(), -1);
+        QCOMPARE(d.listA(0)->placeholderText(), QString("9"));
+        QCOMPARE(d.listB(0)->placeholderText(), QString("-1"));
+        pickType(d, 0, 1);
+        QCOMPARE(d.typeGroup(0)->itemIndex(), 1);
+        QCOMPARE(d.typeGroup(0)->outsideText(), QString());
+        pick(d.listA(0), 0);
+        QCOMPARE(d.listA(0)->currentIndex(), 0);
+    }
+
     void aFailureInTheMiddleGivesTheMessageAndTheDialogStaysUsable()
     {
         f->openOnline({0, 1});
