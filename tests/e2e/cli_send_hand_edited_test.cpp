@@ -83,7 +83,11 @@ protected:
         auto doc = tavimo::files::IniDocument::parse(tavimo::files::settingsFileText(tavimo::settings::SettingsModel{}));
         ASSERT_TRUE(doc.value(section, key));
         doc.setValue(section, key, value);
-        const std::string text = doc.serialize();
+        writeText(doc.serialize());
+    }
+
+    void writeText(const std::string& text)
+    {
         FILE* f = std::fopen(file_.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(text.data(), 1, text.size(), f);
@@ -155,17 +159,12 @@ TEST_F(SendHandEdited, HeadTypeSevenSkipsTheControllerAsAHeadMismatch)
 // exits 1; the same file without them passes with exit 0.
 TEST_F(SendHandEdited, SettingsCheckListsTheBadValuesAndExitsOne)
 {
-    writeFile("CONTROLLER1-0", "HOLD_MODE", "7");
     auto doc = tavimo::files::IniDocument::parse(tavimo::files::settingsFileText(tavimo::settings::SettingsModel{}));
     doc.setValue("CONTROLLER1-0", "HOLD_MODE", "7");
     doc.setValue("CALCULATE2", "MODE", "abc");
     doc.setValue("CONTROLLER6", "SENSOR_TYPE", "7");
     doc.setValue("CONTROLLER6-3", "D_SENSE_VALUE_A", "1.5");
-    const std::string text = doc.serialize();
-    FILE* f = std::fopen(file_.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    writeText(doc.serialize());
 
     auto r = runProgram(TAVIMO_CLI, {"settings", "check", file_});
     EXPECT_EQ(r.status, 1) << r.err;
