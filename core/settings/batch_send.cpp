@@ -113,8 +113,12 @@ private:
             return cmds_.writeTwoPoint(s, id_, two, true);
         }
         case kInversionOnly: return cmds_.writeInversion(s, id_, display ? m.D_SCALE_DIRECT : m.V_SCALE_DIRECT, true);
-        default: return cmds_.writeNoScaling(s, id_, true);
+        case kNoScaling: return cmds_.writeNoScaling(s, id_, true);
         }
+        // A mode no item stands for (only from a hand-edited file) is refused
+        // like any value a command cannot carry: it must not switch the
+        // controller's scaling off.
+        return false;
     }
 
     // All three limits are written, at four decimals, when any one differs.

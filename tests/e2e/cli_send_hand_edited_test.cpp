@@ -54,6 +54,10 @@ const SendCase kCases[] = {
     {"Interference", "CONTROLLER1", "KANSYOUBOUSHI", "3", 3,
      "Fails in the transmission of a message of mutual interference prevention.", "KB",
      [](ControllerState& c) { c.interference = 2; }, [](const ControllerState& c) { return c.interference; }},
+    {"DisplayScalingMode", "CONTROLLER1-0", "D_SCALE_MODE", "4", 7,
+     "Fails in the transmission of a message of scaling initialize.", "SD",
+     [](ControllerState& c) { c.memories[0].display.mode = 3; },
+     [](const ControllerState& c) { return c.memories[0].display.mode; }},
     {"MemoryNumber", "CONTROLLER1", "MEMORY_NO", "5", 2, "Fails in a change of memory number.", nullptr,
      [](ControllerState& c) { c.currentMemory = 2; }, [](const ControllerState& c) { return c.currentMemory; }},
 };

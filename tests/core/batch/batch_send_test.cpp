@@ -184,6 +184,7 @@ struct ScalingCase {
     const char* name;
     int mode;
     std::vector<std::string> writes;
+    int outcome = 0;
 };
 
 class SendScaling : public Send, public ::testing::WithParamInterface<ScalingCase> {};
@@ -196,7 +197,7 @@ TEST_P(SendScaling, DisplayScalingIsWrittenByItsMode)
     m.D_SCALE_MODE = c.mode;
     m.D_SENSE_VALUE_1 = 0.1, m.D_SCALE_OFFSET = 0.2, m.D_SCALE_SLOPE = 1, m.D_SCALE_DIRECT = 1;
     m.D_SENSE_VALUE_A = 0, m.D_SCALE_VALUE_A = 0, m.D_SENSE_VALUE_B = 0.8, m.D_SCALE_VALUE_B = 2;
-    ASSERT_EQ(send().outcome(0), 0);
+    ASSERT_EQ(send().outcome(0), c.outcome);
     std::vector<std::string> writes;
     for (const auto& w : writesTo(0))
         if (w.rfind("WSD", 0) == 0 || w.rfind("WLO0", 0) == 0) writes.push_back(w);
@@ -208,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScalingCase{"None", 0, {"WSD9"}},
                       ScalingCase{"OnePoint", 1, {"WSD2:0000.1000 +000.2000", "WLO01"}},
                       ScalingCase{"TwoPoints", 2, {"WSD3:0000.0000 +000.0000 0000.8000 +002.0000"}},
-                      ScalingCase{"InversionOnly", 3, {"WSD71"}}, ScalingCase{"OutsideTheList", 7, {"WSD9"}}),
+                      ScalingCase{"InversionOnly", 3, {"WSD71"}},
+                      // A mode no item stands for (a hand-edited file) is refused, never sent as "no scaling".
+                      ScalingCase{"OutsideTheList", 7, {}, 7}, ScalingCase{"Negative", -1, {}, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Send, FailingControllerIsReportedAndSkippedAndTheNextIsSent)
