@@ -34,6 +34,17 @@ protected:
     {
         worker_ = std::make_unique<TSdrvThread>(*commands_, active_, shared_, interval, 3);
     }
+    // Starts the worker on the waveform screen with collection on.
+    void startCollecting()
+    {
+        start();
+        {
+            std::lock_guard lk(shared_.waveLock);
+            shared_.collect = true;
+        }
+        shared_.screenMode = 2;
+        ASSERT_TRUE(worker_->resumeWorker());
+    }
     // Waits (bounded) until the worker has run `n` more cycles.
     void runCycles(std::uint64_t n)
     {
@@ -181,13 +192,7 @@ TEST_F(Worker, APauseDuringACycleLeavesTheSnapshotAsItWas)
 
 TEST_F(Worker, WaveformRingStopsAtThirtySixRecords)
 {
-    start();
-    {
-        std::lock_guard lk(shared_.waveLock);
-        shared_.collect = true;
-    }
-    shared_.screenMode = 2;
-    ASSERT_TRUE(worker_->resumeWorker());
+    ASSERT_NO_FATAL_FAILURE(startCollecting());
     runCycles(50);
     ASSERT_TRUE(worker_->pauseWorker());
     std::lock_guard lk(shared_.waveLock);
@@ -208,13 +213,7 @@ TEST_F(Worker, WaveformRecordsOnTheDemoLineComeALineCycleApart)
     startLine(sim::demoLineOptions());
     std::array<int, 8> ids{0, 1, 2, 3, -1, -1, -1, -1};
     active_.setScanned(ids, 4);
-    start();
-    {
-        std::lock_guard lk(shared_.waveLock);
-        shared_.collect = true;
-    }
-    shared_.screenMode = 2;
-    ASSERT_TRUE(worker_->resumeWorker());
+    ASSERT_NO_FATAL_FAILURE(startCollecting());
     runCycles(4);
     ASSERT_TRUE(worker_->pauseWorker());
 
