@@ -4,6 +4,7 @@
 #include "sim/answer_frame.h"
 #include "sim/command_dispatch.h"
 #include "sim/line_state.h"
+#include "sim/port_rate.h"
 #include "sim/simulator.h"
 
 #include <cerrno>
@@ -35,7 +36,8 @@ void Simulator::runLine()
 {
     lowerTimerSlack();
     Line& line = *line_;
-    if (line.pacer.pacing()) raiseLinePriority();
+    const bool precise = line.pacer.pacing() && !options_.wholeAnswers;
+    if (precise) raiseLinePriority();
     char buf[1024];
     while (!stopRequested_) {
         if (unplugRequested_ && !unplugged_) {
@@ -59,7 +61,7 @@ void Simulator::runLine()
         Clock::duration wait = kIdleWait;
         if (auto due = line.out.nextDue()) {
             wait = *due - now;
-            if (line.pacer.pacing() && line.out.nextEndsAnswer()) wait -= kSpinBeforeLastByte;
+            if (precise && line.out.nextEndsAnswer()) wait -= kSpinBeforeLastByte;
         }
         if (auto due = line.stream.nextDue()) wait = std::min(wait, *due - now);
         if (wait < Clock::duration::zero()) wait = Clock::duration::zero();
@@ -96,7 +98,7 @@ void Simulator::onFrame(const ReceivedFrame& frame)
     FaultEffects effects;
     {
         std::lock_guard lock(mutex_);
-        log_.push_back({frame.bytes, frame.startedAt});
+        log_.add({frame.bytes, frame.startedAt});
         listener = listener_;
         std::optional<Request> req = parseRequest(frame.bytes, checkCodeMode_);
         ControllerState* c = req ? findLocked(req->id) : nullptr;
@@ -118,12 +120,14 @@ void Simulator::onFrame(const ReceivedFrame& frame)
     }
     if (bytes.empty()) return;
 
+    if (line.pacer.pacing() && options_.paceAtPortRate)
+        if (auto rate = readPortRate(line.pty.slaveFd())) line.pacer.setRate(rate->baud, rate->bitsPerCharacter);
     // Paced, the request took its length on the line before it was complete.
     Clock::time_point ready = line.pacer.pacing() ? frame.startedAt + line.pacer.characters(frame.bytes.size())
                                                   : Clock::now();
     ready += std::chrono::milliseconds(delayMs);
     Clock::time_point start = std::max(ready, line.out.lineFreeAt(ready));
-    line.out.schedule(bytes, start, line.pacer);
+    line.out.schedule(bytes, start, line.pacer, options_.wholeAnswers);
     quiet_ = false;
     if (effects.noCr) {
         auto lasts = effects.noCrMs > 0 ? std::chrono::milliseconds(effects.noCrMs) : kDefaultNoCrStream;

@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     options.bitsPerCharacter = bits;
     options.pace = pace;
     options.resetAnswerDelayMs = resetDelay;
+    options.requestLogCapacity = 0; // nothing reads it, and the line may serve for days
     tavimo::sim::Simulator sim(options);
     for (const auto& f : faults) sim.addFault(f);
     if (log) sim.setRequestListener([](const std::string& frame) {

@@ -26,11 +26,11 @@ int writeSome(int fd, std::string& bytes)
 
 } // namespace
 
-void OutputQueue::schedule(const std::string& bytes, Clock::time_point start, const LinePacer& pacer)
+void OutputQueue::schedule(const std::string& bytes, Clock::time_point start, const LinePacer& pacer, bool whole)
 {
     if (bytes.empty()) return;
-    if (!pacer.pacing()) {
-        items_.push_back({start, bytes, true});
+    if (!pacer.pacing() || whole) {
+        items_.push_back({start + pacer.characters(bytes.size()), bytes, true});
         return;
     }
     for (std::size_t k = 0; k < bytes.size(); ++k)

@@ -13,8 +13,9 @@ namespace tavimo::sim {
 class OutputQueue {
 public:
     // Paced: each byte leaves when it has fully crossed the line, the first
-    // one character after `start`. Unpaced: all of them at `start`.
-    void schedule(const std::string& bytes, Clock::time_point start, const LinePacer& pacer);
+    // one character after `start`; `whole`: all of them together when the
+    // last one has. Unpaced: all of them at `start`.
+    void schedule(const std::string& bytes, Clock::time_point start, const LinePacer& pacer, bool whole = false);
     // When the last scheduled byte is done (now, when nothing is scheduled).
     Clock::time_point lineFreeAt(Clock::time_point now) const;
     std::optional<Clock::time_point> nextDue() const;

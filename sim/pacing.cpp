@@ -20,6 +20,11 @@ Clock::duration LinePacer::characters(std::size_t n) const
     return std::chrono::duration_cast<Clock::duration>(ns);
 }
 
+void LinePacer::setRate(int baud, int bitsPerCharacter)
+{
+    if (baud > 0 && bitsPerCharacter > 0) nsPerCharacter_ = 1e9 * bitsPerCharacter / baud;
+}
+
 void lowerTimerSlack()
 {
     ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);

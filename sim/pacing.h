@@ -14,6 +14,8 @@ public:
     bool pacing() const { return pace_; }
     // Time `n` characters take on the line (zero when not pacing).
     Clock::duration characters(std::size_t n) const;
+    // Changes the rate; ignored unless both are positive.
+    void setRate(int baud, int bitsPerCharacter);
 
 private:
     bool pace_;

@@ -21,6 +21,9 @@ public:
     void close();
 
     int masterFd() const { return master_; }
+    // The simulator's own descriptor of the slave: it reads the line settings
+    // the program set.
+    int slaveFd() const { return slave_; }
     const std::string& slavePath() const { return slavePath_; }
 
 private:

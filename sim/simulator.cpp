@@ -8,7 +8,8 @@
 namespace tavimo::sim {
 
 Simulator::Simulator(SimulatorOptions options)
-    : options_(std::move(options)), checkCodeMode_(options_.checkCodeMode), line_(std::make_unique<Line>(options_))
+    : options_(std::move(options)), log_(options_.requestLogCapacity), checkCodeMode_(options_.checkCodeMode),
+      line_(std::make_unique<Line>(options_))
 {
     const Clock::time_point epoch = Clock::now();
     for (int id : options_.ids) {
@@ -79,21 +80,20 @@ std::vector<std::string> Simulator::requestFrames() const
 {
     std::lock_guard lock(mutex_);
     std::vector<std::string> out;
-    out.reserve(log_.size());
-    for (const LoggedRequest& r : log_) out.push_back(r.frame);
+    for (LoggedRequest& r : log_.entries()) out.push_back(std::move(r.frame));
     return out;
 }
 
 std::vector<LoggedRequest> Simulator::requestLog() const
 {
     std::lock_guard lock(mutex_);
-    return log_;
+    return log_.entries();
 }
 
 std::size_t Simulator::requestCount() const
 {
     std::lock_guard lock(mutex_);
-    return log_.size();
+    return log_.total();
 }
 
 void Simulator::clearLog()

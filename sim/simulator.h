@@ -6,6 +6,7 @@
 
 #include "sim/controller_state.h"
 #include "sim/faults.h"
+#include "sim/request_log.h"
 #include "sim/request_parser.h"
 
 #include <atomic>
@@ -25,12 +26,21 @@ struct SimulatorOptions {
     int baud = 19200;
     int bitsPerCharacter = 11;        // start, 8 data, parity, stop
     bool pace = false;                // deliver bytes at the line's real rate
+    // Paced: the rate and character format are read, at each request, from
+    // the port as the program set it (baud and bitsPerCharacter are then used
+    // only where the port cannot tell), as a controller set to the program's
+    // line settings.
+    bool paceAtPortRate = false;
+    // Paced: an answer's bytes are handed over together once its last byte
+    // has crossed the line (as a UART's receive FIFO or a USB adapter hands
+    // them over), and the line thread neither spins before an answer's end
+    // nor asks for real-time priority: far fewer wake-ups on both sides, each
+    // answer still complete at its time on the line.
+    bool wholeAnswers = false;
     int resetAnswerDelayMs = 0;       // INT and WIT answer this late
-};
-
-struct LoggedRequest {
-    std::string frame; // "%" through CR
-    Clock::time_point at; // when its "%" arrived
+    // The newest requests kept for requestLog(); 0 keeps none (requestCount
+    // still counts them).
+    std::size_t requestLogCapacity = 65536;
 };
 
 class Simulator {
@@ -51,8 +61,12 @@ public:
     // Removes every fault and ends the alarms faults started.
     void clearFaults();
 
-    std::vector<std::string> requestFrames() const; // every complete request received, in order
+    // The complete requests received since the last clearLog, in order: the
+    // newest requestLogCapacity of them.
+    std::vector<std::string> requestFrames() const;
     std::vector<LoggedRequest> requestLog() const;
+    // How many complete requests came since the last clearLog (also those the
+    // log no longer holds).
     std::size_t requestCount() const;
     void clearLog();
     // Called on the line thread with each complete request frame.
@@ -93,7 +107,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<ControllerState> controllers_;
     FaultList faults_;
-    std::vector<LoggedRequest> log_;
+    RequestLog log_;
     std::function<void(const std::string&)> listener_;
     int checkCodeMode_;
     std::string portPath_;

@@ -1,7 +1,7 @@
 #include "cli/cli_context.h"
 
 #include "cli/terminal_reporter.h"
-#include "sim/simulator.h"
+#include "sim/demo_options.h"
 
 #include <iostream>
 
@@ -23,8 +23,7 @@ CliContext::~CliContext()
 bool CliContext::startDemo()
 {
     if (demo_) return true;
-    sim::SimulatorOptions o;
-    o.ids = {0, 1, 2, 3};
+    sim::SimulatorOptions o = sim::demoLineOptions();
     o.checkCodeMode = options.bcc;
     demo_ = std::make_unique<sim::Simulator>(o);
     if (!demo_->start()) {

@@ -1,6 +1,6 @@
 #include "demo_line.h"
 
-#include "sim/simulator.h"
+#include "sim/demo_options.h"
 
 namespace tavimo::gui {
 
@@ -13,9 +13,7 @@ DemoLine::~DemoLine()
 
 bool DemoLine::start()
 {
-    sim::SimulatorOptions o;
-    o.ids = {0, 1, 2, 3};
-    sim_ = std::make_unique<sim::Simulator>(o);
+    sim_ = std::make_unique<sim::Simulator>(sim::demoLineOptions());
     if (sim_->start()) return true;
     sim_.reset();
     return false;

@@ -28,6 +28,17 @@ protected:
         sim::SimulatorOptions o;
         o.ids = std::move(ids);
         o.checkCodeMode = checkMode;
+        startLine(o);
+    }
+
+    // A line of these options in place of the one running.
+    void startLine(const sim::SimulatorOptions& o)
+    {
+        const int checkMode = o.checkCodeMode;
+        commands_.reset();
+        link_.reset();
+        if (port_) port_->closePort();
+        if (sim_) sim_->stop();
         sim_ = std::make_unique<sim::Simulator>(o);
         ASSERT_TRUE(sim_->start());
         port_ = std::make_unique<link::SerialPort>();

@@ -2,7 +2,9 @@
 // pause handshake, and what a failing controller leaves in the buffers.
 #include "../link/sim_line.h"
 
+#include "link/frame.h"
 #include "measure/polling_worker.h"
+#include "sim/demo_options.h"
 
 #include <chrono>
 #include <set>
@@ -31,6 +33,17 @@ protected:
     void start(int interval = 40)
     {
         worker_ = std::make_unique<TSdrvThread>(*commands_, active_, shared_, interval, 3);
+    }
+    // Starts the worker on the waveform screen with collection on.
+    void startCollecting()
+    {
+        start();
+        {
+            std::lock_guard lk(shared_.waveLock);
+            shared_.collect = true;
+        }
+        shared_.screenMode = 2;
+        ASSERT_TRUE(worker_->resumeWorker());
     }
     // Waits (bounded) until the worker has run `n` more cycles.
     void runCycles(std::uint64_t n)
@@ -179,13 +192,7 @@ TEST_F(Worker, APauseDuringACycleLeavesTheSnapshotAsItWas)
 
 TEST_F(Worker, WaveformRingStopsAtThirtySixRecords)
 {
-    start();
-    {
-        std::lock_guard lk(shared_.waveLock);
-        shared_.collect = true;
-    }
-    shared_.screenMode = 2;
-    ASSERT_TRUE(worker_->resumeWorker());
+    ASSERT_NO_FATAL_FAILURE(startCollecting());
     runCycles(50);
     ASSERT_TRUE(worker_->pauseWorker());
     std::lock_guard lk(shared_.waveLock);
@@ -196,6 +203,31 @@ TEST_F(Worker, WaveformRingStopsAtThirtySixRecords)
     EXPECT_EQ(r.slot[2].valid, 1);
     EXPECT_EQ(r.elapsed, 0u);
     EXPECT_EQ(mnemonicsSent(), (std::set<std::string>{"MD", "HT", "LT", "OT"}));
+}
+
+// On the demo line the records come one line cycle apart: each one's 16
+// requests (four per controller) take their time on the line before the next
+// record can start, whatever the machine's speed.
+TEST_F(Worker, WaveformRecordsOnTheDemoLineComeALineCycleApart)
+{
+    startLine(sim::demoLineOptions());
+    std::array<int, 8> ids{0, 1, 2, 3, -1, -1, -1, -1};
+    active_.setScanned(ids, 4);
+    ASSERT_NO_FATAL_FAILURE(startCollecting());
+    runCycles(4);
+    ASSERT_TRUE(worker_->pauseWorker());
+
+    // The shortest read request, without data; 8O1 at 19200 as the line is set.
+    const std::size_t request = link::buildRequest(0, link::Direction::Read, "MD", 0, "").size();
+    const long long cycleMs = 16 * static_cast<long long>(request) * 11 * 1000 / 19200;
+    std::lock_guard lk(shared_.waveLock);
+    ASSERT_GE(shared_.liveCount, 3);
+    for (int k = 1; k < shared_.liveCount; ++k) {
+        const auto& before = shared_.liveBlock.records[static_cast<std::size_t>(k - 1)];
+        const auto& after = shared_.liveBlock.records[static_cast<std::size_t>(k)];
+        EXPECT_GE(static_cast<long long>(after.tick - before.tick), cycleMs) << k;
+        for (int id = 0; id < 4; ++id) EXPECT_EQ(after.slot[static_cast<std::size_t>(id)].valid, 1) << k << " ID" << id;
+    }
 }
 
 TEST_F(Worker, BufferingStatusEveryIntervalPlusOneCyclesAndKeptWhenAReadFails)
