@@ -11,7 +11,9 @@ namespace {
 // Magnitude from which a decimal has no units: far beyond every setting,
 // and small enough that the units fit a long long at any decimals used here.
 constexpr double kUnitsLimit = 1e14;
-constexpr std::size_t kMaxDigits = 18; // of an integer field
+// Digits of an integer field that always fit a long long.
+constexpr std::size_t kMaxDecimalDigits = 18;
+constexpr std::size_t kMaxHexDigits = 15;
 
 std::string lastChars(std::string s, std::size_t n)
 {
@@ -46,7 +48,7 @@ std::optional<long long> digits(std::string_view field, int base)
 {
     bool negative = false;
     std::string_view t = afterSign(field, negative);
-    if (t.empty() || t.size() > kMaxDigits) return std::nullopt;
+    if (t.empty() || t.size() > (base == 16 ? kMaxHexDigits : kMaxDecimalDigits)) return std::nullopt;
     long long v = 0;
     for (char c : t) {
         auto d = parseHexDigit(c);

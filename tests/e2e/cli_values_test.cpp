@@ -136,28 +136,23 @@ TEST(CliGet, PrintsTheValueTheControllerHoldsForEveryReadableCommand)
         {{"LO", "--selector", "0"}, [&](S c, T) { return ints({mem(c).display.slope}); }},
         {{"LO", "--selector", "1"}, [&](S c, T) { return ints({mem(c).voltage.slope}); }},
         {{"WT"}, [&](S c, T) { return decimals({mem(c).upperLimit, mem(c).lowerLimit, mem(c).hysteresis}); }},
-        {{"SD", "--selector", "3"}, [&](S c, T) { return ints({mem(c).display.mode}); }},
-        {{"SD", "--selector", "1"}, [&](S c, T) { return decimals({mem(c).display.senseA, mem(c).display.scaleA}); }},
-        {{"SD", "--selector", "2"},
-         [&](S c, T) {
-             const auto& s = mem(c).display;
-             return decimals({s.senseA, s.scaleA, s.senseB, s.scaleB});
-         }},
-        {{"SD", "--selector", "4"}, [&](S c, T) { return ints({mem(c).display.inverted}); }},
-        {{"SV", "--selector", "3"}, [&](S c, T) { return ints({mem(c).voltage.mode}); }},
-        {{"SV", "--selector", "1"}, [&](S c, T) { return decimals({mem(c).voltage.senseA, mem(c).voltage.scaleA}); }},
-        {{"SV", "--selector", "2"},
-         [&](S c, T) {
-             const auto& s = mem(c).voltage;
-             return decimals({s.senseA, s.scaleA, s.senseB, s.scaleB});
-         }},
-        {{"SV", "--selector", "4"}, [&](S c, T) { return ints({mem(c).voltage.inverted}); }},
         {{"GD", "--selector", "0"}, [](S c, T) { return "0" + c.headCodes[0]; }},
         {{"GD", "--selector", "1"}, [](S c, T) { return "1" + c.headCodes[1]; }},
         {{"GD", "--selector", "2"}, [](S c, T) { return "2" + c.headCodes[2]; }},
         {{"RBB", "3", "12"}, [](S c, T) { return encodeBlock(c.run, 3, 12); }},
     };
-    for (const auto& c : cases) {
+    std::vector<GetCase> all(std::begin(cases), std::end(cases));
+    // The four reads of each scaling: mode, one point, two points, inversion.
+    for (auto [m, scaling] : {std::pair{"SD", &MemorySettings::display}, std::pair{"SV", &MemorySettings::voltage}}) {
+        auto of = [scaling](S c) -> const ScalingSetting& { return c.memory().*scaling; };
+        all.push_back({{m, "--selector", "3"}, [of](S c, T) { return ints({of(c).mode}); }});
+        all.push_back({{m, "--selector", "1"}, [of](S c, T) { return decimals({of(c).senseA, of(c).scaleA}); }});
+        all.push_back({{m, "--selector", "2"}, [of](S c, T) {
+                           return decimals({of(c).senseA, of(c).scaleA, of(c).senseB, of(c).scaleB});
+                       }});
+        all.push_back({{m, "--selector", "4"}, [of](S c, T) { return ints({of(c).inverted}); }});
+    }
+    for (const auto& c : all) {
         std::vector<std::string> args{"--port", sim.portPath(), "get"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {"--id", std::to_string(kId)});

@@ -60,7 +60,8 @@ TEST(Encoding, AnswerFieldsAreWhollyNumbers)
         {"001000", 1000, 0x1000}, {"5", 5, 5},        {"E", {}, 14},    {"1F", {}, 31},      {"1f", {}, 31},
         {" +12", 12, 0x12},       {"-3", -3, -3},     {"", {}, {}},     {"G", {}, {}},       {"5 ", {}, {}},
         {"ABC", {}, 0xABC},       {"12x", {}, {}},    {"1.0", {}, {}},  {"0x5", {}, {}},     {"+", {}, {}},
-        {"99999999999999999999", {}, {}},
+        {"99999999999999999999", {}, {}}, {"999999999999999999", 999999999999999999, {}},
+        {"FFFFFFFFFFFFFFFF", {}, {}},       {"FFFFFFFFFFFFFFF", {}, 0xFFFFFFFFFFFFFFF},
     };
     for (const auto& c : integerCases) {
         EXPECT_EQ(parseIntegerField(c.field), c.decimal) << '"' << c.field << '"';
