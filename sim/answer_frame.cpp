@@ -49,7 +49,14 @@ std::string buildAnswer(const Request& request, const Reply& reply, int checkCod
     body += reply.ok ? link::kNormalMark : kErrorMark;
     body += field;
     body += static_cast<char>('0' + id);
-    if (reply.ok) body += reply.data;
+    if (reply.ok) {
+        std::string data = reply.data;
+        if (shape.garbled) {
+            if (data.empty()) data = "x";
+            else data.back() = 'x';
+        }
+        body += data;
+    }
     if (shape.lowerCaseCheck && checkCodeMode == link::kCheckCodeXor) letLowerCaseShow(body);
     std::string frame = body + checkCode(checkCodeMode, body, shape);
     if (!shape.noCr) frame += link::kCR;

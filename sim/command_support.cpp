@@ -35,7 +35,7 @@ std::optional<long long> decimalNumber(std::string_view text)
 
 std::optional<double> realIn(std::string_view text, double lo, double hi)
 {
-    auto v = link::parseRealField(text);
+    auto v = link::parseDecimalField(text, true);
     if (!v || !link::inRange4(*v, lo, hi)) return std::nullopt;
     return v;
 }

@@ -9,7 +9,7 @@ namespace tavimo::sim {
 
 namespace {
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 13> kNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 14> kNames{{
     {FaultKind::Silence, "silence"},
     {FaultKind::Alarm, "alarm"},
     {FaultKind::StuckAlarm, "stuck-alarm"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<FaultKind, std::string_view>, 13> kNames{{
     {FaultKind::Unplug, "unplug"},
     {FaultKind::ShortAnswer, "short"},
     {FaultKind::Delay, "delay"},
+    {FaultKind::Garbled, "garble"},
 }};
 
 bool parseInt(std::string_view s, int& out)
@@ -139,6 +140,7 @@ FaultEffects combineFaults(const std::vector<Fault>& faults)
         case FaultKind::Unplug: e.unplug = true; break;
         case FaultKind::ShortAnswer: e.shortAnswer = true; break;
         case FaultKind::Delay: e.delayMs += f.ms; break;
+        case FaultKind::Garbled: e.garbled = true; break;
         }
     }
     return e;

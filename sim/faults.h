@@ -24,6 +24,8 @@ enum class FaultKind {
     Unplug,         // the line is cut: the master side of the pty is closed
     ShortAnswer,    // "%EE$" + CR
     Delay,          // the answer comes `ms` late
+    Garbled,        // the last character of the answer data is an "x" (a
+                    // well-framed answer whose value is not a number)
 };
 
 struct Fault {
@@ -61,6 +63,7 @@ struct FaultEffects {
     int noCrMs = 0; // how long the stream lasts; 0 the default
     bool shortAnswer = false;
     int delayMs = 0;
+    bool garbled = false;
 };
 
 FaultEffects combineFaults(const std::vector<Fault>& faults);

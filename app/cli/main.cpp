@@ -2,8 +2,12 @@
 #include "cli/cli_context.h"
 #include "cli/subcommands.h"
 
+#include "link/line_settings.h"
+
 #include <clocale>
 #include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -14,11 +18,19 @@ int main(int argc, char** argv)
     app.require_subcommand(1);
     auto& o = ctx.options;
     app.add_option("--port", o.port, "Serial port device, e.g. /dev/ttyUSB0");
-    app.add_option("--speed", o.speed, "Baud rate (9600, 19200, 38400, 57600, 115200)");
-    app.add_option("--parity", o.parity, "Parity N, E or O");
-    app.add_option("--stop", o.stop, "Stop bits 1 or 2");
-    app.add_option("--timeout-index", o.timeoutIndex, "Answer timeout row (0: 0.5 s ... 2: 2 s ... 6: 10 s)");
-    app.add_option("--bcc", o.bcc, "Check-code mode (0: none, 1: XOR)");
+    // Line options outside their lists are usage errors: nothing is sent.
+    const std::vector<std::string> speeds(tavimo::link::kAcceptedSpeeds.begin(), tavimo::link::kAcceptedSpeeds.end());
+    app.add_option("--speed", o.speed, "Baud rate: 9600, 14400, 19200, 38400, 56000, 57600 or 115200")
+        ->check(CLI::IsMember(speeds));
+    app.add_option("--parity", o.parity, "Parity N, E or O")->check(CLI::IsMember({"N", "E", "O"}));
+    app.add_option("--stop", o.stop, "Stop bits 1 or 2")->check(CLI::IsMember({"1", "2"}));
+    app.add_option("--timeout-index", o.timeoutIndex,
+                   "Answer timeout row 0 to 8 (0: 0.5 s, 1: 1 s, 2: 2 s, 3: 3 s, 4: 4 s, 5: 5 s, 6: 10 s, "
+                   "7: 20 s, 8: 0.1 s)")
+        ->check(CLI::Range(0, 8));
+    app.add_option("--bcc", o.bcc,
+                   "Check-code mode: 0 sends \"**\" and checks nothing (default), 1 sends and checks the XOR "
+                   "code, any other number sends none");
     app.add_flag("--demo", o.demo, "Use a simulated line with controllers 0 to 3");
 
     addLinkCommands(app, ctx);

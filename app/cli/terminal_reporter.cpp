@@ -34,7 +34,9 @@ std::string statusText(link::LinkStatus s)
 {
     using link::LinkStatus;
     switch (s) {
-    case LinkStatus::Ok: return "ok";
+    // Only a failure is ever described: a transaction that ended well under a
+    // failed command means its answer was not a value.
+    case LinkStatus::Ok: return "the answer could not be read as a value";
     case LinkStatus::NotSent: return "value out of range: nothing was sent";
     case LinkStatus::WriteIncomplete: return "the request could not be written in time";
     case LinkStatus::NoAnswer:

@@ -2,6 +2,7 @@
 
 #include "files/atomic_file.h"
 #include "files/ini_document.h"
+#include "link/encoding.h"
 #include "settings/field_table.h"
 #include "shell/catalog.h"
 #include "shell/cp932.h"
@@ -19,15 +20,21 @@ using shell::Msg;
 
 namespace {
 
-// "0.0000" whatever the locale; a value that rounds to zero has no sign.
-std::string fourDecimals(double v)
+// The settings-file key of a per-memory decimal item.
+std::string_view keyOf(double MemorySettings::*member)
+{
+    for (const auto& f : settings::memoryFields())
+        if (f.kind == settings::MemoryFieldKind::Decimal && f.decimalMember == member)
+            return f.name;
+    return "?";
+}
+
+// Shortest text that gives the value back, for messages.
+std::string plainNumber(double v)
 {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    std::string s(buf, r.ptr);
-    if (s == "-0.0000")
-        s = "0.0000";
-    return s;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
 }
 
 // One "?" for each character outside ASCII (a UTF-8 lead byte with its
@@ -111,7 +118,19 @@ public:
     {
         put(section, key, "  " + listText(control, index));
     }
-    void number(const std::string& section, Msg key, double v) { put(section, key, "  " + fourDecimals(v)); }
+    // A decimal item at four decimals ("0.0000" whatever the locale). One
+    // that cannot be written so (not finite, or far beyond every setting) is
+    // kept as the export's problem, named by its key and value.
+    void number(const std::string& section, Msg key, const MemorySettings& v, double MemorySettings::*member)
+    {
+        const double value = v.*member;
+        const auto text = link::fourDecimalText(value);
+        if (!text && problem_.empty())
+            problem_ = "ID" + std::to_string(id_) + " memory " + std::to_string(memory_) + " " +
+                       std::string(keyOf(member)) + " = " + plainNumber(value) +
+                       ": not a value that can be written with four decimals";
+        put(section, key, "  " + text.value_or(plainNumber(value)));
+    }
     void code(const std::string& section, Msg key, const std::string& text)
     {
         put(section, key, "  " + (asciiCodes_ ? asciiOnly(text) : text));
@@ -122,11 +141,15 @@ public:
     void controller(int id, const ControllerSettings& c);
 
     std::string text() const { return doc_.serialize(); }
+    const std::string& problem() const { return problem_; }
 
 private:
     Language language_;
     bool asciiCodes_;
     IniDocument doc_;
+    int id_ = 0;
+    int memory_ = 0;
+    std::string problem_;
 };
 
 void ExportWriter::calculations(const settings::SettingsModel& model)
@@ -154,17 +177,17 @@ void ExportWriter::scaling(const std::string& s, const ScalingRows& r, const Mem
     const int mode = v.*r.mode;
     list(s, r.title, r.modeList, mode);
     if (mode == 1) {
-        number(s, r.offsetBefore, v.*r.sense1);
-        number(s, r.offsetAfter, v.*r.offset);
+        number(s, r.offsetBefore, v, r.sense1);
+        number(s, r.offsetAfter, v, r.offset);
         // Both scalings use the key "Slope": with both one-point, the entry
         // stays where the display slope put it and shows the voltage slope.
         list(s, Msg::ExportSlope, r.slopeList, v.*r.slope);
     }
     if (mode == 2) {
-        number(s, r.pointA, v.*r.senseA);
-        number(s, r.pointB, v.*r.senseB);
-        number(s, r.valueA, v.*r.scaleA);
-        number(s, r.valueB, v.*r.scaleB);
+        number(s, r.pointA, v, r.senseA);
+        number(s, r.pointB, v, r.senseB);
+        number(s, r.valueA, v, r.scaleA);
+        number(s, r.valueB, v, r.scaleB);
     }
     if (mode == 3)
         list(s, r.reverse, r.reverseList, v.*r.direct);
@@ -176,6 +199,8 @@ void ExportWriter::controller(int id, const ControllerSettings& c)
     // The memory the controller works in; an impossible number shows as it
     // is and memory 0 supplies the items.
     const int memory = settings::isValidMemory(c.MEMORY_NO) ? c.MEMORY_NO : 0;
+    id_ = id;
+    memory_ = memory;
     const MemorySettings& v = c.memories[static_cast<std::size_t>(memory)];
     const bool manual = v.APPLI_MODE == 0;
     const bool internal = v.TRIG_MODE == 2;
@@ -189,22 +214,22 @@ void ExportWriter::controller(int id, const ControllerSettings& c)
     if (internal && manual)
         list(s, Msg::ExportTriggerEdge, "TRGComboB11", v.INT_TRIG_EDG);
     if (internal && v.APPLI_MODE != 2)
-        number(s, Msg::ExportTriggerLevel, v.INT_TRIG_THR);
+        number(s, Msg::ExportTriggerLevel, v, &MS::INT_TRIG_THR);
     if (internal)
-        number(s, Msg::ExportTriggerHysteresis, v.INT_TRIG_HYS);
+        number(s, Msg::ExportTriggerHysteresis, v, &MS::INT_TRIG_HYS);
     if (internal && manual) {
-        number(s, Msg::ExportTriggerDelay, v.INT_TRIG_DRY);
-        number(s, Msg::ExportTriggerSampling, v.INT_TRIG_SMP);
+        number(s, Msg::ExportTriggerDelay, v, &MS::INT_TRIG_DRY);
+        number(s, Msg::ExportTriggerSampling, v, &MS::INT_TRIG_SMP);
     }
     if (v.TRIG_MODE == 3)
-        number(s, Msg::ExportTriggerPeriod, v.FLK_TRIG_TIME);
+        number(s, Msg::ExportTriggerPeriod, v, &MS::FLK_TRIG_TIME);
     if (v.HOLD_MODE == 2 && internal)
         list(s, Msg::ExportLastValueComparison, "CMPRadioG", v.COMP_MODE);
     list(s, Msg::ExportDetectionObject, "MTTComboB", v.METAL_TYPE);
     list(s, Msg::ExportAverageFrequency, "AVGComboB", v.AVERAGE);
-    number(s, Msg::ExportHiThreshold, v.HI_TH_LEVEL);
-    number(s, Msg::ExportLoThreshold, v.LO_TH_LEVEL);
-    number(s, Msg::ExportHysteresis, v.HYS_LEVEL);
+    number(s, Msg::ExportHiThreshold, v, &MS::HI_TH_LEVEL);
+    number(s, Msg::ExportLoThreshold, v, &MS::LO_TH_LEVEL);
+    number(s, Msg::ExportHysteresis, v, &MS::HYS_LEVEL);
 
     scaling(s, kDisplayScaling, v);
     scaling(s, kVoltageScaling, v);
@@ -221,28 +246,38 @@ void ExportWriter::controller(int id, const ControllerSettings& c)
     }
 }
 
-std::string build(const settings::SettingsModel& model, Language language, bool asciiCodes)
+struct Built {
+    std::string text;
+    std::string problem; // the first value that could not be written
+};
+
+Built build(const settings::SettingsModel& model, Language language, bool asciiCodes)
 {
     ExportWriter w(language, asciiCodes);
     w.calculations(model);
     for (int id = 0; id < settings::kControllerCount; ++id)
         w.controller(id, model.controllers[static_cast<std::size_t>(id)]);
-    return w.text();
+    return {w.text(), w.problem()};
 }
 
 } // namespace
 
 std::string settingsTextUtf8(const settings::SettingsModel& model, Language language)
 {
-    return build(model, language, false);
+    return build(model, language, false).text;
+}
+
+std::string unwritableValue(const settings::SettingsModel& model)
+{
+    return build(model, Language::English, true).problem;
 }
 
 std::optional<std::string> settingsTextFileBytes(const settings::SettingsModel& model, Language language)
 {
-    shell::Cp932Conversion c = shell::toCp932(build(model, language, false));
+    shell::Cp932Conversion c = shell::toCp932(build(model, language, false).text);
     // Only a head code can hold a character CP932 lacks (or malformed UTF-8).
     if (c.status == shell::Cp932Status::InvalidInput)
-        c = shell::toCp932(build(model, language, true));
+        c = shell::toCp932(build(model, language, true).text);
     if (c.ok())
         return std::move(c.text);
     return std::nullopt;
@@ -251,6 +286,12 @@ std::optional<std::string> settingsTextFileBytes(const settings::SettingsModel& 
 FileError exportSettingsText(const std::filesystem::path& path, const settings::SettingsModel& model,
                              Language language, std::string* detail)
 {
+    // A value the export cannot show is refused before anything is written.
+    if (std::string problem = unwritableValue(model); !problem.empty()) {
+        if (detail)
+            *detail = std::move(problem);
+        return FileError::CannotWrite;
+    }
     const auto bytes = settingsTextFileBytes(model, language);
     if (!bytes) {
         if (detail)

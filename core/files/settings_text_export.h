@@ -24,9 +24,15 @@ std::string settingsTextUtf8(const settings::SettingsModel& model, shell::Langua
 // when the C library has no CP932 converter.
 std::optional<std::string> settingsTextFileBytes(const settings::SettingsModel& model, shell::Language language);
 
+// The first decimal item the export would show that cannot be written at
+// four decimals (not finite, or of magnitude 1e14 or more: only a
+// hand-edited file holds one), as "ID0 memory 1 HI_TH_LEVEL = 1e+308: ...";
+// empty when there is none.
+std::string unwritableValue(const settings::SettingsModel& model);
+
 // Writes the file atomically with a .BAK of the previous one: CannotCreate,
-// CannotWrite (also: no CP932 converter) or CannotBackup on failure, the old
-// file then unchanged.
+// CannotWrite (also: no CP932 converter, or a value unwritableValue names,
+// said in `detail`) or CannotBackup on failure, the old file then unchanged.
 FileError exportSettingsText(const std::filesystem::path& path, const settings::SettingsModel& model,
                              shell::Language language, std::string* detail = nullptr);
 

@@ -74,50 +74,58 @@ RegistryResult getComposite(CommandSet& c, const std::string& m, int id, int sel
 {
     if (m == "UC" || m == "BT" || m == "PC") {
         int a = 0, b = 0;
-        bool ok = m == "UC" ? c.readCalculation(id, a, b, report)
+        const bool ok = m == "UC" ? c.readCalculation(id, a, b, report)
                 : m == "BT" ? c.readBufferMode(id, a, b, report)
                             : c.readHeadType(id, a, b, report);
         return outcome(ok, {static_cast<long long>(a), static_cast<long long>(b)});
     }
     if (m == "LO") {
         int slope = 0;
-        return outcome(c.readSlope(id, selector, slope, report), {static_cast<long long>(slope)});
+        const bool ok = c.readSlope(id, selector, slope, report);
+        return outcome(ok, {static_cast<long long>(slope)});
     }
     if (m == "WT") {
         JudgementLimits l;
-        return outcome(c.readLimits(id, l, report), {l.upper, l.lower, l.hysteresis});
+        const bool ok = c.readLimits(id, l, report);
+        return outcome(ok, {l.upper, l.lower, l.hysteresis});
     }
     if (m == "SD" || m == "SV") {
         Scaling s = scalingOf(m);
         switch (selector) {
         case 3: {
             int mode = 0;
-            return outcome(c.readScalingMode(s, id, mode, report), {static_cast<long long>(mode)});
+            const bool ok = c.readScalingMode(s, id, mode, report);
+            return outcome(ok, {static_cast<long long>(mode)});
         }
         case 1: {
             OnePointScaling p;
-            return outcome(c.readOnePoint(s, id, p, report), {p.sense, p.offset});
+            const bool ok = c.readOnePoint(s, id, p, report);
+            return outcome(ok, {p.sense, p.offset});
         }
         case 2: {
             TwoPointScaling p;
-            return outcome(c.readTwoPoint(s, id, p, report), {p.senseA, p.scaleA, p.senseB, p.scaleB});
+            const bool ok = c.readTwoPoint(s, id, p, report);
+            return outcome(ok, {p.senseA, p.scaleA, p.senseB, p.scaleB});
         }
         case 4: {
             int flag = 0;
-            return outcome(c.readInversion(s, id, flag, report), {static_cast<long long>(flag)});
+            const bool ok = c.readInversion(s, id, flag, report);
+            return outcome(ok, {static_cast<long long>(flag)});
         }
         default: return bad("selector of " + m + " is 3 (mode), 1 (one point), 2 (two points) or 4 (inversion)");
         }
     }
     if (m == "GD") {
         std::string text;
-        return outcome(c.readHeadCode(id, selector, text, report), {text});
+        const bool ok = c.readHeadCode(id, selector, text, report);
+        return outcome(ok, {text});
     }
     if (m == "RBB") {
         auto b = ints(args, 2);
         if (!b) return bad("RBB takes two block bounds");
         std::string text;
-        return outcome(c.readBlock(id, (*b)[0], (*b)[1], text, report), {text});
+        const bool ok = c.readBlock(id, (*b)[0], (*b)[1], text, report);
+        return outcome(ok, {text});
     }
     return {RegistryOutcome::UnknownCommand, {}, {}};
 }
@@ -141,7 +149,7 @@ RegistryResult setComposite(CommandSet& c, const std::string& m, int id, const A
     if (m == "HC" || m == "LC") {
         if (!args.empty()) return bad(m + " takes no value");
         double limit = 0;
-        bool ok = m == "HC" ? c.teachUpper(id, limit, report) : c.teachLower(id, limit, report);
+        const bool ok = m == "HC" ? c.teachUpper(id, limit, report) : c.teachLower(id, limit, report);
         return outcome(ok, {limit});
     }
     if (m == "CG") {
@@ -195,12 +203,15 @@ RegistryResult getCommand(CommandSet& commands, const std::string& m, int id, in
     if (const IntCommand* c = findIntCommand(m)) {
         if (!c->canRead) return {RegistryOutcome::UnknownCommand, {}, {}};
         int v = 0;
-        return outcome(commands.read(*c, id, v, report, selector), {static_cast<long long>(v)});
+        // The read fills `v`: it must run before `v` is copied into the result.
+        const bool ok = commands.read(*c, id, v, report, selector);
+        return outcome(ok, {static_cast<long long>(v)});
     }
     if (const RealCommand* c = findRealCommand(m)) {
         if (!c->canRead) return {RegistryOutcome::UnknownCommand, {}, {}};
         double v = 0;
-        return outcome(commands.read(*c, id, v, report), {v});
+        const bool ok = commands.read(*c, id, v, report);
+        return outcome(ok, {v});
     }
     return getComposite(commands, m, id, selector, args, report);
 }
@@ -228,8 +239,9 @@ std::string formatValue(const CommandValue& v)
 {
     if (const auto* i = std::get_if<long long>(&v)) return std::to_string(*i);
     if (const auto* d = std::get_if<double>(&v)) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.4f", *d);
+        if (auto text = fourDecimalText(*d)) return *text;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", *d);
         return buf;
     }
     return std::get<std::string>(v);

@@ -1,6 +1,10 @@
 #include "link/commands.h"
 
+#include "link/answer_fields.h"
+
 #include <chrono>
+#include <optional>
+#include <tuple>
 #include <thread>
 
 namespace tavimo::link {
@@ -12,14 +16,25 @@ std::string_view scalingMnemonic(Scaling s)
     return s == Scaling::Display ? "SD" : "SV";
 }
 
-// Field of fixed width at a 1-based character position, or nothing when the
-// answer is too short.
-std::optional<double> realAt(const std::string& data, std::size_t pos1, std::size_t width)
+// Sends a read and takes its answer through `parse`: an answer that does not
+// parse is an invalid answer (next attempt, then failure), never a value.
+template <class Parse>
+auto readParsed(Link& link, Direction dir, std::string_view mnemonic, int id, std::string_view data, bool report,
+                Parse parse) -> decltype(parse(std::string_view{}))
 {
-    if (data.size() < pos1 - 1 + width) return std::nullopt;
-    return parseRealField(std::string_view(data).substr(pos1 - 1, width));
+    decltype(parse(std::string_view{})) value;
+    const CommandResult r = link.sendCommand(dir, mnemonic, id, data, report, [&](std::string_view d) {
+        value = parse(d);
+        return value.has_value();
+    });
+    if (!r.ok()) return std::nullopt;
+    return value;
 }
 
+std::optional<std::pair<int, int>> twoFields(std::string_view d)
+{
+    return twoFieldAnswer(d, 1, 1);
+}
 
 } // namespace
 
@@ -53,9 +68,10 @@ bool CommandSet::access(const IntCommand& c, Direction dir, int id, long long& v
         if (c.hasSelector && (selector < 0 || selector > c.selectorMax)) return false;
         value = 0;
         std::string data = std::to_string(c.hasSelector ? selector : 0).substr(0, 1);
-        CommandResult r = send(Direction::Read, c.mnemonic, id, data, report);
-        if (!r.ok()) return false;
-        value = c.encoding == Encoding::H ? parseHex(r.data) : parseInteger(r.data);
+        const auto v = readParsed(link_, Direction::Read, c.mnemonic, id, data, report,
+                                  c.encoding == Encoding::H ? hexAnswer : integerAnswer);
+        if (!v) return false;
+        value = *v;
         return true;
     }
     if (dir == Direction::Write && c.canWrite) {
@@ -70,9 +86,9 @@ bool CommandSet::access(const RealCommand& c, Direction dir, int id, double& val
     if (!validControllerId(id)) return false;
     if (dir == Direction::Read && c.canRead) {
         value = 0;
-        CommandResult r = send(Direction::Read, c.mnemonic, id, "0", report);
-        if (!r.ok()) return false;
-        value = parseReal(r.data);
+        const auto v = readParsed(link_, Direction::Read, c.mnemonic, id, "0", report, decimalAnswer);
+        if (!v) return false;
+        value = *v;
         return true;
     }
     if (dir == Direction::Write && c.canWrite) {
@@ -110,11 +126,10 @@ bool CommandSet::readCalculation(int id, int& mode, int& partner, bool report)
     if (!validControllerId(id)) return false;
     mode = 0;
     partner = 0;
-    CommandResult r = send(Direction::Read, "UC", id, "0", report);
+    const auto v = readParsed(link_, Direction::Read, "UC", id, "0", report, twoFields);
     std::this_thread::sleep_for(std::chrono::milliseconds(kCalcWaitMs));
-    if (!r.ok()) return false;
-    mode = parseHex(std::string_view(r.data).substr(0, 1));
-    partner = r.data.size() >= 2 ? parseHex(std::string_view(r.data).substr(1, 1)) : 0;
+    if (!v) return false;
+    std::tie(mode, partner) = *v;
     return true;
 }
 
@@ -133,10 +148,9 @@ bool CommandSet::readBufferMode(int id, int& enable, int& type, bool report)
     if (!validControllerId(id)) return false;
     enable = 0;
     type = 0;
-    CommandResult r = send(Direction::Read, "BT", id, "0", report);
-    if (!r.ok()) return false;
-    enable = parseHex(std::string_view(r.data).substr(0, 1));
-    type = r.data.size() >= 2 ? parseHex(std::string_view(r.data).substr(1, 1)) : 0;
+    const auto v = readParsed(link_, Direction::Read, "BT", id, "0", report, twoFields);
+    if (!v) return false;
+    std::tie(enable, type) = *v;
     return true;
 }
 
@@ -150,9 +164,9 @@ bool CommandSet::readSlope(int id, int selector, int& slope, bool report)
 {
     if (!validControllerId(id) || selector < 0 || selector > 1) return false;
     slope = 0;
-    CommandResult r = send(Direction::Read, "LO", id, encodeHex(selector), report);
-    if (!r.ok()) return false;
-    slope = r.data.size() >= 2 ? parseHex(std::string_view(r.data).substr(1, 1)) : 0;
+    const auto v = readParsed(link_, Direction::Read, "LO", id, encodeHex(selector), report, twoFields);
+    if (!v) return false;
+    slope = v->second;
     return true;
 }
 
@@ -167,21 +181,20 @@ bool CommandSet::readHeadType(int id, int& headType, int& controllerCode, bool r
     if (!validControllerId(id)) return false;
     headType = 0;
     controllerCode = 0;
-    CommandResult r = send(Direction::Read, "PC", id, "0", report);
-    if (!r.ok()) return false;
-    headType = parseHex(std::string_view(r.data).substr(0, 1));
-    controllerCode = r.data.size() >= 3 ? parseHex(std::string_view(r.data).substr(1, 2)) : 0;
+    const auto v = readParsed(link_, Direction::Read, "PC", id, "0", report,
+                              [](std::string_view d) { return twoFieldAnswer(d, 1, 2); });
+    if (!v) return false;
+    std::tie(headType, controllerCode) = *v;
     return true;
 }
 
 bool CommandSet::readLimits(int id, JudgementLimits& limits, bool report)
 {
     if (!validControllerId(id)) return false;
-    CommandResult r = send(Direction::Read, "WT", id, "0", report);
-    if (!r.ok()) return false;
-    auto up = realAt(r.data, 3, 9), lo = realAt(r.data, 13, 9), hy = realAt(r.data, 23, 9);
-    if (!up || !lo || !hy) return false;
-    limits = {*up, *lo, *hy};
+    const auto v = readParsed(link_, Direction::Read, "WT", id, "0", report,
+                              [](std::string_view d) { return decimalFieldsAnswer(d, 3); });
+    if (!v) return false;
+    limits = {(*v)[0], (*v)[1], (*v)[2]};
     return true;
 }
 
@@ -198,9 +211,7 @@ bool CommandSet::writeLimits(int id, const JudgementLimits& l, bool report)
 bool CommandSet::teach(std::string_view mnemonic, int id, double& newLimit, bool report)
 {
     if (!validControllerId(id)) return false;
-    CommandResult r = send(Direction::Write, mnemonic, id, "0", report);
-    if (!r.ok()) return false;
-    auto v = parseRealField(r.data);
+    const auto v = readParsed(link_, Direction::Write, mnemonic, id, "0", report, decimalAnswer);
     if (!v) return false;
     newLimit = *v;
     return true;
@@ -232,20 +243,19 @@ bool CommandSet::readScalingMode(Scaling s, int id, int& mode, bool report)
 {
     if (!validControllerId(id)) return false;
     mode = 0;
-    CommandResult r = send(Direction::Read, scalingMnemonic(s), id, "3", report);
-    if (!r.ok()) return false;
-    mode = parseHex(r.data);
+    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "3", report, hexAnswer);
+    if (!v) return false;
+    mode = static_cast<int>(*v);
     return true;
 }
 
 bool CommandSet::readOnePoint(Scaling s, int id, OnePointScaling& p, bool report)
 {
     if (!validControllerId(id)) return false;
-    CommandResult r = send(Direction::Read, scalingMnemonic(s), id, "1", report);
-    if (!r.ok()) return false;
-    auto sense = realAt(r.data, 3, 9), offset = realAt(r.data, 13, 9);
-    if (!sense || !offset) return false;
-    p = {*sense, *offset};
+    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "1", report,
+                              [](std::string_view d) { return decimalFieldsAnswer(d, 2); });
+    if (!v) return false;
+    p = {(*v)[0], (*v)[1]};
     return true;
 }
 
@@ -259,11 +269,10 @@ bool CommandSet::writeOnePoint(Scaling s, int id, const OnePointScaling& p, bool
 bool CommandSet::readTwoPoint(Scaling s, int id, TwoPointScaling& p, bool report)
 {
     if (!validControllerId(id)) return false;
-    CommandResult r = send(Direction::Read, scalingMnemonic(s), id, "2", report);
-    if (!r.ok()) return false;
-    auto a = realAt(r.data, 3, 9), b = realAt(r.data, 13, 9), c = realAt(r.data, 23, 9), d = realAt(r.data, 33, 9);
-    if (!a || !b || !c || !d) return false;
-    p = {*a, *b, *c, *d};
+    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "2", report,
+                              [](std::string_view d) { return decimalFieldsAnswer(d, 4); });
+    if (!v) return false;
+    p = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
     return true;
 }
 
@@ -282,9 +291,9 @@ bool CommandSet::readInversion(Scaling s, int id, int& flag, bool report)
 {
     if (!validControllerId(id)) return false;
     flag = 0;
-    CommandResult r = send(Direction::Read, scalingMnemonic(s), id, "4", report);
-    if (!r.ok()) return false;
-    flag = r.data.size() >= 2 ? parseHex(std::string_view(r.data).substr(1, 1)) : 0;
+    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "4", report, twoFields);
+    if (!v) return false;
+    flag = v->second;
     return true;
 }
 

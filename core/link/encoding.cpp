@@ -8,64 +8,114 @@ namespace tavimo::link {
 
 namespace {
 
+// Magnitude from which a decimal has no units: far beyond every setting,
+// and small enough that the units fit a long long at any decimals used here.
+constexpr double kUnitsLimit = 1e14;
+// Digits of an integer field that always fit a long long.
+constexpr std::size_t kMaxDecimalDigits = 18;
+constexpr std::size_t kMaxHexDigits = 15;
+
 std::string lastChars(std::string s, std::size_t n)
 {
     return s.size() > n ? s.substr(s.size() - n) : s;
 }
 
-// Value in units of 10^-decimals, rounded to the nearest unit.
-long long scaled(double value, int decimals)
-{
-    double f = decimals == 4 ? 1e4 : 1e3;
-    return std::llround(value * f);
-}
-
 std::string_view trimLeft(std::string_view s)
 {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
     return s;
 }
 
-// Leading number of `s` after blanks; consumed length in `used`.
-std::optional<double> leadingNumber(std::string_view s, std::size_t& used)
+// Leading blanks and one sign; `negative` says which.
+std::string_view afterSign(std::string_view field, bool& negative)
 {
-    std::string_view t = trimLeft(s);
-    std::size_t skipped = s.size() - t.size();
-    bool negative = false;
-    std::size_t signLen = 0;
+    std::string_view t = trimLeft(field);
+    negative = false;
     if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
         negative = t.front() == '-';
-        signLen = 1;
         t.remove_prefix(1);
     }
-    // Digits and one point only: no "nan", "inf" or hexadecimal floats.
-    std::size_t n = 0;
-    bool digits = false, point = false;
-    while (n < t.size()) {
-        char c = t[n];
-        if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !point) point = true;
-        else break;
-        ++n;
+    return t;
+}
+
+std::string_view trimRight(std::string_view s)
+{
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::optional<long long> digits(std::string_view field, int base)
+{
+    bool negative = false;
+    std::string_view t = afterSign(field, negative);
+    if (t.empty() || t.size() > (base == 16 ? kMaxHexDigits : kMaxDecimalDigits)) return std::nullopt;
+    long long v = 0;
+    for (char c : t) {
+        auto d = parseHexDigit(c);
+        if (!d || *d >= base) return std::nullopt;
+        v = v * base + *d;
     }
-    if (!digits) return std::nullopt;
-    // Exponent, as the C conversion takes it.
-    if (n < t.size() && (t[n] == 'e' || t[n] == 'E')) {
-        std::size_t m = n + 1;
-        if (m < t.size() && (t[m] == '+' || t[m] == '-')) ++m;
-        if (m < t.size() && t[m] >= '0' && t[m] <= '9') {
-            while (m < t.size() && t[m] >= '0' && t[m] <= '9') ++m;
-            n = m;
-        }
-    }
-    double v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + n, v, std::chars_format::general);
-    if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
-    used = skipped + signLen + static_cast<std::size_t>(p - t.data());
     return negative ? -v : v;
 }
 
+// Units of a value already known to be rounded as text, or nothing.
+std::optional<long long> unitsOf(double value, int decimals)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= kUnitsLimit) return std::nullopt;
+    char text[48];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return std::nullopt;
+    long long units = 0;
+    bool negative = false;
+    for (const char* p = text; p != end; ++p) {
+        if (*p == '-') negative = true;
+        else if (*p >= '0' && *p <= '9') units = units * 10 + (*p - '0');
+    }
+    return negative ? -units : units;
+}
+
+long long pow10(int decimals)
+{
+    long long f = 1;
+    for (int i = 0; i < decimals; ++i) f *= 10;
+    return f;
+}
+
+// Unsigned fixed-point text with `intDigits` integer digits at least and
+// `decimals` decimals, cut to its last `width` characters.
+std::string encodeUnsigned(double value, int intDigits, int decimals, std::size_t width)
+{
+    const long long q = unitsOf(value, decimals).value_or(0);
+    const unsigned long long a = static_cast<unsigned long long>(q < 0 ? -q : q);
+    const unsigned long long unit = static_cast<unsigned long long>(pow10(decimals));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%0*llu.%0*llu", intDigits, a / unit, decimals, a % unit);
+    return lastChars(buf, width);
+}
+
 } // namespace
+
+std::optional<long long> decimalUnits(double value, int decimals)
+{
+    return unitsOf(value, decimals);
+}
+
+double atFourDecimals(double value)
+{
+    const auto units = unitsOf(value, 4);
+    // The division is correctly rounded: the double nearest to the text.
+    return units ? static_cast<double>(*units) / 10000.0 : value;
+}
+
+std::optional<std::string> fourDecimalText(double value)
+{
+    const auto units = unitsOf(value, 4);
+    if (!units) return std::nullopt;
+    const unsigned long long a = static_cast<unsigned long long>(*units < 0 ? -*units : *units);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%llu.%04llu", *units < 0 ? "-" : "", a / 10000, a % 10000);
+    return std::string(buf);
+}
 
 std::string encodeHex(int value)
 {
@@ -83,24 +133,12 @@ std::string encodeDecimal(long long value, int width)
 
 std::string encodeSigned9(double value)
 {
-    long long q = scaled(value, 4);
-    char sign = q < 0 ? '-' : '+';
-    unsigned long long a = static_cast<unsigned long long>(q < 0 ? -q : q);
-    char buf[40];
+    const long long q = unitsOf(value, 4).value_or(0);
+    const char sign = q < 0 ? '-' : '+';
+    const unsigned long long a = static_cast<unsigned long long>(q < 0 ? -q : q);
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%c%03llu.%04llu", sign, a / 10000, a % 10000);
     return buf;
-}
-
-// Unsigned fixed-point text with `intDigits` integer digits at least and
-// `decimals` decimals, cut to its last `width` characters.
-static std::string encodeUnsigned(double value, int intDigits, int decimals, std::size_t width)
-{
-    long long q = scaled(value, decimals);
-    unsigned long long a = static_cast<unsigned long long>(q < 0 ? -q : q);
-    unsigned long long unit = decimals == 4 ? 10000 : 1000;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%0*llu.%0*llu", intDigits, a / unit, decimals, a % unit);
-    return lastChars(buf, width);
 }
 
 std::string encodeUnsigned9(double value)
@@ -134,49 +172,38 @@ std::optional<int> parseHexDigit(char c)
     return std::nullopt;
 }
 
-int parseHex(std::string_view data)
+std::optional<double> parseDecimalField(std::string_view field, bool padded)
 {
-    if (data.empty() || data.size() > 7) return 0;
-    int v = 0;
-    for (char c : data) {
-        auto d = parseHexDigit(c);
-        if (!d) return 0;
-        v = v * 16 + *d;
+    bool negative = false;
+    std::string_view t = afterSign(padded ? trimRight(field) : field, negative);
+    bool anyDigit = false, point = false;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') anyDigit = true;
+        else if (c == '.' && !point) point = true;
+        else return std::nullopt;
     }
-    return v;
+    if (!anyDigit) return std::nullopt;
+    double v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+    return negative ? -v : v;
 }
 
-long long parseInteger(std::string_view data)
+std::optional<long long> parseIntegerField(std::string_view field)
 {
-    std::string_view t = trimLeft(data);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    long long v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return 1;
-    return v;
+    return digits(field, 10);
 }
 
-double parseReal(std::string_view data)
+std::optional<long long> parseHexField(std::string_view field)
 {
-    std::size_t used = 0;
-    return leadingNumber(data, used).value_or(0.0);
-}
-
-std::optional<double> parseRealField(std::string_view field)
-{
-    std::size_t used = 0;
-    auto v = leadingNumber(field, used);
-    if (!v) return std::nullopt;
-    for (std::size_t i = used; i < field.size(); ++i)
-        if (field[i] != ' ') return std::nullopt;
-    return v;
+    return digits(field, 16);
 }
 
 bool inRange4(double value, double lo, double hi)
 {
-    if (!std::isfinite(value) || std::fabs(value) > 1e12) return false;
-    long long q = scaled(value, 4);
-    return q >= scaled(lo, 4) && q <= scaled(hi, 4);
+    const auto q = unitsOf(value, 4);
+    const auto l = unitsOf(lo, 4), h = unitsOf(hi, 4);
+    return q && l && h && *q >= *l && *q <= *h;
 }
 
 } // namespace tavimo::link

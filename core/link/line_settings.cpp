@@ -4,12 +4,8 @@ namespace tavimo::link {
 
 int acceptedBaud(std::string_view text)
 {
-    static constexpr std::array<std::pair<std::string_view, int>, 7> table{{
-        {"9600", 9600}, {"14400", 14400}, {"19200", 19200}, {"38400", 38400},
-        {"56000", 56000}, {"57600", 57600}, {"115200", 115200},
-    }};
-    for (const auto& [t, v] : table)
-        if (t == text) return v;
+    for (std::string_view t : kAcceptedSpeeds)
+        if (t == text) return std::stoi(std::string(t));
     return 9600;
 }
 

@@ -13,6 +13,9 @@ inline constexpr std::array<std::string_view, 5> kSpeedChoices{"9600", "19200", 
 inline constexpr std::array<std::string_view, 3> kParityChoices{"N", "E", "O"};
 inline constexpr std::array<std::string_view, 2> kStopChoices{"1", "2"};
 inline constexpr std::string_view kDataBits = "8";
+// Every speed text the port accepts (the list above and two more).
+inline constexpr std::array<std::string_view, 7> kAcceptedSpeeds{"9600",  "14400", "19200", "38400",
+                                                                 "56000", "57600", "115200"};
 
 inline constexpr int kDefaultSpeedIndex = 1;   // 19200
 inline constexpr int kDefaultParityIndex = 2;  // odd

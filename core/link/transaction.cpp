@@ -95,7 +95,7 @@ bool Link::answerWellFormed(std::string_view answer, int mode) const
 }
 
 CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id, std::string_view data,
-                                bool reportErrors)
+                                bool reportErrors, const AnswerCheck& check)
 {
     CommandResult result;
     if (reportErrors && terminating_) {
@@ -108,8 +108,9 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
     const std::string request = buildRequest(mode, dir, mnemonic, id, data);
     const char idDigit = static_cast<char>('0' + id);
 
+    const std::size_t trailer = checkCodeLength(mode) + 1;
     LinkStatus status = LinkStatus::NoValidAnswer;
-    std::string answer;
+    std::string answerData;
     bool done = false;
     for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
         ExchangeResult ex = exchangeFrame(request);
@@ -143,18 +144,17 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
         }
         if (std::string_view(a).substr(4, 3) != field) continue;
         if (a[7] != idDigit) continue;
+        std::string d = a.substr(kAnswerHeaderLength, a.size() - kAnswerHeaderLength - trailer);
+        if (check && !check(d)) continue;
         status = LinkStatus::Ok;
-        answer = a;
+        answerData = std::move(d);
         done = true;
     }
     if (status == LinkStatus::AlarmNotCleared && reportErrors && !terminating_ && reporter_)
         reporter_->showLinkMessage(LinkMessage::AlarmNotCleared);
     result.status = status;
     lastCommandStatus = status;
-    if (status == LinkStatus::Ok) {
-        std::size_t trailer = checkCodeLength(mode) + 1;
-        result.data = answer.substr(kAnswerHeaderLength, answer.size() - kAnswerHeaderLength - trailer);
-    }
+    if (status == LinkStatus::Ok) result.data = std::move(answerData);
     return result;
 }
 

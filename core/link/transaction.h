@@ -9,6 +9,7 @@
 #include "link/serial_port.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -32,13 +33,18 @@ struct CommandResult {
     bool ok() const { return status == LinkStatus::Ok; }
 };
 
+// Whether the data of an answer that passed every frame check is what the
+// command answers (every field a number where a number belongs). An answer
+// that fails counts as invalid: the next attempt, then status 7.
+using AnswerCheck = std::function<bool(std::string_view data)>;
+
 class Link {
 public:
     explicit Link(SerialPort& port, LinkReporter* reporter = nullptr);
 
     ExchangeResult exchangeFrame(std::string_view request);
     CommandResult sendCommand(Direction dir, std::string_view mnemonic, int id, std::string_view data,
-                              bool reportErrors);
+                              bool reportErrors, const AnswerCheck& check = {});
 
     void setCheckCodeMode(int mode) { checkCodeMode_ = mode; }
     int checkCodeMode() const { return checkCodeMode_.load(); }

@@ -1,5 +1,6 @@
 #include "measure/measured_value_screen.h"
 
+#include "link/encoding.h"
 #include "settings/batch_loop.h"
 #include "settings/batch_progress.h"
 #include "shell/catalog.h"
@@ -13,10 +14,15 @@ namespace tavimo::measure {
 std::string formatMeasuredValue(double value)
 {
     if (!std::isfinite(value)) return "0.0000";
-    const long long q = std::llround(value * 1e4);
+    const auto units = link::decimalUnits(value, 4);
+    char buf[48];
+    if (!units) { // far beyond any head: shown as it is, never as another value
+        std::snprintf(buf, sizeof buf, "%+.4e", value);
+        return buf;
+    }
+    const long long q = *units;
     if (q == 0) return "0.0000";
     const unsigned long long a = static_cast<unsigned long long>(q < 0 ? -q : q);
-    char buf[48];
     std::snprintf(buf, sizeof buf, "%c%llu.%04llu", q < 0 ? '-' : '+', a / 10000, a % 10000);
     return buf;
 }

@@ -4,13 +4,12 @@
 #include "settings/item_commands.h"
 #include "shell/failure_codes.h"
 
-#include <charconv>
-#include <cmath>
 
 namespace tavimo::settings {
 
 namespace {
 
+using link::atFourDecimals;
 using link::Scaling;
 namespace cmd = link::cmd;
 
@@ -142,17 +141,6 @@ private:
 };
 
 } // namespace
-
-double atFourDecimals(double value)
-{
-    if (!std::isfinite(value)) return value;
-    char text[400]; // room for the largest double in fixed notation
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
-    if (ec != std::errc()) return value;
-    double parsed = value;
-    std::from_chars(text, end, parsed);
-    return parsed;
-}
 
 int sendController(OperationContext& ctx, const SettingsModel& model, int id, int memory, BatchProgress* progress)
 {

@@ -12,10 +12,6 @@
 
 namespace tavimo::settings {
 
-// The double a decimal setting becomes when written as "0.0000" text and
-// read back: what a controller holding that setting answers.
-double atFourDecimals(double value);
-
 // Online only (offline: code 0, nothing done). Per-controller failures are
 // shown as "ID" + id + line break + text and the loop goes on. The code is
 // 0 or the reported failure code (500, 501, 300 end the application). The

@@ -297,11 +297,46 @@ TEST_F(Send, PausesForTheClampedInterval)
     }
 }
 
+// A decimal is compared, sent and held at the same four decimals: values just
+// below a half in binary (0.16005 is 0.16004999...) are sent as the rounded
+// text the compare used, so the next send finds them equal and writes nothing.
+TEST_F(Send, ADecimalSentOnceIsNotWrittenAgain)
+{
+    start({2});
+    takeControllersIntoModel();
+    MemorySettings& m = memory(2, 0);
+    m.TRIG_MODE = 2; // internal: level, hysteresis, delay and sampling are sent
+    m.INT_TRIG_THR = 0.16005;
+    m.INT_TRIG_HYS = 0.30005;
+    m.INT_TRIG_DRY = 2.50005;
+    m.INT_TRIG_SMP = 0.40005;
+    const std::vector<std::string> decimals{"WTT+000.1600", "WTH0000.3000", "WDT0002.5000", "WSK0000.4001"};
+    auto decimalWrites = [&] {
+        std::vector<std::string> out;
+        for (const char* p : {"WTT", "WTH", "WDT", "WSK"})
+            for (const auto& w : writesStartingWith(2, p)) out.push_back(w);
+        return out;
+    };
+
+    ASSERT_EQ(send().outcome(2), 0);
+    EXPECT_EQ(decimalWrites(), decimals);
+    onController(2, [](sim::ControllerState& c) {
+        EXPECT_EQ(c.memories[0].triggerLevel, 0.16);
+        EXPECT_EQ(c.memories[0].triggerHysteresis, 0.3);
+        EXPECT_EQ(c.memories[0].triggerDelay, 2.5);
+        EXPECT_EQ(c.memories[0].triggerSampling, 0.4001);
+    });
+
+    sim_->clearLog();
+    ASSERT_EQ(send().outcome(2), 0);
+    EXPECT_TRUE(decimalWrites().empty());
+}
+
 TEST(AtFourDecimals, RoundsLikeTheTextTheControllerHolds)
 {
     const std::pair<double, double> cases[] = {
         {0.64004, 0.64}, {0.6401, 0.6401}, {-0.00004, -0.0}, {-1.00006, -1.0001}, {1.23456789, 1.2346}};
-    for (auto [v, r] : cases) EXPECT_EQ(settings::atFourDecimals(v), r) << v;
+    for (auto [v, r] : cases) EXPECT_EQ(link::atFourDecimals(v), r) << v;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,6 +229,49 @@ TEST(SettingsTextExport, TheFileIsShiftJisWithABackup)
     ASSERT_EQ(exportSettingsText(dir / "en.TXT", m, Language::English), FileError::None);
     EXPECT_NE(readAll(dir / "en.TXT").find("Memory number in a selection=  Memory #2\r\n"), std::string::npos);
     EXPECT_EQ(exportSettingsText(dir / "missing" / "x.TXT", m, Language::English), FileError::CannotCreate);
+}
+
+// A decimal the export cannot write at four decimals (only a hand-edited file
+// holds one) is named with its key and value; nothing is written, the old
+// export and its backup stay as they were.
+TEST(SettingsTextExport, AValueBeyondFourDecimalsIsNamedAndNothingIsWritten)
+{
+    struct Case {
+        int id, memory;
+        double MemorySettings::*item;
+        int triggerMode; // what makes the item part of the export
+        double value;
+        const char* detail;
+    } cases[] = {
+        {0, 0, &MemorySettings::HI_TH_LEVEL, 0, 1e308,
+         "ID0 memory 0 HI_TH_LEVEL = 1e+308: not a value that can be written with four decimals"},
+        {3, 2, &MemorySettings::INT_TRIG_THR, 2, -2.5e100,
+         "ID3 memory 2 INT_TRIG_THR = -2.5e+100: not a value that can be written with four decimals"},
+        {7, 1, &MemorySettings::FLK_TRIG_TIME, 3, std::numeric_limits<double>::infinity(),
+         "ID7 memory 1 FLK_TRIG_TIME = inf: not a value that can be written with four decimals"},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        writeAll(dir / "out.TXT", "previous export");
+        writeAll(dir / "out.BAK", "older export");
+        SettingsModel m;
+        m.controllers[static_cast<std::size_t>(c.id)].MEMORY_NO = c.memory;
+        MemorySettings& v = memorySettings(m, c.id, c.memory);
+        v.TRIG_MODE = c.triggerMode;
+        v.*c.item = c.value;
+        std::string detail;
+        EXPECT_EQ(exportSettingsText(dir / "out.TXT", m, Language::English, &detail), FileError::CannotWrite);
+        EXPECT_EQ(detail, c.detail);
+        EXPECT_EQ(unwritableValue(m), c.detail);
+        EXPECT_EQ(readAll(dir / "out.TXT"), "previous export");
+        EXPECT_EQ(readAll(dir / "out.BAK"), "older export");
+
+        // Within ±1e14 every value is written in full at four decimals.
+        v.*c.item = -98765432109.87654;
+        EXPECT_EQ(unwritableValue(m), "");
+        ASSERT_EQ(exportSettingsText(dir / "out.TXT", m, Language::English), FileError::None);
+        EXPECT_NE(readAll(dir / "out.TXT").find("=  -98765432109.8765\r\n"), std::string::npos);
+    }
 }
 
 } // namespace

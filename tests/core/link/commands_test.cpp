@@ -1,6 +1,8 @@
 // What each command puts on the line, and what it refuses to send.
 #include "sim_line.h"
 
+#include "link/command_registry.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -160,6 +162,89 @@ TEST_F(Commands, AFailedReadLeavesZero)
     int v = 7;
     EXPECT_FALSE(commands_->read(cmd::HM, 6, v, true)); // nobody at ID 6
     EXPECT_EQ(v, 0);
+}
+
+// A well-framed answer whose value is not wholly a number (the simulator puts
+// an "x" for its last character) is an invalid answer: tried once more, and
+// taken only when the next answer is good; never a value.
+TEST_F(Commands, AGarbledAnswerIsRetriedAndNeverTakenAsAValue)
+{
+    sim_->withController(1, [](sim::ControllerState& c) {
+        c.version = "2.37";
+        c.calcMode = 1;
+        c.calcPartner = 3;
+        c.signal.frozen = 0.3456;
+        c.buffering.rate = 321;
+        sim::MemorySettings& m = c.memory();
+        m.holdMode = 3;
+        m.triggerLevel = -1.25;
+        m.upperLimit = 0.75;
+        m.lowerLimit = -0.5;
+        m.hysteresis = 0.002;
+        m.display = {2, 0.1, -0.5, 0.7, 0.5, 0, 0};
+        m.voltage = {3, 0, 5, 0.8, 0, 1, 1};
+    });
+    std::string measured; // through the display scaling
+    sim_->withController(1, [&](sim::ControllerState& c) {
+        measured = formatValue(c.measuredValue(sim::Clock::now()));
+    });
+    struct Case {
+        const char* mnemonic;
+        int selector;
+        std::string held; // what the controller holds, as the values print
+    } cases[] = {
+        {"HM", 0, "3"},
+        {"BM", 0, "321"},
+        {"TT", 0, "-1.2500"},
+        {"MD", 0, measured},
+        {"VR", 0, "2.3700"},
+        {"UC", 0, "1 3"},
+        {"PC", 0, "0 100"},
+        {"LO", 1, "1"},
+        {"WT", 0, "0.7500 -0.5000 0.0020"},
+        {"SD", 2, "0.1000 -0.5000 0.7000 0.5000"},
+        {"SD", 3, "2"},
+        {"SV", 4, "1"},
+        {"SV", 1, "0.0000 5.0000"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.mnemonic) + " " + std::to_string(c.selector);
+        // Once garbled: the second attempt's good answer is the value.
+        sim_->clearFaults();
+        sim_->clearLog();
+        sim::Fault once;
+        once.kind = sim::FaultKind::Garbled;
+        once.command = c.mnemonic;
+        once.count = 1;
+        sim_->addFault(once);
+        RegistryResult r = getCommand(*commands_, c.mnemonic, 1, c.selector, {}, true);
+        EXPECT_EQ(r.outcome, RegistryOutcome::Ok) << name;
+        EXPECT_EQ(formatValues(r.values), c.held) << name;
+        EXPECT_EQ(sim_->requestCount(), 2u) << name;
+
+        // Always garbled: two attempts, then failure with status 7.
+        sim_->clearFaults();
+        sim_->clearLog();
+        sim::Fault always = once;
+        always.count = -1;
+        sim_->addFault(always);
+        r = getCommand(*commands_, c.mnemonic, 1, c.selector, {}, true);
+        EXPECT_EQ(r.outcome, RegistryOutcome::Failed) << name;
+        EXPECT_TRUE(r.values.empty()) << name;
+        EXPECT_EQ(Link::lastStatus(), LinkStatus::NoValidAnswer) << name;
+        EXPECT_EQ(sim_->requestCount(), 2u) << name;
+    }
+
+    // The teach answer is the new limit: a garbled one is not taken either.
+    sim_->clearFaults();
+    sim::Fault teach;
+    teach.kind = sim::FaultKind::Garbled;
+    teach.command = "HC";
+    sim_->addFault(teach);
+    double limit = 42;
+    EXPECT_FALSE(commands_->teachUpper(1, limit, true));
+    EXPECT_EQ(limit, 42);
+    EXPECT_TRUE(reporter_.shown.empty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 using namespace tavimo::link;
 
@@ -29,36 +30,84 @@ TEST(Encoding, WriteTexts)
     for (const auto& c : cases) EXPECT_EQ(encode(c.enc, c.value), c.text) << c.text;
 }
 
-TEST(Encoding, ReadParsesFallBackAsControllersExpect)
+// A field is wholly a number: leading blanks, one sign, then only digits of
+// its kind (one decimal point for decimals). Anything else is not a value.
+TEST(Encoding, AnswerFieldsAreWhollyNumbers)
 {
-    EXPECT_EQ(parseHex("5"), 5);
-    EXPECT_EQ(parseHex("E"), 14);
-    EXPECT_EQ(parseHex("1F"), 31);
-    EXPECT_EQ(parseHex(""), 0);
-    EXPECT_EQ(parseHex("G"), 0);
-    EXPECT_EQ(parseHex("5 "), 0);
+    struct DecimalCase {
+        const char* field;
+        std::optional<double> value;
+    } decimalCases[] = {
+        {"+012.3456", 12.3456}, {"  -1.5", -1.5}, {"2.01", 2.01}, {"0999.9999", 999.9999}, {"7", 7.0},
+        {".5", 0.5},            {"-0.0000", 0.0}, {"+000.59x8", {}}, {"2.01xyz", {}},   {"1e3", {}},
+        {"1.2.3", {}},          {"", {}},         {"   ", {}},       {"+", {}},         {".", {}},
+        {"--1", {}},            {"+-1", {}},      {"nan", {}},       {"inf", {}},       {"0x1A", {}},
+        {"1.5 ", {}},           {"\t1.5", {}},    {"1,5", {}},       {"abc", {}},
+    };
+    for (const auto& c : decimalCases) EXPECT_EQ(parseDecimalField(c.field), c.value) << '"' << c.field << '"';
+    // In a fixed-width field blanks may also follow the number.
+    EXPECT_EQ(parseDecimalField(" 1.5  ", true), 1.5);
+    EXPECT_EQ(parseDecimalField("+000.8000", true), 0.8);
+    EXPECT_FALSE(parseDecimalField("+00x.8000", true));
+    EXPECT_FALSE(parseDecimalField("         ", true));
+    EXPECT_FALSE(parseDecimalField("1 5", true));
 
-    EXPECT_EQ(parseInteger("001000"), 1000);
-    EXPECT_EQ(parseInteger("ABC"), 1);
-    EXPECT_EQ(parseInteger(""), 1);
-    EXPECT_EQ(parseInteger("12x"), 1);
-    EXPECT_EQ(parseInteger("99999999999999999999"), 1);
-
-    EXPECT_DOUBLE_EQ(parseReal("+012.3456"), 12.3456);
-    EXPECT_DOUBLE_EQ(parseReal("  -1.5"), -1.5);
-    EXPECT_DOUBLE_EQ(parseReal("2.01xyz"), 2.01);
-    EXPECT_DOUBLE_EQ(parseReal("1e3"), 1000.0);
-    for (const char* notANumber : {"abc", "", "nan", "NAN", "inf", "-inf", "+", ".", "1e999"})
-        EXPECT_EQ(parseReal(notANumber), 0.0) << notANumber;
+    struct IntegerCase {
+        const char* field;
+        std::optional<long long> decimal;
+        std::optional<long long> hex;
+    } integerCases[] = {
+        {"001000", 1000, 0x1000}, {"5", 5, 5},        {"E", {}, 14},    {"1F", {}, 31},      {"1f", {}, 31},
+        {" +12", 12, 0x12},       {"-3", -3, -3},     {"", {}, {}},     {"G", {}, {}},       {"5 ", {}, {}},
+        {"ABC", {}, 0xABC},       {"12x", {}, {}},    {"1.0", {}, {}},  {"0x5", {}, {}},     {"+", {}, {}},
+        {"99999999999999999999", {}, {}}, {"999999999999999999", 999999999999999999, {}},
+        {"FFFFFFFFFFFFFFFF", {}, {}},       {"FFFFFFFFFFFFFFF", {}, 0xFFFFFFFFFFFFFFF},
+    };
+    for (const auto& c : integerCases) {
+        EXPECT_EQ(parseIntegerField(c.field), c.decimal) << '"' << c.field << '"';
+        EXPECT_EQ(parseHexField(c.field), c.hex) << '"' << c.field << '"';
+    }
 }
 
-TEST(Encoding, StrictFieldParseRejectsGarbage)
+// One rounding for what is compared, sent and shown: the value's four-decimal
+// text. 0.16005 is a little below the half in binary, so it is 0.1600
+// everywhere (an encoder that rounded value x 10^4 sent 0.1601).
+TEST(Encoding, OneRoundingForCompareSendAndShow)
 {
-    EXPECT_EQ(parseRealField("+000.8000"), 0.8);
-    EXPECT_EQ(parseRealField(" 1.5 "), 1.5);
-    EXPECT_FALSE(parseRealField("+00x.8000"));
-    EXPECT_FALSE(parseRealField("         "));
-    EXPECT_FALSE(parseRealField("nan"));
+    struct Case {
+        double value;
+        long long units;
+        const char* text;
+        const char* s9;
+        const char* u9;
+    } cases[] = {
+        {0.16005, 1600, "0.1600", "+000.1600", "0000.1600"},
+        {0.64004, 6400, "0.6400", "+000.6400", "0000.6400"},
+        {1.23456789, 12346, "1.2346", "+001.2346", "0001.2346"},
+        {-1.00006, -10001, "-1.0001", "-001.0001", "0001.0001"},
+        {-0.00004, 0, "0.0000", "+000.0000", "0000.0000"},
+        {0.00005, 1, "0.0001", "+000.0001", "0000.0001"},
+        {99.99995, 999999, "99.9999", "+099.9999", "0099.9999"},
+        {99.99996, 1000000, "100.0000", "+100.0000", "0100.0000"},
+        {2.675, 26750, "2.6750", "+002.6750", "0002.6750"},
+        {1.00015, 10002, "1.0002", "+001.0002", "0001.0002"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(decimalUnits(c.value, 4), c.units) << c.value;
+        EXPECT_EQ(fourDecimalText(c.value), c.text) << c.value;
+        EXPECT_EQ(encodeSigned9(c.value), c.s9) << c.value;
+        EXPECT_EQ(encodeUnsigned9(std::fabs(c.value)), c.u9) << c.value;
+        // What a controller answers after the write is what the compare uses.
+        EXPECT_EQ(atFourDecimals(c.value), parseDecimalField(c.s9)) << c.value;
+        EXPECT_EQ(atFourDecimals(c.value), static_cast<double>(c.units) / 10000.0) << c.value;
+        // The range check judges the value that is sent.
+        EXPECT_EQ(inRange4(c.value, -99.9999, 99.9999), c.units >= -999999 && c.units <= 999999) << c.value;
+    }
+    for (double v : {1e14, -1e300, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(decimalUnits(v, 4)) << v;
+        EXPECT_FALSE(fourDecimalText(v)) << v;
+    }
+    EXPECT_EQ(atFourDecimals(1e300), 1e300);
 }
 
 TEST(Encoding, RangeCheckUsesTheSentFourDecimalsAndRejectsNonFinite)
