@@ -9,6 +9,7 @@
 #include "settings/batch_send.h"
 #include "shell/failure_codes.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -22,6 +23,7 @@ struct ReceiveArgs {
     std::vector<int> ids;
     std::string onHead = "skip";
     std::string onMemory = "skip";
+    bool partial = false;
 };
 
 struct SendArgs {
@@ -61,6 +63,29 @@ TerminalOperator::AnswerPolicy receivePolicy(const ReceiveArgs& a)
     };
 }
 
+// The requested controllers (every connected one without --ids) that were
+// not received: missing from the line, failed or skipped.
+std::vector<int> notReceived(const settings::BatchResult& result, const std::vector<int>& missing)
+{
+    std::vector<int> ids = missing;
+    for (int id = 0; id < link::kMaxControllers; ++id) {
+        const int o = result.outcome(id);
+        if (o != shell::kOutcomeNotAttempted && o != shell::kOutcomeOk) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::string idList(const std::vector<int>& ids)
+{
+    std::string text;
+    for (int id : ids) text += (text.empty() ? "ID" : ", ID") + std::to_string(id);
+    return text;
+}
+
+// The output is written only when every requested controller was received,
+// or with --partial when the line did not fail fatally: a failed receive
+// never replaces the file (or its backup) with values the controllers do not hold.
 int runReceive(CliContext& ctx, const ReceiveArgs& a)
 {
     useCliLanguage();
@@ -69,18 +94,41 @@ int runReceive(CliContext& ctx, const ReceiveArgs& a)
     settings::SettingsModel model;
     if (!a.in.empty() && !loadModel(a.in, model, op)) return kExitFailed;
 
+    const settings::SettingsModel before = model;
     settings::BatchResult result;
+    std::vector<int> missing;
     {
         OnlineSession session(ctx, op, {a.ids});
         if (!session.goOnline()) return kExitFailed;
+        missing = session.reportMissing();
         auto opCtx = session.context();
         result = settings::batchReceive(opCtx, model);
     }
     printOutcomes(result, "received");
-    // 500, 501 and 300 end the program: what was received is not trusted.
-    if (op.terminated()) return kExitFailed;
+    // 500, 501, 300 and a fatal port status end the program: nothing that
+    // was received is trusted.
+    if (op.terminated()) {
+        std::cerr << "tavimo-cli: nothing written to " << a.out << "\n";
+        return kExitFailed;
+    }
+    const std::vector<int> absent = notReceived(result, missing);
+    const bool complete = absent.empty() && result.code == shell::kCodeOk;
+    if (!complete && !a.partial) {
+        std::cerr << "tavimo-cli: nothing written to " << a.out << ": "
+                  << (absent.empty() ? std::string("the receive failed") : idList(absent) + " not received")
+                  << " (--partial writes what arrived)\n";
+        return kExitFailed;
+    }
+    // A controller that failed half-way keeps none of what was read before
+    // its failure; a failed calculation read-back keeps the table as it was.
+    for (int id : absent) model.controllers[static_cast<std::size_t>(id)] = before.controllers[static_cast<std::size_t>(id)];
+    if (result.code != shell::kCodeOk) model.calculations = before.calculations;
     if (!saveModel(a.out, model, op)) return kExitFailed;
-    return batchExitStatus(result, op, [](int o) { return o != shell::kOutcomeOk && o != shell::kOutcomeSkipped; });
+    if (!absent.empty())
+        std::cerr << "tavimo-cli: " << a.out << " written without " << idList(absent) << ": "
+                  << (a.in.empty() ? "initial settings" : "the values of " + a.in) << " kept for "
+                  << (absent.size() == 1 ? "it" : "them") << "\n";
+    return complete ? kExitOk : kExitFailed;
 }
 
 int runSend(CliContext& ctx, const SendArgs& a)
@@ -91,14 +139,16 @@ int runSend(CliContext& ctx, const SendArgs& a)
     if (!loadModel(a.file, model, op)) return kExitFailed;
 
     settings::BatchResult result;
+    std::vector<int> missing;
     {
         OnlineSession session(ctx, op, {a.ids, a.sendInterval});
         if (!session.goOnline()) return kExitFailed;
+        missing = session.reportMissing();
         auto opCtx = session.context();
         result = settings::batchSend(opCtx, model);
     }
     printOutcomes(result, "sent");
-    return batchExitStatus(result, op, [](int o) { return o != shell::kOutcomeOk; });
+    return batchExitStatus(result, op, [](int o) { return o != shell::kOutcomeOk; }, missing);
 }
 
 } // namespace
@@ -116,6 +166,9 @@ void addBatchCommands(CLI::App& app, CliContext& ctx)
         ->add_option("--on-memory-mismatch", r->onMemory,
                      "Another memory in use: tavimo (switch the controller), controller (take its memory) or skip")
         ->check(CLI::IsMember({"tavimo", "controller", "skip"}));
+    receive->add_flag("--partial", r->partial,
+                      "Write the file even when some controllers were not received (they keep the --in file's "
+                      "or the initial values); never after a line failure");
     receive->callback([&ctx, r] { ctx.action = [&ctx, r] { return runReceive(ctx, *r); }; });
 
     auto s = std::make_shared<SendArgs>();

@@ -5,6 +5,7 @@
 #include "cli/cli_context.h"
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
+#include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
 
@@ -16,9 +17,7 @@
 #include "window/precondition_checks.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -46,17 +45,11 @@ struct BufferArgs {
     CsvOptions csv;
 };
 
-std::atomic<bool> interrupted{false};
-
-extern "C" void onBufferInterrupt(int)
-{
-    interrupted = true;
-}
-
-// Ctrl-C is the Cancel button of the readout's progress window.
+// Ctrl-C (or SIGTERM, SIGHUP) is the Cancel button of the readout's
+// progress window.
 class BufferOperator : public TerminalOperator {
 public:
-    bool cancelRequested() override { return interrupted.load(); }
+    bool cancelRequested() override { return stopRequested(); }
 };
 
 int positionOf(const link::ActiveControllers& active, int id)
@@ -84,7 +77,7 @@ WaitEnd waitForRun(buffering::BufferingScreen& screen, buffering::BufferingRecor
         next += kStatusTick;
         std::this_thread::sleep_until(next);
         const auto now = Clock::now();
-        if (interrupted) {
+        if (stopRequested()) {
             end = WaitEnd::Interrupted;
             break;
         }
@@ -148,8 +141,7 @@ int runBuffer(CliContext& ctx, const BufferArgs& a)
     } else if (selected->maxPoints < a.points) {
         std::cerr << "tavimo-cli: controller " << a.id << " buffers at most " << selected->maxPoints << " points\n";
     } else {
-        interrupted = false;
-        auto previous = std::signal(SIGINT, onBufferInterrupt);
+        GracefulStop stopScope;
         if (screen.toggle() == buffering::kCodeOk) {
             switch (waitForRun(screen, record, op, a)) {
             case WaitEnd::Readable:
@@ -175,7 +167,6 @@ int runBuffer(CliContext& ctx, const BufferArgs& a)
                 break;
             }
         }
-        std::signal(SIGINT, previous);
     }
     // The release of the screen's close: buffering switched off again.
     if (!op.terminated() && screen.close() != buffering::kCodeOk) status = kExitFailed;

@@ -17,6 +17,8 @@ class Simulator;
 
 namespace tavimo::cli {
 
+class TerminalReporter;
+
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
@@ -50,12 +52,14 @@ public:
 
     // The failure message of the last command that went wrong.
     std::string failureText() const;
+    // The link layer's messages and its request to end the program.
+    TerminalReporter& reporter() { return *reporter_; }
 
 private:
     bool startDemo();
     std::unique_ptr<sim::Simulator> demo_;
     link::SerialPort port_;
-    std::unique_ptr<link::LinkReporter> reporter_;
+    std::unique_ptr<TerminalReporter> reporter_;
     std::unique_ptr<link::Link> link_;
     std::unique_ptr<link::CommandSet> commands_;
 };

@@ -1,5 +1,6 @@
 // tavimo-cli: configure and watch the controllers from a terminal or a script.
 #include "cli/cli_context.h"
+#include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 
 #include "link/line_settings.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "C");
     using namespace tavimo::cli;
+    blockStopSignals(); // before any thread starts: they all inherit the mask
     CliContext ctx;
     CLI::App app{"Tavimo command-line tool for eddy-current displacement-sensor controllers"};
     app.require_subcommand(1);
@@ -53,6 +55,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (!ctx.action) return kExitUsage;
+    watchStopSignals(ctx);
     try {
         return ctx.action();
     } catch (const std::exception& e) {

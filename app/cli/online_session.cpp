@@ -1,10 +1,13 @@
 #include "cli/online_session.h"
 
+#include "cli/terminal_reporter.h"
+
 #include "link/going_online.h"
 #include "shell/catalog.h"
 #include "shell/failure_codes.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 
 namespace tavimo::cli {
@@ -26,6 +29,7 @@ OnlineSession::OnlineSession(CliContext& ctx, TerminalOperator& op, SessionOptio
         shared_.checks.checked[static_cast<std::size_t>(id)] = options_.ids.empty();
     for (int id : options_.ids)
         if (id >= 0 && id < link::kMaxControllers) shared_.checks.checked[static_cast<std::size_t>(id)] = true;
+    ctx_.reporter().forwardTo(&op_);
 }
 
 OnlineSession::~OnlineSession()
@@ -35,6 +39,7 @@ OnlineSession::~OnlineSession()
     control_.reset();
     worker_.reset(); // terminates and joins the worker
     ctx_.port().closePort();
+    ctx_.reporter().forwardTo(nullptr);
 }
 
 link::OnlineParts OnlineSession::parts()
@@ -73,8 +78,18 @@ settings::OperationContext OnlineSession::context()
 bool OnlineSession::requireActive(int id)
 {
     if (active_.isActive(id)) return true;
-    op_.showMessage(shell::Catalog::instance().text(shell::Msg::ControllerNotConnected));
+    op_.showMessage(shell::controllerMessage(id, shell::Msg::ControllerNotConnected));
     return false;
+}
+
+std::vector<int> OnlineSession::reportMissing()
+{
+    std::vector<int> missing;
+    for (int id = 0; id < link::kMaxControllers; ++id) {
+        const bool requested = std::find(options_.ids.begin(), options_.ids.end(), id) != options_.ids.end();
+        if (requested && !requireActive(id)) missing.push_back(id);
+    }
+    return missing;
 }
 
 void addIdsOption(CLI::App& command, std::vector<int>& ids)
@@ -84,9 +99,10 @@ void addIdsOption(CLI::App& command, std::vector<int>& ids)
         ->check(CLI::Range(0, 7));
 }
 
-int batchExitStatus(const settings::BatchResult& result, const TerminalOperator& op, bool (*failed)(int outcome))
+int batchExitStatus(const settings::BatchResult& result, const TerminalOperator& op, bool (*failed)(int outcome),
+                    const std::vector<int>& missing)
 {
-    if (result.code != shell::kCodeOk || op.terminated()) return kExitFailed;
+    if (result.code != shell::kCodeOk || op.terminated() || !missing.empty()) return kExitFailed;
     for (int outcome : result.outcomes)
         if (outcome != shell::kOutcomeNotAttempted && failed(outcome)) return kExitFailed;
     return kExitOk;

@@ -42,8 +42,12 @@ public:
     settings::OperationContext context();
     measure::SharedData& shared() { return shared_; }
     const link::ActiveControllers& active() const { return active_; }
-    // The message of a controller that is not in the active list.
+    // False, after naming the controller ("ID" + id + its message), when
+    // `id` is not in the active list.
     bool requireActive(int id);
+    // Names every requested controller (--ids) that did not answer the
+    // scan, one message each; returns their IDs in ascending order.
+    std::vector<int> reportMissing();
 
 private:
     link::OnlineParts parts();
@@ -62,7 +66,9 @@ private:
 void addIdsOption(CLI::App& command, std::vector<int>& ids);
 
 // The exit status of a per-controller batch: failure when the operation
-// failed, the program was asked to end, or a controller had `failed` outcome.
-int batchExitStatus(const settings::BatchResult& result, const TerminalOperator& op, bool (*failed)(int outcome));
+// failed, the program was asked to end, a requested controller was missing
+// or a controller had `failed` outcome.
+int batchExitStatus(const settings::BatchResult& result, const TerminalOperator& op, bool (*failed)(int outcome),
+                    const std::vector<int>& missing = {});
 
 } // namespace tavimo::cli

@@ -76,13 +76,15 @@ int runReset(CliContext& ctx, const ResetArgs& a, settings::BatchResult (*operat
     useCliLanguage();
     TerminalOperator op;
     settings::BatchResult result;
+    std::vector<int> missing;
     {
         OnlineSession session(ctx, op, {a.ids});
         if (!session.goOnline()) return kExitFailed;
+        missing = session.reportMissing();
         auto opCtx = session.context();
         result = operation(opCtx);
     }
-    return batchExitStatus(result, op, [](int o) { return o != shell::kOutcomeOk; });
+    return batchExitStatus(result, op, [](int o) { return o != shell::kOutcomeOk; }, missing);
 }
 
 int runHeadCodes(CliContext& ctx, const HeadCodeArgs& a, bool send)

@@ -27,8 +27,11 @@ void TerminalReporter::showLinkMessage(link::LinkMessage message)
     std::cerr << linkMessageText(message) << "\n";
 }
 
-// The command in progress fails; the tool then ends with a failure status.
-void TerminalReporter::requestTermination() {}
+void TerminalReporter::requestTermination()
+{
+    requested_ = true;
+    if (sink_) sink_->requestTermination();
+}
 
 std::string statusText(link::LinkStatus s)
 {

@@ -3,17 +3,30 @@
 
 #include "link/link_reporter.h"
 #include "link/link_status.h"
+#include "shell/operator.h"
 
+#include <atomic>
 #include <string>
 
 namespace tavimo::cli {
 
 enum class CliMessage { PortNotOpened, NoController };
 
+// A fatal port status ends the command in progress: the request is kept and
+// passed on to the operator of the running command, so that the command
+// stops, writes no file and ends with a failure status.
 class TerminalReporter : public link::LinkReporter {
 public:
     void showLinkMessage(link::LinkMessage message) override;
     void requestTermination() override;
+
+    bool terminationRequested() const { return requested_.load(); }
+    // The operator of the running command (nullptr: none).
+    void forwardTo(shell::Operator* op) { sink_ = op; }
+
+private:
+    std::atomic<bool> requested_{false};
+    shell::Operator* sink_ = nullptr;
 };
 
 std::string messageText(CliMessage m);

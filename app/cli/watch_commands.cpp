@@ -1,17 +1,22 @@
 // watch: online with the polling worker running, one CSV line per display
 // tick of 200 ms: the time, then value and judgement of each connected
 // controller, read from the worker's shared buffers as the screens read them.
+// A controller that did not answer shows an empty value and "-"; when no
+// controller has answered for 3 s, or the port reports the device gone,
+// watch says so and ends with a failure status.
 #include "cli/cli_context.h"
 #include "cli/online_session.h"
+#include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
 
-#include <atomic>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace tavimo::cli {
@@ -19,18 +24,12 @@ namespace tavimo::cli {
 namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(200); // the measured-value screen's timer
+constexpr long long kDeadLineMs = 3000;
 
 struct WatchArgs {
     long long count = 0; // 0: until interrupted
     std::string screen = "measure";
 };
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void onInterrupt(int)
-{
-    interrupted = true;
-}
 
 std::string fixed(double value, int decimals)
 {
@@ -49,6 +48,7 @@ const char* judgement(bool hi, bool go, bool lo, bool alarm)
 }
 
 struct Reading {
+    bool answered = false;
     double value = 0;
     bool hi = false, go = false, lo = false, alarm = false;
 };
@@ -63,7 +63,7 @@ bool readMeasured(measure::SharedData& shared, Readings& out)
     if (!lock.try_lock_for(measure::kDataLockWait)) return false;
     for (std::size_t id = 0; id < out.size(); ++id) {
         const auto& m = shared.snapshot.controllers[id];
-        out[id] = {m.value, m.hi, m.go, m.lo, m.alarm};
+        out[id] = {m.answered, m.value, m.hi, m.go, m.lo, m.alarm};
     }
     return true;
 }
@@ -78,10 +78,19 @@ bool readWaveform(measure::SharedData& shared, Readings& out)
     const auto& rec = shared.liveBlock.records[static_cast<std::size_t>(shared.liveCount - 1)];
     for (std::size_t id = 0; id < out.size(); ++id) {
         const auto& s = rec.slot[id];
-        out[id] = {s.value, s.hi != 0, s.go != 0, s.lo != 0, s.alarm != 0};
+        out[id] = {shared.newestAnswered[id], s.value, s.hi != 0, s.go != 0, s.lo != 0, s.alarm != 0};
     }
     shared.liveCount = 0;
     return true;
+}
+
+// Why the line counts as dead, or nothing. `sinceMs`: when watching began.
+std::optional<std::string> deadLine(const measure::LineHealth& line, long long sinceMs)
+{
+    if (line.portGone) return "the port reported an error: the device is gone";
+    const long long last = std::max(line.lastAnswerMs.load(), sinceMs);
+    if (measure::steadyMs() - last >= kDeadLineMs) return "no controller has answered for 3 s";
+    return std::nullopt;
 }
 
 void setCollect(measure::SharedData& shared, bool on)
@@ -112,29 +121,37 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
         std::cout << ",ID" << active.activeId(i) << "_value,ID" << active.activeId(i) << "_judgement";
     std::cout << "\n" << std::flush;
 
-    interrupted = false;
-    auto previous = std::signal(SIGINT, onInterrupt);
+    GracefulStop stopScope;
+    const long long since = measure::steadyMs();
     const auto start = std::chrono::steady_clock::now();
     auto next = start + kTick;
     long long lines = 0;
-    while (!interrupted && (a.count == 0 || lines < a.count) && !op.terminated()) {
+    bool dead = false;
+    while (!stopRequested() && (a.count == 0 || lines < a.count) && !op.terminated()) {
         std::this_thread::sleep_until(next);
         next += kTick;
+        if (const auto why = deadLine(shared.line, since)) {
+            std::cerr << "tavimo-cli: " << *why << "; watch ends\n";
+            dead = true;
+            break;
+        }
         Readings r;
         if (!(wave ? readWaveform(shared, r) : readMeasured(shared, r))) continue;
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::cout << fixed(t, 1);
         for (int i = 0; i < active.activeCount(); ++i) {
             const Reading& x = r[static_cast<std::size_t>(active.activeId(i))];
-            std::cout << "," << fixed(x.value, 4) << "," << judgement(x.hi, x.go, x.lo, x.alarm);
+            if (x.answered)
+                std::cout << "," << fixed(x.value, 4) << "," << judgement(x.hi, x.go, x.lo, x.alarm);
+            else
+                std::cout << ",,-";
         }
         std::cout << "\n" << std::flush;
         ++lines;
     }
-    std::signal(SIGINT, previous);
     shared.screenMode = 0;
     if (wave) setCollect(shared, false);
-    return session.goOffline() == 0 && !op.terminated() ? kExitOk : kExitFailed;
+    return session.goOffline() == 0 && !op.terminated() && !dead ? kExitOk : kExitFailed;
 }
 
 } // namespace

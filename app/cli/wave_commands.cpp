@@ -5,6 +5,7 @@
 #include "cli/cli_context.h"
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
+#include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
 
@@ -13,11 +14,10 @@
 #include "waveform/wave_acquisition.h"
 #include "waveform/wave_csv.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 namespace tavimo::cli {
@@ -40,13 +40,6 @@ struct ConvertArgs {
     std::string tmd;
     CsvArgs csv;
 };
-
-std::atomic<bool> interrupted{false};
-
-extern "C" void onCaptureInterrupt(int)
-{
-    interrupted = true;
-}
 
 // Language and CSV settings from the options, else from the configuration.
 CsvChoice csvChoice(const CsvArgs& a)
@@ -117,19 +110,18 @@ int runCapture(CliContext& ctx, const CaptureArgs& a)
         return kExitFailed;
     }
 
-    interrupted = false;
-    auto previous = std::signal(SIGINT, onCaptureInterrupt);
+    std::optional<GracefulStop> stopScope(std::in_place);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                  std::chrono::duration<double>(a.seconds));
     auto next = start;
-    while (!interrupted && !op.terminated() && acq.state() == waveform::AcquisitionState::Collecting) {
+    while (!stopRequested() && !op.terminated() && acq.state() == waveform::AcquisitionState::Collecting) {
         next += std::chrono::milliseconds(acq.timerIntervalMs());
         if (next > end) break;
         std::this_thread::sleep_until(next);
         acq.tick();
     }
-    std::signal(SIGINT, previous);
+    stopScope.reset();
     const bool autoStopped = acq.state() == waveform::AcquisitionState::Idle;
     stopCapture(acq);
     shared.screenMode = 0;

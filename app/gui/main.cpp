@@ -1,9 +1,11 @@
 // Tavimo: the window program. Start-up in order: the single-instance lock,
 // the application object with the C number format, the splash, the help
 // file of the configured language, the optional demo line, the main window
-// (which loads the configuration), the event loop.
+// (which loads the configuration), the event loop. SIGTERM and SIGHUP close
+// the main window as the user does.
 #include "demo_line.h"
 #include "startup.h"
+#include "stop_signals.h"
 #include "tavimo_application.h"
 
 #include "shell/catalog.h"
@@ -28,6 +30,7 @@ using namespace tavimo;
 
 int main(int argc, char** argv)
 {
+    gui::catchStopSignals();
     const bool demo = gui::hasOption(argc, argv, "--demo");
     const std::filesystem::path configPath = gui::configPathFor(argv[0]);
 
@@ -67,6 +70,7 @@ int main(int argc, char** argv)
         ui::GuiOperator op;
         ui::TForm1 main(session, op, help, {demo && !demoLine.portPath().empty()});
         app.setFatalHandler([&main] { main.fatalExit(); });
+        gui::onStopSignal(&main, [&main] { main.close(); });
         main.show();
         app.exec();
         app.setFatalHandler({});

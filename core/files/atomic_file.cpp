@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,45 @@ fs::path siblingName(const fs::path& target, std::string_view tag)
     std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
                        std::to_string(counter.fetch_add(1)) + "." + std::string(tag);
     return target.parent_path() / name;
+}
+
+bool allDigits(std::string_view s)
+{
+    if (s.empty() || s.size() > 10) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The process ID in a temporary name siblingName gave `target`
+// (".NAME.PID.N.tmp" or ".NAME.PID.N.bak"), or 0 when `name` is not one.
+pid_t temporaryOwner(std::string_view name, const fs::path& target)
+{
+    const std::string prefix = "." + target.filename().string() + ".";
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return 0;
+    std::string_view rest = name.substr(prefix.size());
+    const std::size_t tag = rest.rfind('.');
+    if (tag == std::string_view::npos || (rest.substr(tag) != ".tmp" && rest.substr(tag) != ".bak")) return 0;
+    rest = rest.substr(0, tag);
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || !allDigits(rest.substr(0, dot)) || !allDigits(rest.substr(dot + 1)))
+        return 0;
+    const long long pid = std::stoll(std::string(rest.substr(0, dot)));
+    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes the temporaries of `target` whose process has ended (killed during
+// a save): a living process, this one included, may still be using its own.
+void removeStaleTemporaries(const fs::path& target)
+{
+    std::error_code ec;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const pid_t pid = temporaryOwner(it->path().filename().string(), target);
+        if (pid == 0) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue; // alive, or not ours to judge
+        ::unlink(it->path().c_str());
+    }
 }
 
 bool writeAll(int fd, std::string_view bytes)
@@ -151,12 +192,13 @@ bool save(const fs::path& path, std::string_view bytes, bool backup, Failure& f)
         return false;
     }
 
+    removeStaleTemporaries(path);
     const fs::path temp = siblingName(path, "tmp");
     if (!writeTemporary(temp, bytes, exists ? &st : nullptr, f)) {
         ::unlink(temp.c_str());
         return false;
     }
-    if (exists && backup && !isBackupPath(path) && !makeBackup(path, backupPathFor(path), st, f)) {
+    if (exists && backup && !isBackupPath(path) && !makeBackup(path, backupPathUsed(path), st, f)) {
         ::unlink(temp.c_str());
         return false;
     }
@@ -176,6 +218,20 @@ fs::path backupPathFor(const fs::path& path)
     fs::path p = path;
     p.replace_extension(".BAK");
     return p;
+}
+
+fs::path backupPathUsed(const fs::path& path)
+{
+    const fs::path plain = backupPathFor(path);
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    const std::string stem = path.stem().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (name == path.filename() || name == plain.filename() || name.stem().string() != stem) continue;
+        if (it->is_regular_file(ec)) return fs::path(path.string() + ".BAK");
+    }
+    return plain;
 }
 
 bool isBackupPath(const fs::path& path)

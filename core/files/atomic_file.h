@@ -1,9 +1,10 @@
 // Saving a file so that a crash, a full disk or a read-only folder never
 // leaves a half-written file and never loses the previous one: the bytes go
 // to a temporary file in the target's folder, which is flushed to disk; the
-// old file is kept as ".BAK" (the path with its extension replaced, an older
-// backup replaced); then the temporary file is renamed over the target.
-// Every file writer of the program uses this.
+// old file is kept as a backup (see backupPathUsed, an older backup of the
+// same name replaced); then the temporary file is renamed over the target.
+// Temporaries left by a process that died during a save of the same target
+// are removed by the next save. Every file writer of the program uses this.
 #pragma once
 
 #include "files/file_error.h"
@@ -14,8 +15,14 @@
 
 namespace tavimo::files {
 
-// The backup name of a file: its extension replaced by ".BAK".
+// The plain backup name of a file: its extension replaced by ".BAK".
 std::filesystem::path backupPathFor(const std::filesystem::path& path);
+
+// The backup name a save uses: the plain name, unless another file with the
+// same stem and another extension is in the folder (A.TMD beside A.CSV, A.TSD
+// beside A.TXT); then the whole name followed by ".BAK" (A.TMD.BAK), so that
+// the backups of two such files never replace each other.
+std::filesystem::path backupPathUsed(const std::filesystem::path& path);
 
 // Whether the path itself ends in .BAK (any letter case): such a file is
 // saved without a backup, which would otherwise be the file itself.

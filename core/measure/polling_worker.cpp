@@ -1,5 +1,7 @@
 #include "measure/polling_worker.h"
 
+#include "link/transaction.h"
+
 #include <algorithm>
 #include <chrono>
 #include <sys/resource.h>
@@ -135,6 +137,21 @@ void TSdrvThread::idleWait()
     wake_.wait_for(lk, kIdleWait, [&] { return terminate_; });
 }
 
+bool TSdrvThread::noteRead(bool ok)
+{
+    if (ok) {
+        shared_.line.lastAnswerMs = steadyMs();
+        shared_.line.portGone = false;
+        return true;
+    }
+    if (link::isFatal(link::Link::lastStatus())) {
+        shared_.line.portGone = true;
+        portGone_ = true;
+        return false;
+    }
+    return true;
+}
+
 void TSdrvThread::run()
 {
     applyThreadPriority(priority_);
@@ -161,6 +178,7 @@ void TSdrvThread::run()
                 collect = shared_.collect;
             }
             bool worked = false;
+            portGone_ = false;
             if (active_.online()) {
                 switch (static_cast<ScreenMode>(shared_.screenMode.load())) {
                 case ScreenMode::MeasuredValues: measuredValueCycle(); worked = true; break;
@@ -175,7 +193,8 @@ void TSdrvThread::run()
                 }
             }
             ++cycles_;
-            if (!worked) idleWait();
+            // A gone port fails every command at once: wait instead of spinning.
+            if (!worked || portGone_) idleWait();
             else std::this_thread::yield();
         } catch (...) {
             // Locks are held by scope only, so nothing stays locked; go on.
@@ -187,6 +206,7 @@ void TSdrvThread::run()
 void TSdrvThread::measuredValueCycle()
 {
     struct Reading {
+        bool answered = false;
         double value = 0;
         int out = 0, zero = 0, unit = 0;
     };
@@ -198,11 +218,16 @@ void TSdrvThread::measuredValueCycle()
         // A pause is honoured after every command, failed or not: a dead
         // controller costs two timeouts per command.
         bool ok = commands_.read(link::cmd::MD, id, r.value, false);
+        noteRead(ok);
         if (pauseRequested()) return;
         if (!ok) {
             r = {};
+            // Its old value is not shown while the rest of the cycle runs.
+            std::unique_lock lk(shared_.measureLock, std::defer_lock);
+            if (lk.try_lock_for(kDataLockWait)) shared_.snapshot.controllers[static_cast<std::size_t>(id)].answered = false;
             continue;
         }
+        r.answered = true;
         ok = commands_.read(link::cmd::OT, id, r.out, false);
         if (pauseRequested()) return;
         if (!ok) {
@@ -226,6 +251,7 @@ void TSdrvThread::measuredValueCycle()
         const int id = active_.activeId(i);
         const Reading& r = readings[static_cast<std::size_t>(id)];
         MeasuredValue& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
+        m.answered = r.answered;
         m.value = r.value;
         bitsToFlags(r.out, m.hi, m.go, m.lo, m.alarm);
         m.zeroSet = r.zero == 1;
@@ -236,6 +262,7 @@ void TSdrvThread::measuredValueCycle()
 void TSdrvThread::waveformCycle()
 {
     struct Sample {
+        bool answered = false;
         double value = 0, upper = 0, lower = 0;
         int out = 0;
     };
@@ -246,11 +273,13 @@ void TSdrvThread::waveformCycle()
         const int id = active_.activeId(i);
         Sample& s = samples[static_cast<std::size_t>(id)];
         bool ok = commands_.read(link::cmd::MD, id, s.value, false);
+        noteRead(ok);
         if (pauseRequested()) return;
         if (!ok) {
             s = {};
             continue;
         }
+        s.answered = true;
         ok = commands_.read(link::cmd::HT, id, s.upper, false);
         if (pauseRequested()) return;
         if (!ok) {
@@ -274,6 +303,7 @@ void TSdrvThread::waveformCycle()
     if (shared_.liveCount < 0 || shared_.liveCount >= kWaveRecordsPerBlock) return;
     WaveRecord& rec = shared_.liveBlock.records[static_cast<std::size_t>(shared_.liveCount)];
     rec.tick = tick;
+    shared_.newestAnswered.fill(false);
     for (int i = 0; i < n; ++i) {
         if (pauseRequested()) return;
         const int id = active_.activeId(i);
@@ -287,6 +317,7 @@ void TSdrvThread::waveformCycle()
         slot.lo = s.out & 4 ? 1 : 0;
         slot.alarm = s.out & 8 ? 1 : 0;
         slot.valid = 1;
+        shared_.newestAnswered[static_cast<std::size_t>(id)] = s.answered;
     }
     ++shared_.liveCount;
 }
@@ -308,7 +339,7 @@ void TSdrvThread::bufferingStatusCycle()
     if (!link::validControllerId(req.controllerId)) return;
     BufferStatus st;
     bool ok = commands_.read(link::cmd::BR, req.controllerId, st.runState, false);
-    if (!ok || pauseRequested()) return;
+    if (!noteRead(ok) || !ok || pauseRequested()) return;
     ok = commands_.read(link::cmd::BC, req.controllerId, st.triggerState, false);
     if (!ok || pauseRequested()) return;
     ok = commands_.read(link::cmd::BN, req.controllerId, st.storedCount, false, req.holdMode != 0 ? 1 : 2);

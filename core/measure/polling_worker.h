@@ -74,6 +74,10 @@ private:
     bool waitForState(WorkerState wanted);
     std::chrono::milliseconds handshakeWait() const;
     void idleWait();
+    // Records the outcome of a read in the line health; false when the port
+    // reported an error (the device is gone): the worker then waits after
+    // the cycle before it tries again.
+    bool noteRead(bool ok);
 
     link::CommandSet& commands_;
     const link::ActiveControllers& active_;
@@ -81,6 +85,7 @@ private:
     TickSource tick_;
     const int statusDivider_;
     int divideCounter_ = 0;
+    bool portGone_ = false; // this cycle met a port error
     const int priority_;
 
     std::atomic<int> state_{static_cast<int>(WorkerState::Created)};

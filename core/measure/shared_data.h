@@ -22,6 +22,7 @@ struct MeasuredValue {
     bool hi = false, go = false, lo = false, alarm = false;
     bool zeroSet = false;
     bool voltageDisplay = false;
+    bool answered = false; // the controller answered MD in the worker's latest cycle
 };
 
 struct MeasuredSnapshot {
@@ -47,8 +48,24 @@ struct BufferStatus {
     int storedCount = 0;  // BN
 };
 
+// Whether the line is alive, as the worker last found it.
+struct LineHealth {
+    // Steady-clock milliseconds of the newest answer of any controller; 0 none yet.
+    std::atomic<long long> lastAnswerMs{0};
+    // The port reported an error (the device is gone); cleared by an answer.
+    std::atomic<bool> portGone{false};
+};
+
+// Milliseconds of the steady clock, the time base of LineHealth.
+inline long long steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 struct SharedData {
     std::atomic<int> screenMode{0};
+    LineHealth line;
 
     std::timed_mutex measureLock;
     MeasuredSnapshot snapshot;
@@ -60,6 +77,8 @@ struct SharedData {
     bool replay = false;
     int liveCount = 0;
     WaveBlock liveBlock;
+    // Per controller ID: it answered MD for the newest live record.
+    std::array<bool, kWaveSlots> newestAnswered{};
 
     std::timed_mutex bufferLock;
     BufferPollRequest bufferRequest;

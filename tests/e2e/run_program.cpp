@@ -88,4 +88,43 @@ BackgroundProgram::~BackgroundProgram()
     ::waitpid(pid_, nullptr, 0);
 }
 
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& outPath, const std::string& errPath)
+{
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out >= 0 && err >= 0) pid_ = spawn(program, args, out, err);
+    if (out >= 0) ::close(out);
+    if (err >= 0) ::close(err);
+}
+
+StartedProgram::~StartedProgram()
+{
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+void StartedProgram::signal(int sig) const
+{
+    if (pid_ > 0) ::kill(pid_, sig);
+}
+
+int StartedProgram::wait(int limitSeconds)
+{
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    for (int waited = 0; ::waitpid(pid_, &status, WNOHANG) == 0; waited += 20) {
+        if (waited >= limitSeconds * 1000) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+            return -2;
+        }
+        ::usleep(20000);
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace tavimo::testkit

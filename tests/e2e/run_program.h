@@ -29,4 +29,23 @@ private:
     std::string firstLine_;
 };
 
+// A program whose stdout and stderr go to files, for a test that signals it
+// while it runs. The destructor kills it (SIGKILL) if it still runs.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outPath,
+                   const std::string& errPath);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    void signal(int sig) const;
+    // Waits for the end: the exit status, or -1 if a signal ended it. One
+    // still running after `limitSeconds` is killed: -2.
+    int wait(int limitSeconds = 60);
+
+private:
+    int pid_ = -1;
+};
+
 } // namespace tavimo::testkit

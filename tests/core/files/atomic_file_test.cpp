@@ -7,6 +7,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tavimo::files {
@@ -117,6 +118,77 @@ TEST_F(AtomicSave, AReadOnlyFolderLeavesTheOldFile)
     ::chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(readAll(target), "precious");
     EXPECT_EQ(fileCount(dir.path()), 1);
+}
+
+TEST_F(AtomicSave, BackupKeepsTheExtensionWhenAFileOfTheSameStemIsBeside)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> beside; // files in the folder before the save
+        const char* backup;              // where the old a.TSD lands
+    } cases[] = {
+        {"alone", {}, "a.BAK"},
+        {"with its own older backup", {"a.BAK"}, "a.BAK"},
+        {"beside a.TXT", {"a.TXT"}, "a.TSD.BAK"},
+        {"beside a.TXT and an older a.BAK", {"a.TXT", "a.BAK"}, "a.TSD.BAK"},
+        {"beside ab.TXT and a.TSD.BAK", {"ab.TXT", "a.TSD.BAK"}, "a.BAK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        for (const auto& name : c.beside) writeAll(folder / name, "beside " + name);
+        writeAll(folder / "a.TSD", "old");
+        ASSERT_EQ(saveFile(folder / "a.TSD", "new", true), FileError::None);
+        EXPECT_EQ(readAll(folder / "a.TSD"), "new");
+        EXPECT_EQ(readAll(folder / c.backup), "old");
+        for (const auto& name : c.beside) {
+            if (name != c.backup) {
+                EXPECT_EQ(readAll(folder / name), "beside " + name);
+            }
+        }
+    }
+}
+
+TEST_F(AtomicSave, TwoFilesOfOneStemSavedTwiceKeepBothPreviousVersions)
+{
+    for (const char* round : {"1", "2", "3"}) {
+        ASSERT_EQ(saveFile(dir / "x.TMD", std::string("tmd ") + round, true), FileError::None);
+        ASSERT_EQ(saveFile(dir / "x.CSV", std::string("csv ") + round, true), FileError::None);
+    }
+    EXPECT_EQ(readAll(dir / "x.TMD.BAK"), "tmd 2");
+    EXPECT_EQ(readAll(dir / "x.CSV.BAK"), "csv 2");
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.BAK"));
+}
+
+// The process ID of a process that has ended.
+pid_t deadProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(AtomicSave, ASaveRemovesTheTemporariesOfItsTargetLeftByADeadProcess)
+{
+    const std::string dead = std::to_string(deadProcess()), self = std::to_string(::getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {".a.TSD." + dead + ".0.tmp", true},
+        {".a.TSD." + dead + ".7.bak", true},
+        {".a.TSD." + self + ".99.tmp", false},    // a living process's
+        {".b.TSD." + dead + ".0.tmp", false},     // another target's
+        {".a.TSD.x" + dead + ".0.tmp", false},    // not a name a save gives
+        {".a.TSD." + dead + ".0.tmp.keep", false},
+        {"a.TSD." + dead + ".0.tmp", false},
+    };
+    for (const Case& c : cases) writeAll(dir / c.name, "left behind");
+    writeAll(dir / "a.TSD", "old");
+    ASSERT_EQ(saveFile(dir / "a.TSD", "new", true), FileError::None);
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+    EXPECT_EQ(readAll(dir / "a.BAK"), "old");
 }
 
 TEST(BackupPath, ExtensionIsReplacedByBak)

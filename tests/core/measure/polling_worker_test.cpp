@@ -155,10 +155,56 @@ TEST_F(Worker, AControllerThatStopsAnsweringShowsZeroAndDarkLamps)
     ASSERT_TRUE(worker_->pauseWorker());
     std::lock_guard lk(shared_.measureLock);
     const MeasuredValue& m = shared_.snapshot.controllers[2];
+    EXPECT_FALSE(m.answered);
+    EXPECT_TRUE(shared_.snapshot.controllers[0].answered);
     EXPECT_EQ(m.value, 0.0);
     EXPECT_FALSE(m.hi || m.go || m.lo || m.alarm || m.zeroSet || m.voltageDisplay);
     EXPECT_TRUE(shared_.snapshot.controllers[0].go || shared_.snapshot.controllers[0].hi ||
                 shared_.snapshot.controllers[0].lo || shared_.snapshot.controllers[0].value != 0.0);
+}
+
+TEST_F(Worker, AGonePortIsReportedAndTriedAgainOnlyAfterAWait)
+{
+    struct Case {
+        ScreenMode mode;
+    } cases[] = {{ScreenMode::MeasuredValues}, {ScreenMode::Waveform}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        SetUp();
+        shared_.line.lastAnswerMs = 0;
+        shared_.line.portGone = false;
+        {
+            std::lock_guard lk(shared_.waveLock);
+            shared_.collect = c.mode == ScreenMode::Waveform;
+            shared_.liveCount = 0;
+        }
+        start();
+        shared_.screenMode = static_cast<int>(c.mode);
+        ASSERT_TRUE(worker_->resumeWorker());
+        runCycles(2);
+        EXPECT_GT(shared_.line.lastAnswerMs.load(), 0);
+        EXPECT_FALSE(shared_.line.portGone);
+
+        sim_->unplug();
+        for (int i = 0; i < 2000 && !shared_.line.portGone; ++i) std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(shared_.line.portGone);
+        runCycles(1); // a cycle that started after the line was cut
+        const auto before = worker_->cycles();
+        std::this_thread::sleep_for(500ms);
+        // Each failing pass is followed by an idle wait: a handful, not thousands.
+        EXPECT_LE(worker_->cycles() - before, 10u);
+        ASSERT_TRUE(worker_->pauseWorker());
+        for (int id : {0, 2, 3}) {
+            if (c.mode == ScreenMode::MeasuredValues) {
+                std::lock_guard lk(shared_.measureLock);
+                EXPECT_FALSE(shared_.snapshot.controllers[static_cast<std::size_t>(id)].answered) << id;
+            } else {
+                std::lock_guard lk(shared_.waveLock);
+                EXPECT_FALSE(shared_.newestAnswered[static_cast<std::size_t>(id)]) << id;
+            }
+        }
+        worker_.reset();
+    }
 }
 
 TEST_F(Worker, APauseDuringACycleLeavesTheSnapshotAsItWas)
