@@ -116,6 +116,7 @@ int runCapture(CliContext& ctx, const CaptureArgs& a)
         std::cerr << "tavimo-cli: the capture could not be started\n";
         return kExitFailed;
     }
+    session.wakeWorker();
 
     interrupted = false;
     auto previous = std::signal(SIGINT, onCaptureInterrupt);
