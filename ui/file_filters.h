@@ -20,4 +20,18 @@ inline QStringList nameFilters(const QString& filter)
     return out;
 }
 
+// The extension of each filter entry's pattern ("*.CSV" -> "CSV"); empty
+// where the pattern names no single extension.
+inline QStringList filterSuffixes(const QString& filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString pattern = parts[i + 1].trimmed();
+        const bool single = pattern.startsWith(QStringLiteral("*.")) && !pattern.contains(';') && pattern.count('*') == 1;
+        out << (single ? pattern.mid(2) : QString());
+    }
+    return out;
+}
+
 } // namespace tavimo::ui

@@ -37,6 +37,11 @@ std::optional<shell::Answer> GuiOperator::showBox(QuestionKind kind, const QStri
                      : shell::Answer::No;
         break;
     }
+    case QuestionKind::OkCancel:
+        answer = QMessageBox::question(owner_, caption, text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok
+                     ? shell::Answer::Yes
+                     : shell::Answer::No;
+        break;
     case QuestionKind::YesNoCancel: {
         const auto b = QMessageBox::question(owner_, caption, text,
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
@@ -53,6 +58,11 @@ void GuiOperator::message(const QString& text) { showBox(QuestionKind::Message, 
 
 bool GuiOperator::ask(const QString& text) { return showBox(QuestionKind::YesNo, text) == shell::Answer::Yes; }
 
+bool GuiOperator::askOk(const QString& text)
+{
+    return !terminated_ && showBox(QuestionKind::OkCancel, text) == shell::Answer::Yes;
+}
+
 bool GuiOperator::askDefaultNo(const QString& text)
 {
     return !terminated_ && showBox(QuestionKind::YesNoDefaultNo, text) == shell::Answer::Yes;
@@ -63,6 +73,8 @@ void GuiOperator::showMessage(const std::string& text) { message(qs(text)); }
 bool GuiOperator::askYesNo(const std::string& text) { return !terminated_ && ask(qs(text)); }
 
 bool GuiOperator::askYesNoDefaultNo(const std::string& text) { return askDefaultNo(qs(text)); }
+
+bool GuiOperator::askOkCancel(const std::string& text) { return askOk(qs(text)); }
 
 shell::Answer GuiOperator::askYesNoCancel(const std::string& text)
 {

@@ -20,8 +20,8 @@ namespace tavimo::ui {
 
 class TForm20;
 
-// YesNoDefaultNo: Yes and No with No preselected.
-enum class QuestionKind { Message, YesNo, YesNoCancel, YesNoDefaultNo };
+// YesNoDefaultNo: Yes and No with No preselected. OkCancel answers Yes for OK.
+enum class QuestionKind { Message, YesNo, YesNoCancel, YesNoDefaultNo, OkCancel };
 
 class GuiOperator : public shell::Operator, public link::LinkReporter {
 public:
@@ -42,6 +42,7 @@ public:
     bool askYesNo(const std::string& text) override;
     bool askYesNoDefaultNo(const std::string& text) override;
     shell::Answer askYesNoCancel(const std::string& text) override;
+    bool askOkCancel(const std::string& text) override;
     void progressBegin(int max) override;
     void progressSet(int value) override;
     void progressEnd() override;
@@ -52,6 +53,8 @@ public:
     // A message box of the windows themselves, captioned "Tavimo".
     void message(const QString& text);
     bool ask(const QString& text);
+    // OK / Cancel.
+    bool askOk(const QString& text);
     // Yes/No with No preselected (Enter answers No).
     bool askDefaultNo(const QString& text);
     int busyDepth() const { return busy_; }

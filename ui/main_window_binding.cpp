@@ -170,7 +170,7 @@ void TForm1::onControllerTab(int index)
 void TForm1::onHeadPicked(int index)
 {
     if (index == state_.shown().common.SENSOR_TYPE) return;
-    const bool ok = op_.ask(msgText(shell::Msg::ConfirmHeadChange));
+    const bool ok = op_.askOk(msgText(shell::Msg::ConfirmHeadChange));
     state_.pickHeadType(index, ok);
     render();
 }

@@ -5,6 +5,7 @@
 
 #include "files/settings_file.h"
 #include "files/settings_text_export.h"
+#include "calibration/calculation_setting.h"
 #include "settings/batch_receive.h"
 #include "settings/batch_send.h"
 #include "settings/calibration_launch.h"
@@ -23,7 +24,6 @@
 #include "ui/screen_registry.h"
 #include "ui/screen_texts.h"
 #include "window/dialog_rules.h"
-#include "window/precondition_checks.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -91,7 +91,7 @@ void TForm1::fileFailure(files::FileError error)
 
 void TForm1::OpenButtonClick()
 {
-    if (!op_.ask(msgText(shell::Msg::ConfirmFileRead))) return;
+    if (!op_.askOk(msgText(shell::Msg::ConfirmFileRead))) return;
     // Cancel in the dialog leaves the window as it is: re-showing the model
     // would drop what was typed since the last store.
     const QString path = chooseFile(FileDialogKind::OpenSettings, dialogFolder(FileDialogKind::OpenSettings));
@@ -136,8 +136,8 @@ void TForm1::BitBtn2Click()
 
 void TForm1::BitBtn1Click()
 {
-    storeWindow();
-    if (!settings::editInitialize(session_.model, op_)) return;
+    // Asked first: Cancel leaves the fields as typed and the model as it was.
+    if (!settings::editInitialize(session_.model, op_, [this] { storeWindow(); })) return;
     state_.showInitialisedModel();
     settingTab_->setCurrentIndex(0);
     render();
@@ -245,7 +245,7 @@ void TForm1::BitBtn3Click()
     {
         BusyGuard busy({this}, [this] { applyEnablingRules(); });
         settings::OperationContext ctx = context();
-        passed = window::checkCalculationPrecondition(ctx).passed;
+        passed = calibration::checkCalculationEntry(ctx).allowed;
     }
     if (passed) runDialog("TForm7");
 }

@@ -224,6 +224,7 @@ void TForm1::switchScreenTo(int mode)
             closeScreen();
             openScreenFor(plan.target);
             session_.shared.screenMode = plan.target;
+            session_.wakeWorker();
         } catch (...) {
             op_.message(msgText(shell::Msg::ProgramError));
             return fatalExit();

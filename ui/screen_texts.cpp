@@ -6,6 +6,7 @@
 #include "shell/window_fonts.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"
+#include "ui/window_placement.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -126,6 +127,7 @@ QStringList applyScreenTexts(QWidget* window, std::string_view form, shell::Lang
 void prepareWindow(QWidget* window)
 {
     prepareWindow(window, shell::Catalog::instance().language(), window->logicalDpiY());
+    keepInsideScreen(*window);
 }
 
 void prepareWindow(QWidget* window, shell::Language language, int screenDpi)

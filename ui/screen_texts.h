@@ -23,7 +23,8 @@ QStringList applyScreenTexts(QWidget* window, std::string_view form, shell::Lang
 
 // The window set-up at creation: the English font rule (one step smaller
 // on screens denser than the 96 dpi the windows are laid out for). Qt scales
-// positions, sizes and fonts to the screen itself.
+// positions, sizes and fonts to the screen itself. The first form also keeps
+// the window inside the screen's available area (keepInsideScreen).
 void prepareWindow(QWidget* window);
 void prepareWindow(QWidget* window, shell::Language language, int screenDpi);
 

@@ -3,12 +3,25 @@
 #include "ui/tavimo_mark.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
 namespace tavimo::ui {
+
+namespace {
+
+} // namespace
+
+QFont fittedFont(QFont font, const QString& text, int width)
+{
+    constexpr int kSmallest = 6;
+    while (font.pointSize() > kSmallest && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPointSize(font.pointSize() - 1);
+    return font;
+}
 
 namespace {
 
@@ -29,10 +42,10 @@ QPixmap splashPicture()
     QFont sub = p.font();
     sub.setPointSize(11);
     sub.setBold(false);
-    p.setFont(sub);
+    // Smaller where the font at hand is wider than the room: never clipped.
+    p.setFont(fittedFont(sub, kSplashSubtitle, kSplashSubtitleWidth));
     p.setPen(QColor("#4a6a76"));
-    p.drawText(QRect(204, 150, 260, 40), Qt::AlignLeft | Qt::AlignTop,
-               QStringLiteral("Eddy-current displacement sensors"));
+    p.drawText(QRect(204, 150, kSplashSubtitleWidth, 40), Qt::AlignLeft | Qt::AlignTop, kSplashSubtitle);
     p.setPen(Qt::white);
     p.drawText(QRect(24, 250, 432, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Orvik"));
     return pm;

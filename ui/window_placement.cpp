@@ -1,9 +1,12 @@
 #include "ui/window_placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace tavimo::ui {
 
@@ -15,6 +18,27 @@ bool onSomeScreen(const QPoint& p)
         if (s->availableGeometry().contains(p)) return true;
     return false;
 }
+
+// Fits its window when it is shown and when a layout resizes it.
+class ScreenKeeper : public QObject {
+public:
+    explicit ScreenKeeper(QWidget& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && !fitting_ &&
+            (event->type() == QEvent::Show || (event->type() == QEvent::Resize && !event->spontaneous() && window_.isVisible()))) {
+            fitting_ = true;
+            fitInsideScreen(window_);
+            fitting_ = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    bool fitting_ = false;
+};
 
 } // namespace
 
@@ -41,6 +65,37 @@ void placeScreenWindow(QWidget& window, const QWidget& main, int left, int top)
             return;
         }
     }
+}
+
+void fitInsideScreen(QWidget& window, const QWidget* framedLike)
+{
+    if (!window.isWindow()) return;
+    const QScreen* screen = QGuiApplication::screenAt(window.frameGeometry().center());
+    if (!screen) screen = window.screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect inner = window.geometry();
+    QRect frame = window.frameGeometry();
+    QSize frameExtra = frame.size() - inner.size();
+    if (!window.isVisible() && framedLike && framedLike->isVisible())
+        frameExtra = framedLike->frameGeometry().size() - framedLike->geometry().size();
+    const QSize largest = area.size() - frameExtra;
+    if (inner.width() > largest.width() || inner.height() > largest.height()) {
+        window.resize(std::min(inner.width(), largest.width()), std::min(inner.height(), largest.height()));
+        frame = window.frameGeometry();
+    }
+    // Where the window is still larger (its minimum size), its top left shows.
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != frame.topLeft()) window.move(x, y);
+}
+
+void keepInsideScreen(QWidget& window)
+{
+    static constexpr const char* kKept = "tavimoKeptInsideScreen";
+    if (window.property(kKept).toBool()) return;
+    window.setProperty(kKept, true);
+    new ScreenKeeper(window);
 }
 
 } // namespace tavimo::ui

@@ -14,4 +14,14 @@ namespace tavimo::ui {
 
 void placeScreenWindow(QWidget& window, const QWidget& main, int left, int top);
 
+// Moves a top-level window, frame included, inside the available geometry
+// of its screen, first making it smaller (not below its minimum size) where
+// it is larger than that. Before the window is first shown its frame is not
+// known: it is taken to be that of `framedLike` (a shown window), if given.
+void fitInsideScreen(QWidget& window, const QWidget* framedLike = nullptr);
+// From now on the window is fitted each time it is shown and each time its
+// own layout (not the user) changes its size: texts of another language or
+// font make a window grow after it has been placed.
+void keepInsideScreen(QWidget& window);
+
 } // namespace tavimo::ui

@@ -133,6 +133,7 @@ int runBuffer(CliContext& ctx, const BufferArgs& a)
     buffering::BufferingScreen screen({opCtx, record}, config);
     screen.open(positionOf(session.active(), a.id));
     shared.screenMode = static_cast<int>(measure::ScreenMode::Buffering);
+    session.wakeWorker();
 
     int status = kExitFailed;
     const auto selected = record.copy();

@@ -129,12 +129,8 @@ int runCalcSet(CliContext& ctx, const CalcArgs& a)
     OnlineSession session(ctx, op);
     if (!session.goOnline()) return kExitFailed;
     auto opCtx = session.context();
-    auto entry = calibration::checkCalculationEntry(opCtx);
-    if (entry.code != 0) return kExitFailed;
-    if (!entry.allowed) {
-        op.showMessage(shell::Catalog::instance().text(shell::Msg::CalculationNotAllowed));
-        return kExitFailed;
-    }
+    const auto entry = calibration::checkCalculationEntry(opCtx); // says why it refuses
+    if (entry.code != 0 || !entry.allowed) return kExitFailed;
     calibration::CalculationDialog dialog(model, true, session.active().activeCount());
     if (a.entries.size() > static_cast<std::size_t>(dialog.activeRows())) {
         std::cerr << "tavimo-cli: " << session.active().activeCount() << " connected controllers allow "

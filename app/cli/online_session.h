@@ -41,6 +41,9 @@ public:
 
     settings::OperationContext context();
     measure::SharedData& shared() { return shared_; }
+    // After changing the screen mode or the collect flag: the worker's idle
+    // wait ends at once.
+    void wakeWorker() { worker_->wake(); }
     const link::ActiveControllers& active() const { return active_; }
     // False, after naming the controller ("ID" + id + its message), when
     // `id` is not in the active list.

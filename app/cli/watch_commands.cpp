@@ -115,6 +115,7 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     }
     if (wave) setCollect(shared, true);
     shared.screenMode = static_cast<int>(wave ? measure::ScreenMode::Waveform : measure::ScreenMode::MeasuredValues);
+    session.wakeWorker();
 
     std::cout << "time_s";
     for (int i = 0; i < active.activeCount(); ++i)

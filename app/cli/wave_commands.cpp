@@ -109,6 +109,7 @@ int runCapture(CliContext& ctx, const CaptureArgs& a)
         std::cerr << "tavimo-cli: the capture could not be started\n";
         return kExitFailed;
     }
+    session.wakeWorker();
 
     std::optional<GracefulStop> stopScope(std::in_place);
     const auto start = std::chrono::steady_clock::now();

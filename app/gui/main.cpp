@@ -32,7 +32,7 @@ int main(int argc, char** argv)
 {
     gui::catchStopSignals();
     const bool demo = gui::hasOption(argc, argv, "--demo");
-    const std::filesystem::path configPath = gui::configPathFor(argv[0]);
+    const std::filesystem::path configPath = gui::configPath();
 
     window::InstanceLock lock;
     const window::LockResult locked = lock.acquire(window::instanceLockPath(configPath));

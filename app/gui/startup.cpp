@@ -8,10 +8,9 @@
 
 namespace tavimo::gui {
 
-std::filesystem::path configPathFor(const char* argv0)
+std::filesystem::path configPath()
 {
-    const std::string stem = std::filesystem::path(argv0 ? argv0 : "").stem().string();
-    return files::appConfigPath(stem.empty() ? std::string("Tavimo") : stem);
+    return files::appConfigPath(std::string(shell::kMessageCaption));
 }
 
 shell::Language configuredLanguage(const std::filesystem::path& configPath)

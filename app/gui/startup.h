@@ -9,9 +9,10 @@
 
 namespace tavimo::gui {
 
-// The configuration file of a program file: <config>/Orvik/Tavimo/<name>.INI,
-// named after the program file (Tavimo -> Tavimo.INI).
-std::filesystem::path configPathFor(const char* argv0);
+// The configuration file of the application, <config>/Orvik/Tavimo/Tavimo.INI,
+// whatever name the program was started under (a link named tavimo shares
+// it, and the single-instance lock beside it).
+std::filesystem::path configPath();
 
 // LANGUAGE of the configuration file; a missing file gives Japanese.
 shell::Language configuredLanguage(const std::filesystem::path& configPath);

@@ -3,11 +3,14 @@
 #include "shell/catalog.h"
 #include "waveform/wave_cursors.h"
 
+#include <algorithm>
+
 namespace tavimo::buffering {
 
 void BufferedData::clear()
 {
     points_.clear();
+    emptyRows_.clear();
     mark_.reset();
 }
 
@@ -29,10 +32,21 @@ std::string BufferedData::gridCell(std::size_t row, int column) const
         if (column == 1) return c.text(shell::Msg::MeasuredValue);
         return {};
     }
-    if (row > points_.size()) return {};
+    const auto point = pointOfRow(row);
+    if (!point) return {};
     if (column == 0) return std::to_string(row);
-    if (column == 1) return valueText(points_[row - 1].value);
+    if (column == 1) return valueText(points_[*point].value);
     return {};
+}
+
+std::optional<std::size_t> BufferedData::pointOfRow(std::size_t row) const
+{
+    if (row == 0) return std::nullopt;
+    const auto empty = std::lower_bound(emptyRows_.begin(), emptyRows_.end(), row);
+    if (empty != emptyRows_.end() && *empty == row) return std::nullopt;
+    const std::size_t point = row - 1 - static_cast<std::size_t>(empty - emptyRows_.begin());
+    if (point >= points_.size()) return std::nullopt;
+    return point;
 }
 
 } // namespace tavimo::buffering

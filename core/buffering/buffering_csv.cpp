@@ -50,17 +50,19 @@ void replaceAll(std::string& s, char from, char to)
 }
 
 struct DataLine {
+    bool skipped = false; // a line without a separator holds no data
     double value = 0;
     int rate = 0;
 };
 
-// One data line with the replacements of the CSV settings undone.
+// One data line with the replacements of the CSV settings undone; none when
+// it has a separator but no value and rate.
 std::optional<DataLine> parseDataLine(std::string line, const waveform::CsvFormat& format)
 {
     replaceAll(line, waveform::csvDecimal(format), '.');
     replaceAll(line, waveform::csvSeparator(format), ',');
     const auto rateAt = line.rfind(',');
-    if (rateAt == std::string::npos) return std::nullopt;
+    if (rateAt == std::string::npos) return DataLine{true};
     const auto rate = files::parseInteger(trimmed(std::string_view(line).substr(rateAt + 1)));
     if (!rate || *rate < kMinRate || *rate > kMaxRate) return std::nullopt;
     line.resize(rateAt);
@@ -68,7 +70,7 @@ std::optional<DataLine> parseDataLine(std::string line, const waveform::CsvForma
     if (valueAt == std::string::npos) return std::nullopt;
     const auto value = files::parseDecimal(trimmed(std::string_view(line).substr(valueAt + 1)));
     if (!value) return std::nullopt;
-    return DataLine{*value, *rate};
+    return DataLine{false, *value, *rate};
 }
 
 } // namespace
@@ -150,9 +152,17 @@ CsvParseResult parseBufferingCsv(std::string_view bytes, const waveform::CsvForm
             result.badLine = i + 1;
             return result;
         }
+        if (line->skipped) {
+            data.appendEmptyRow();
+            continue;
+        }
         x += line->rate * kRateUnitMs;
         data.append(x, line->value);
         rate = line->rate;
+    }
+    if (data.empty()) { // no line held data
+        result.badLine = 2;
+        return result;
     }
     data.setRate(rate);
     result.data = std::move(data);

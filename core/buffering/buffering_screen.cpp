@@ -38,18 +38,22 @@ private:
 
 namespace {
 
-std::string executeCaption()
+std::string caption(const char* control)
 {
     const std::string* t =
-        shell::Catalog::instance().screenText(shell::form::kDataBuffering, "Button1", shell::property::kCaption);
+        shell::Catalog::instance().screenText(shell::form::kDataBuffering, control, shell::property::kCaption);
     return t ? *t : std::string();
 }
+
+std::string executeCaption() { return caption("Button1"); }
 
 } // namespace
 
 BufferingScreen::BufferingScreen(BufferingLine line, const BufferScreenConfig& config)
     : line_(line), config_(config), view_(config)
 {
+    status_.run = caption("Label20");
+    status_.trigger = caption("Label21");
 }
 
 void BufferingScreen::open(int position)
@@ -144,6 +148,9 @@ int BufferingScreen::read()
     if (!guard || !online_) return kCodeRefused;
     const ReadoutResult r = readBufferedData(line_, data_);
     if (r.dataReplaced) {
+        // Read data lies on points with a hold mode, on ms without.
+        if (const auto s = line_.record.copy())
+            view_.setUnit(s->holdMode != 0 ? HorizontalUnit::Points : HorizontalUnit::Time);
         view_.clear();
         view_.dataChanged(data_);
     }
@@ -193,6 +200,7 @@ int BufferingScreen::load(const std::filesystem::path& path, const waveform::Csv
         const int c = loadBufferingCsv(path, format, loaded);
         if (c != kCodeOk) return c; // the data shown stays
         data_ = std::move(loaded);
+        view_.setUnit(HorizontalUnit::Time); // loaded data is always on ms
         view_.clear();
         view_.dataChanged(data_);
         RecordLock lock(line_.record);

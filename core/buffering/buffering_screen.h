@@ -26,10 +26,12 @@
 
 namespace tavimo::buffering {
 
+// Before the first polled status both states show the catalog's "Unknown"
+// of the screen's language.
 struct StatusTexts {
-    std::string run = "Unknown";     // Label20: "Executing" / "Stopping"
-    std::string trigger = "Unknown"; // Label21: "Trg detect" / "Trg wait"
-    std::string count = "0";         // Label22: points held
+    std::string run;         // Label20: "Executing" / "Stopping"
+    std::string trigger;     // Label21: "Trg detect" / "Trg wait"
+    std::string count = "0"; // Label22: points held
     bool operator==(const StatusTexts&) const = default;
 };
 

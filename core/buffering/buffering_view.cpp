@@ -119,12 +119,13 @@ void BufferingView::replayMoved(int position, const BufferedData& data)
 
 bool BufferingView::gridRowSelected(std::size_t row, BufferedData& data)
 {
-    if (row < 1 || row > data.size()) return false;
-    const BufferedPoint& p = data[row - 1];
+    const auto point = data.pointOfRow(row);
+    if (!point) return false;
+    const BufferedPoint& p = data[*point];
     // The mark carries the value as the grid cell shows it.
     const auto shown = files::parseDecimal(valueText(p.value));
     data.setMark(BufferedPoint{p.position, shown.value_or(p.value)});
-    const int target = static_cast<int>(row - 1);
+    const int target = static_cast<int>(*point);
     if (target >= replay_.selStart && target <= replay_.selEnd) replayMoved(target, data);
     return true;
 }

@@ -65,10 +65,11 @@ SelectionResult selectBufferingController(const BufferingLine& line, int positio
     s.controllerId = id;
 
     if (!line.online()) {
+        // Nothing is read offline: the hold mode left in the record belongs
+        // to a controller of the last online session, not to this one.
         line.record.setLocked(s);
         r.code = kCodeOk;
         r.selected = true;
-        r.holdMode = s.holdMode;
         return r;
     }
 

@@ -15,7 +15,7 @@ struct SelectionResult {
     // 0; 201, 500 or 501 (reported); kCodeRefused (nothing done).
     int code = kCodeRefused;
     bool selected = false; // the record now names the controller
-    int holdMode = 0;      // non-zero: the screen counts points, not ms
+    int holdMode = 0;      // non-zero: the screen counts points, not ms (online only)
 };
 
 // `position` indexes the active-controller list. Refused (nothing sent,

@@ -2,6 +2,7 @@
 
 #include "settings/batch_loop.h"
 #include "settings/batch_progress.h"
+#include "shell/catalog.h"
 
 #include <algorithm>
 
@@ -118,6 +119,10 @@ void CalculationDialog::storeInto(settings::SettingsModel& model) const
 EntryCheck checkCalculationEntry(settings::OperationContext& ctx)
 {
     EntryCheck result;
+    if (!ctx.active.online()) {
+        ctx.op.showMessage(shell::Catalog::instance().text(shell::Msg::DoItOnline));
+        return result;
+    }
     const int n = ctx.active.activeCount();
     shell::BusyScope busy(ctx.op);
     settings::BatchProgress progress(ctx.op, 4 * n + 4);
@@ -146,6 +151,7 @@ EntryCheck checkCalculationEntry(settings::OperationContext& ctx)
         return result;
     }
     result.allowed = allowed;
+    if (!allowed) ctx.op.showMessage(shell::Catalog::instance().text(shell::Msg::CalculationNotAllowed));
     return result;
 }
 

@@ -61,9 +61,13 @@ private:
     bool sendEnabled_;
 };
 
-// Every connected controller in manual application mode, no hold, no
-// trigger (AP, HM, TG all read and all 0). Returns 0 with `allowed`, or the
-// failure code it reported (500, 501); the worker is resumed on every path.
+// The check before the calculation setting opens, for the window and the
+// command line alike. Offline: "Do it with On-line.", not allowed, nothing
+// sent. Online: for each connected controller in list order AP, HM and TG
+// are all sent; the first controller with a failed read or a non-zero
+// answer ends the loop and shows the calculation-setting message. Returns 0
+// with `allowed`, or the failure code it reported (500, 501); the worker is
+// resumed on every path.
 struct EntryCheck {
     bool allowed = false;
     int code = 0;

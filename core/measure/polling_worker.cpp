@@ -12,10 +12,6 @@ namespace tavimo::measure {
 
 namespace {
 
-// An idle pass blocks until it is woken (a state change, wake()) or this
-// long has passed, so that a screen opened without wake() is still served.
-constexpr auto kIdleWait = std::chrono::milliseconds(100);
-
 void bitsToFlags(int out, bool& hi, bool& go, bool& lo, bool& alarm)
 {
     hi = out & 1;
@@ -43,9 +39,9 @@ void applyThreadPriority(int priority)
 }
 
 TSdrvThread::TSdrvThread(link::CommandSet& commands, const link::ActiveControllers& active, SharedData& shared,
-                         int statusDivider, int priority, TickSource tick)
+                         int statusDivider, int priority, TickSource tick, std::chrono::milliseconds idleWait)
     : commands_(commands), active_(active), shared_(shared), tick_(std::move(tick)),
-      statusDivider_(statusDivider < 0 ? 0 : statusDivider), priority_(priority)
+      statusDivider_(statusDivider < 0 ? 0 : statusDivider), priority_(priority), idleWait_(idleWait)
 {
     thread_ = std::thread([this] { run(); });
 }
@@ -59,7 +55,11 @@ void TSdrvThread::requestState(int value)
 {
     if (value != static_cast<int>(WorkerState::PauseRequested) && value != static_cast<int>(WorkerState::RunRequested))
         return;
-    state_ = value;
+    {
+        std::lock_guard lk(mutex_);
+        state_ = value;
+        ++wakes_;
+    }
     wake_.notify_all();
 }
 
@@ -95,8 +95,13 @@ bool TSdrvThread::waitForState(WorkerState wanted)
 
 void TSdrvThread::wake()
 {
+    {
+        std::lock_guard lk(mutex_);
+        ++wakes_;
+    }
     wake_.notify_all();
 }
+
 
 bool TSdrvThread::pauseWorker()
 {
@@ -116,6 +121,7 @@ bool TSdrvThread::resumeWorker()
         if (!suspended_) return true;
         suspended_ = false;
         state_ = static_cast<int>(WorkerState::RunRequested);
+        ++wakes_;
     }
     wake_.notify_all();
     return waitForState(WorkerState::Running);
@@ -131,10 +137,11 @@ void TSdrvThread::terminate()
     if (thread_.joinable()) thread_.join();
 }
 
-void TSdrvThread::idleWait()
+void TSdrvThread::idleWait(std::uint64_t seenWakes)
 {
+    // A wake that came while the pass read its flags ends the wait at once.
     std::unique_lock lk(mutex_);
-    wake_.wait_for(lk, kIdleWait, [&] { return terminate_; });
+    wake_.wait_for(lk, idleWait_, [&] { return terminate_ || wakes_ != seenWakes; });
 }
 
 bool TSdrvThread::noteRead(bool ok)
@@ -156,18 +163,20 @@ void TSdrvThread::run()
 {
     applyThreadPriority(priority_);
     for (;;) {
+        std::uint64_t seenWakes = 0;
         {
             // A suspended worker waits here without using the processor.
             std::unique_lock lk(mutex_);
             wake_.wait(lk, [&] { return terminate_ || !suspended_; });
             if (terminate_) break;
+            seenWakes = wakes_;
         }
         int s = state_.load();
         if (s == static_cast<int>(WorkerState::PauseRequested)) setState(WorkerState::Paused);
         else if (s == static_cast<int>(WorkerState::RunRequested)) setState(WorkerState::Running);
         s = state_.load();
         if (s != static_cast<int>(WorkerState::Running)) {
-            idleWait();
+            idleWait(seenWakes);
             continue;
         }
         try {
@@ -194,7 +203,7 @@ void TSdrvThread::run()
             }
             ++cycles_;
             // A gone port fails every command at once: wait instead of spinning.
-            if (!worked || portGone_) idleWait();
+            if (!worked || portGone_) idleWait(seenWakes);
             else std::this_thread::yield();
         } catch (...) {
             // Locks are held by scope only, so nothing stays locked; go on.

@@ -31,6 +31,9 @@ enum class WorkerState : int {
 // least; longer when one command can take longer (see handshakeWait).
 inline constexpr int kHandshakePolls = 201;
 inline constexpr int kHandshakePollMs = 50;
+// An idle pass that nothing wakes ends after this long, so that a screen
+// opened without wake() is still served.
+inline constexpr std::chrono::milliseconds kDefaultIdleWait{100};
 
 using TickSource = std::function<std::uint32_t()>;
 // The system's 32-bit millisecond tick, which wraps after about 49.7 days.
@@ -40,8 +43,10 @@ class TSdrvThread {
 public:
     // Starts the thread suspended (state Created). `priority` 1 (lowest) to 5
     // (highest); `statusDivider` is the INTERVAL setting.
+    // `idleWait` bounds an idle pass that nothing wakes.
     TSdrvThread(link::CommandSet& commands, const link::ActiveControllers& active, SharedData& shared,
-                int statusDivider, int priority, TickSource tick = systemTick);
+                int statusDivider, int priority, TickSource tick = systemTick,
+                std::chrono::milliseconds idleWait = kDefaultIdleWait);
     ~TSdrvThread();
     TSdrvThread(const TSdrvThread&) = delete;
     TSdrvThread& operator=(const TSdrvThread&) = delete;
@@ -73,7 +78,9 @@ private:
     void setState(WorkerState s);
     bool waitForState(WorkerState wanted);
     std::chrono::milliseconds handshakeWait() const;
-    void idleWait();
+    // Blocks until wake(), a state request or termination comes after the
+    // pass that read `seenWakes`, or the idle wait has passed.
+    void idleWait(std::uint64_t seenWakes);
     // Records the outcome of a read in the line health; false when the port
     // reported an error (the device is gone): the worker then waits after
     // the cycle before it tries again.
@@ -95,6 +102,8 @@ private:
     std::condition_variable stateChanged_; // the worker acknowledged a state
     bool suspended_ = true;
     bool terminate_ = false;
+    std::uint64_t wakes_ = 0; // counts wake() and state requests, under mutex_
+    const std::chrono::milliseconds idleWait_;
     std::thread thread_;
 };
 

@@ -37,7 +37,7 @@ CopyOutcome copyMemory(SettingsModel& model, shell::Operator& op, MemoryRef sour
         op.showMessage(catalog.text(shell::Msg::CopyHeadMismatch));
         return CopyOutcome::HeadMismatch;
     }
-    if (!op.askYesNo(copyQuestion(source, target))) return CopyOutcome::Cancelled;
+    if (!op.askOkCancel(copyQuestion(source, target))) return CopyOutcome::Cancelled;
 
     shell::BusyScope busy(op);
     if (target.id != source.id) {
@@ -53,9 +53,10 @@ CopyOutcome copyMemory(SettingsModel& model, shell::Operator& op, MemoryRef sour
     return CopyOutcome::Copied;
 }
 
-bool editInitialize(SettingsModel& model, shell::Operator& op)
+bool editInitialize(SettingsModel& model, shell::Operator& op, const std::function<void()>& storeWindow)
 {
-    if (!op.askYesNo(shell::Catalog::instance().text(shell::Msg::ConfirmEditInitialize))) return false;
+    if (!op.askOkCancel(shell::Catalog::instance().text(shell::Msg::ConfirmEditInitialize))) return false;
+    if (storeWindow) storeWindow();
     for (int id = 0; id < kControllerCount; ++id) initializeForHead(model, id);
     return true;
 }

@@ -6,6 +6,8 @@
 #include "settings/settings_model.h"
 #include "shell/operator.h"
 
+#include <functional>
+
 namespace tavimo::settings {
 
 struct MemoryRef {
@@ -26,9 +28,10 @@ enum class CopyOutcome {
 // another controller; MEMORY_NO and the head codes stay. Asks first.
 CopyOutcome copyMemory(SettingsModel& model, shell::Operator& op, MemoryRef source, MemoryRef target);
 
-// Asks (OK / Cancel), then initialises all eight records for their head
-// types; head types, the calculation table and VERSION_INDEX stay. False
-// when cancelled.
-bool editInitialize(SettingsModel& model, shell::Operator& op);
+// Asks (OK / Cancel) first; on OK `storeWindow` (if any) puts the window's
+// fields into the model, then all eight records are initialised for their
+// head types; head types, the calculation table and VERSION_INDEX stay.
+// False when cancelled: nothing stored, nothing changed.
+bool editInitialize(SettingsModel& model, shell::Operator& op, const std::function<void()>& storeWindow = {});
 
 } // namespace tavimo::settings

@@ -21,6 +21,8 @@ public:
     // changes what the controllers do).
     virtual bool askYesNoDefaultNo(const std::string& text) { return askYesNo(text); }
     virtual Answer askYesNoCancel(const std::string& text) { return askYesNo(text) ? Answer::Yes : Answer::No; }
+    // A question answered OK or Cancel (true: OK).
+    virtual bool askOkCancel(const std::string& text) { return askYesNo(text); }
 
     // The progress window: a bar from 0 to `max`.
     virtual void progressBegin(int max) = 0;

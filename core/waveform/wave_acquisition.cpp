@@ -40,7 +40,7 @@ void WaveAcquisition::startCollectLocked()
     archive_.header().captureInterval = fields_.INTERVAL;
     clearLiveLocked();
     emptyChart();
-    resetAxes(axes_, fields_);
+    resetForRun(axes_, fields_);
     trackBar_ = {};
     shared_.collect = true;
     state_ = AcquisitionState::Collecting;
@@ -60,7 +60,7 @@ void WaveAcquisition::startReplayLocked()
     clearLiveLocked();
     replayIndex_ = 0;
     emptyChart();
-    resetAxes(axes_, fields_);
+    resetForRun(axes_, fields_);
     trackBar_.position = 0;
     shared_.replay = true;
     state_ = AcquisitionState::Replaying;

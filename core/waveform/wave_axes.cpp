@@ -16,6 +16,12 @@ void applyValueFields(WaveAxes& axes, const WaveScreenConfig& config)
     axes.value = axes.valueRange;
 }
 
+void resetForRun(WaveAxes& axes, const WaveScreenConfig& config)
+{
+    axes.valueRange = {config.VERTICAL_MIN, config.VERTICAL_MAX};
+    resetTimeAxis(axes, config);
+}
+
 void resetAxes(WaveAxes& axes, const WaveScreenConfig& config)
 {
     applyValueFields(axes, config);

@@ -38,6 +38,9 @@ inline double timeWidthMs(const WaveScreenConfig& c) { return c.HORIZONTAL * 100
 void resetAxes(WaveAxes& axes, const WaveScreenConfig& config);
 // Time axis [0, width], value axis untouched.
 void resetTimeAxis(WaveAxes& axes, const WaveScreenConfig& config);
+// A capture or a replay starts: value range from the value fields, time
+// range and axis [0, width]; the value axis stays as the user zoomed it.
+void resetForRun(WaveAxes& axes, const WaveScreenConfig& config);
 
 // Plotting, before a block: when the block's first sample `e0` lies outside
 // the time axis, the axis jumps to it (minimum e0 down to a multiple of the

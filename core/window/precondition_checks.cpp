@@ -43,12 +43,6 @@ PreconditionResult checkAll(settings::OperationContext& ctx, const ControllerTes
     return result;
 }
 
-bool readsZero(settings::OperationContext& ctx, const link::IntCommand& command, int id)
-{
-    int value = -1;
-    return ctx.commands.read(command, id, value, true) && value == 0;
-}
-
 const std::string& text(shell::Msg m) { return shell::Catalog::instance().text(m); }
 
 } // namespace
@@ -70,20 +64,6 @@ PreconditionResult checkLoggingPreconditions(settings::OperationContext& ctx)
         return ctx.commands.read(link::cmd::TG, id, trigger, true) && (trigger == 1 || trigger == 2);
     });
     if (r.code == 0 && !r.passed) ctx.op.showMessage(text(shell::Msg::LoggingTriggerNotAllowed));
-    return r;
-}
-
-PreconditionResult checkCalculationPrecondition(settings::OperationContext& ctx)
-{
-    if (!ctx.active.online()) {
-        ctx.op.showMessage(text(shell::Msg::DoItOnline));
-        return {false, 0};
-    }
-    PreconditionResult r = checkAll(ctx, [&](int id) {
-        return readsZero(ctx, link::cmd::AP, id) && readsZero(ctx, link::cmd::HM, id) &&
-               readsZero(ctx, link::cmd::TG, id);
-    });
-    if (r.code == 0 && !r.passed) ctx.op.showMessage(text(shell::Msg::CalculationNotAllowed));
     return r;
 }
 

@@ -1,6 +1,6 @@
 // Checks the main window makes over all connected controllers before it
-// opens the data buffering screen or the calculation setting dialog. Each
-// check runs with the progress window, the wait cursor and the polling
+// opens the data buffering screen (the calculation setting's own check is
+// calibration::checkCalculationEntry). Each check runs with the progress window, the wait cursor and the polling
 // worker paused, and stops at the first controller that fails it.
 #pragma once
 
@@ -19,10 +19,5 @@ struct PreconditionResult {
 // else "Cannot do logging because 'Trigger setting' includes 'None' or
 // 'Cyclic'.". A failed read fails its check.
 PreconditionResult checkLoggingPreconditions(settings::OperationContext& ctx);
-
-// Offline: "Do it with On-line.", not passed. Online: every controller in
-// manual mode, without hold and without trigger (AP, HM, TG all 0), else
-// the calculation-setting message.
-PreconditionResult checkCalculationPrecondition(settings::OperationContext& ctx);
 
 } // namespace tavimo::window

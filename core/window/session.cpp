@@ -27,6 +27,7 @@ files::FileError Session::open()
     const files::FileError loaded = files::loadAppConfig(options_.configPath, config, model);
     shell::Catalog::instance().setLanguage(shell::languageFromInteger(config.environment.LANGUAGE));
     ports = link::listSerialPorts(options_.firstPort, options_.sysTtyRoot, options_.devRoot);
+    storedCom_ = config.port.COM;
     link.setCheckCodeMode(config.port.BCC);
     active.setOnline(false);
     shared.screenMode = 0;
@@ -45,13 +46,23 @@ void Session::stopWorker()
     worker_.reset();
 }
 
+void Session::wakeWorker()
+{
+    if (worker_) worker_->wake();
+}
+
 files::FileError Session::finish(bool save, std::string* detail)
 {
     markOffline();
     stopWorker();
     if (port.isOpen()) port.closePort();
     if (!save) return files::FileError::None;
-    return files::saveAppConfig(options_.configPath, config, model, detail);
+    files::AppConfig stored = config;
+    // The first port of this run only (the demo line) is not the user's
+    // choice: the choice read keeps its place, another port its index
+    // without the first.
+    if (!options_.firstPort.empty()) stored.port.COM = config.port.COM <= 0 ? storedCom_ : config.port.COM - 1;
+    return files::saveAppConfig(options_.configPath, stored, model, detail);
 }
 
 link::OnlineLine Session::onlineLine() const

@@ -27,7 +27,8 @@ namespace tavimo::window {
 
 struct SessionOptions {
     std::filesystem::path configPath;
-    // Put first in the port list (the demo line); empty: none.
+    // Put first in the port list (the demo line); empty: none. It is never
+    // saved as the port choice: the configuration keeps the user's port.
     std::string firstPort;
     // Folder of the system's serial devices, for tests.
     std::string sysTtyRoot = "/sys/class/tty";
@@ -56,6 +57,9 @@ public:
 
     // The worker stopped and joined; also on a fatal exit, which saves nothing.
     void stopWorker();
+    // After changing the screen mode or the collect flag: the worker's idle
+    // wait ends at once.
+    void wakeWorker();
 
     // The line as configured, for going online.
     link::OnlineLine onlineLine() const;
@@ -85,6 +89,8 @@ private:
         bool resumeWorker() override;
     };
 
+    // COM as the configuration file holds it, counted without firstPort.
+    int storedCom_ = 0;
     SessionOptions options_;
     std::unique_ptr<measure::TSdrvThread> worker_;
     WorkerHandle workerHandle_{*this};

@@ -264,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(gui::secondInstanceMessage(config), qs("アプリケーションは既に起動しています"));
         std::ofstream(config) << "[ENVIRONMENT]\r\nLANGUAGE=2\r\n";
         QCOMPARE(gui::secondInstanceMessage(config), QString("Application is active."));
-        QCOMPARE(gui::configPathFor("/usr/bin/Tavimo").filename().string(), std::string("Tavimo.INI"));
+        QCOMPARE(gui::configPath().filename().string(), std::string("Tavimo.INI"));
     }
 };
 

@@ -28,6 +28,7 @@ public:
     ui::HelpOpener help{"/nonexistent/TAVIMO_J.chm", [](const QString&) { return false; }};
     std::unique_ptr<ui::TForm1> window;
     QStringList messages;
+    QList<ui::QuestionKind> kinds; // of every box, in order
     std::deque<bool> answers; // questions answered from here; empty: yes
 
     std::filesystem::path configPath() const { return std::filesystem::path(dir.path().toStdString()) / "Orvik" / "Tavimo" / "Tavimo.INI"; }
@@ -43,6 +44,7 @@ public:
     {
         op.setMessageHook([this](ui::QuestionKind kind, const QString& text) -> std::optional<shell::Answer> {
             messages << text;
+            kinds << kind;
             if (kind == ui::QuestionKind::Message) return std::nullopt;
             bool yes = true;
             if (!answers.empty()) {

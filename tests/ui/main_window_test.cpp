@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 
 using namespace tavimo;
@@ -327,6 +329,47 @@ private Q_SLOTS:
         QCOMPARE(get<UNumberEdit>("DSCNumEdit11")->spec().max, 11.0);
     }
 
+    void editInitialiseAsksBeforeItStoresTheWindow()
+    {
+        f->open();
+        const double before = f->session->model.controllers[0].memories[0].HYS_LEVEL;
+        type("HYSNumEdit", "0.002"); // typed, not yet stored
+        f->answers = {false};
+        w().BitBtn1Click();
+        QCOMPARE(f->kinds, QList<QuestionKind>{QuestionKind::OkCancel});
+        QCOMPARE(f->messages, QStringList{text(shell::Msg::ConfirmEditInitialize)});
+        QCOMPARE(f->session->model.controllers[0].memories[0].HYS_LEVEL, before); // Cancel: nothing stored
+        QCOMPARE(get<UNumberEdit>("HYSNumEdit")->text(), QString("0.002"));
+    }
+
+    // The questions the design asks with OK / Cancel.
+    void questionsAnsweredWithOkOrCancel()
+    {
+        f->open();
+        const QString path = f->dir.filePath("b.TSD");
+        w().setFileChooser([&](FileDialogKind, const QString&) { return path; });
+        w().SaveButtonClick();
+        struct Case {
+            const char* what;
+            std::function<void()> ask;
+            std::optional<shell::Msg> question; // none: a text made for the case
+        };
+        const Case cases[] = {
+            {"load", [&] { w().OpenButtonClick(); }, shell::Msg::ConfirmFileRead},
+            {"head change", [&] { activate("STSComboB", 5); }, shell::Msg::ConfirmHeadChange},
+            {"edit initialise", [&] { w().BitBtn1Click(); }, shell::Msg::ConfirmEditInitialize},
+            {"memory copy", [&] { get<QAction>("CS2MN3")->trigger(); }, std::nullopt},
+        };
+        for (const Case& c : cases) {
+            f->kinds.clear();
+            f->messages.clear();
+            f->answers = {false};
+            c.ask();
+            QVERIFY2(f->kinds == QList<QuestionKind>{QuestionKind::OkCancel}, c.what);
+            if (c.question) QCOMPARE(f->messages, QStringList{text(*c.question)});
+        }
+    }
+
     void settingsFileSaveAndLoad()
     {
         f->open();
@@ -397,6 +440,19 @@ private Q_SLOTS:
         w().BitBtn3Click(); // offline
         QCOMPARE(f->messages, QStringList{text(shell::Msg::DoItOnline)});
         goOnline();
+        // The refusing controller still gets all three reads; the next none.
+        f->sim->withController(0, [](sim::ControllerState& c) { c.memory().applicationMode = 1; });
+        f->sim->clearLog();
+        f->messages.clear();
+        w().BitBtn3Click();
+        QStringList checks;
+        for (const std::string& frame : f->sim->requestFrames()) {
+            const QString command = QString::fromStdString(frame.substr(4, 3));
+            if (command == "RAP" || command == "RHM" || command == "RTG") checks << QChar(frame[7]) + command;
+        }
+        QCOMPARE(checks, QStringList({"0RAP", "0RHM", "0RTG"}));
+        QCOMPARE(f->messages, QStringList{text(shell::Msg::CalculationNotAllowed)});
+        f->sim->withController(0, [](sim::ControllerState& c) { c.memory().applicationMode = 0; });
         f->sim->withController(1, [](sim::ControllerState& c) { c.memory().holdMode = 1; });
         f->messages.clear();
         w().BitBtn3Click();

@@ -11,6 +11,7 @@
 #include "files/settings_file.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -174,9 +175,13 @@ private Q_SLOTS:
         QVERIFY(first.waitForStarted());
         QVERIFY(x({"search", "--sync", "--onlyvisible", "--name", "^Tavimo$"}));
 
+        // Started under another name (a link named tavimo): still the same
+        // application, the same lock and configuration.
+        const QString link = home.filePath("tavimo");
+        QVERIFY(QFile::link(TAVIMO_BINARY, link));
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(TAVIMO_BINARY, {"-style", "Fusion"});
+        second.start(link, {"-style", "Fusion"});
         QVERIFY(second.waitForStarted());
         // Its message box, then nothing else: OK ends it with -1.
         QString boxes;
@@ -205,6 +210,8 @@ private Q_SLOTS:
         QCOMPARE(first.state(), QProcess::Running); // the first is unaffected
         first.terminate();
         if (!first.waitForFinished(10000)) first.kill();
+        const QDir folder(home.filePath("Orvik/Tavimo"));
+        QCOMPARE(folder.entryList({"tavimo.*"}, QDir::Files | QDir::CaseSensitive, QDir::Name), QStringList());
     }
 };
 

@@ -56,6 +56,7 @@ TForm4::TForm4(TForm1& main, buffering::BufferingRecord& record, QWidget* parent
     control<QCheckBox>("CheckBox9")->setChecked(config.MEASURE_CURSOR);
     control<QCheckBox>("CheckBox10")->setChecked(config.TIME_CURSOR);
     resize(1180, 740);
+    fitInsideScreen(*this, &main_); // sized to the screen before the chart is laid out
     placeScreenWindow(*this, main_, config.DATABUFF_LEFT, config.DATABUFF_TOP);
 
     statusTimer_.setInterval(200);

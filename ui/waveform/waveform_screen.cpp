@@ -11,6 +11,7 @@
 #include "window/screen_switch.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QLayout>
 
 namespace tavimo::ui {
@@ -38,6 +39,8 @@ TForm3::TForm3(TForm1& main)
     buildSeries();
     applyTexts();
     resize(kInitialWidth, kInitialHeight);
+    // Sized to the screen now: the cursors below are placed from the chart.
+    fitInsideScreen(*this, &main_);
     placeScreenWindow(*this, main_, keys.MEASUREWAVE_LEFT, keys.MEASUREWAVE_TOP);
     // The layout gives the chart its size before the window is first shown,
     // so that the cursors are placed from it.
@@ -52,6 +55,22 @@ TForm3::TForm3(TForm1& main)
 
 TForm3::~TForm3()
 {
+    closeScreen();
+}
+
+void TForm3::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The main window's screen switch hides the screen before it goes: the
+    // keys are written now, before the screen that follows reads them. A
+    // minimised window (a spontaneous hide) stays.
+    if (!event->spontaneous()) closeScreen();
+}
+
+void TForm3::closeScreen()
+{
+    if (closed_) return;
+    closed_ = true;
     timer_.stop();
     acq_.shutdown();
     if (main_.fatalEnded()) return; // a fatal end saves nothing
@@ -87,6 +106,7 @@ void TForm3::Button1Click()
 {
     guarded([this] {
         if (!acq_.toggleCollect()) return; // the waveform lock was busy: nothing changed
+        main_.session().wakeWorker(); // the first sample comes without the idle wait
         syncTimer();
         render();
     });

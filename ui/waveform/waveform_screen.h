@@ -38,7 +38,7 @@ class TForm3 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm3(TForm1& main);
-    ~TForm3() override; // Timer1 off, capture or replay ended, keys written
+    ~TForm3() override; // closeScreen() if the screen switch has not hidden it
 
     waveform::WaveAcquisition& acquisition() { return acq_; }
     const waveform::WaveCursors& cursors() const { return cursors_; }
@@ -60,8 +60,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Once: Timer1 off, capture or replay ended, keys written.
+    void closeScreen();
+
     // waveform_screen_build.cpp
     void buildControls();
     QWidget* buildSidePanel();
@@ -114,6 +118,7 @@ private:
     std::array<QString, 4> barLabels_;
     QString collectText_, replayText_;
     bool rendering_ = false;
+    bool closed_ = false;
 };
 
 // Registers TForm3 as the screen of the waveform mode.

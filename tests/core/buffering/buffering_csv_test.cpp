@@ -129,6 +129,39 @@ TEST_F(BufferingCsv, LinesMayCarryTheirOwnRatesAndTrailingLineEnds)
     EXPECT_EQ(r.data->rate(), 4);
 }
 
+// A line without a separator (blank, or a note typed into the file) is
+// skipped: no point, no step of the time axis, its grid row left empty.
+TEST_F(BufferingCsv, ALineWithoutASeparatorIsSkippedAndItsGridRowStaysEmpty)
+{
+    struct Case {
+        const char* bytes;
+        std::vector<std::string> column0; // grid rows 1.. as shown
+        std::vector<std::string> column1;
+        std::vector<double> positions;
+    };
+    const Case cases[] = {
+        {"h\r\n1, 1.0, 4\r\n\r\n3, 3.0, 4\r\n", {"1", "", "3"}, {"1.0000", "", "3.0000"}, {0.1, 0.2}},
+        {"h\r\n1, 1.0, 4\r\nnote\r\n3, 3.0, 8\r\n", {"1", "", "3"}, {"1.0000", "", "3.0000"}, {0.1, 0.3}},
+        {"h\r\n \r\n2, 2.0, 4\r\n", {"", "2"}, {"", "2.0000"}, {0.1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const auto r = parseBufferingCsv(c.bytes, {});
+        ASSERT_TRUE(r.data);
+        const BufferedData& d = *r.data;
+        ASSERT_EQ(d.gridRowCount(), c.column0.size() + 1);
+        std::vector<std::string> col0, col1;
+        for (std::size_t row = 1; row < d.gridRowCount(); ++row) {
+            col0.push_back(d.gridCell(row, 0));
+            col1.push_back(d.gridCell(row, 1));
+        }
+        EXPECT_EQ(col0, c.column0);
+        EXPECT_EQ(col1, c.column1);
+        ASSERT_EQ(d.size(), c.positions.size());
+        for (std::size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i].position, c.positions[i], 1e-12);
+    }
+}
+
 TEST_F(BufferingCsv, MalformedFilesAreRefusedWithTheirLine)
 {
     struct Case {
@@ -138,14 +171,13 @@ TEST_F(BufferingCsv, MalformedFilesAreRefusedWithTheirLine)
     const Case cases[] = {
         {"", 1},                                           // nothing at all
         {"Line number, Measured value 1, Sampling rate\r\n", 2}, // header only
-        {"h\r\n1, 0.5, 4\r\n2 0.5 4\r\n", 3},              // no separator
+        {"h\r\n2 0.5 4\r\n\r\n", 2},                      // no line with a separator
         {"h\r\n1, 0.5, 4\r\n0.5, 4\r\n", 3},               // a field missing
         {"h\r\n1, abc, 4\r\n", 2},                         // value no number
         {"h\r\n1, 0.5, 4.5\r\n", 2},                       // rate no integer
         {"h\r\n1, 0.5, 0\r\n", 2},                         // rate outside 1..32767
         {"h\r\n1, 0.5, 40000\r\n", 2},
         {"h\r\n1, 0.5, \r\n", 2},                          // empty rate
-        {"h\r\n1, 0.5, 4\r\n\r\n2, 0.5, 4\r\n", 3},        // blank line inside the data
         {"h\r\n1, inf, 4\r\n", 2},
     };
     for (const Case& c : cases) {
@@ -161,7 +193,7 @@ TEST_F(BufferingCsv, RefusedLoadsLeaveTheDataAsItWas)
 {
     BufferedData shown = threePoints(7);
     std::string detail;
-    EXPECT_EQ(loadBufferingCsv(write("BAD.CSV", "h\r\n1, 0.5, 4\r\nxx\r\n"), {}, shown, &detail), kCodeFileRead);
+    EXPECT_EQ(loadBufferingCsv(write("BAD.CSV", "h\r\n1, 0.5, 4\r\nx, y\r\n"), {}, shown, &detail), kCodeFileRead);
     EXPECT_NE(detail.find("line 3"), std::string::npos) << detail;
     EXPECT_EQ(loadBufferingCsv(dir_ / "MISSING.CSV", {}, shown), kCodeFileNotFound);
     EXPECT_EQ(loadBufferingCsv(dir_, {}, shown), kCodeFileRead); // a folder

@@ -93,6 +93,22 @@ TEST(BufferingView, GridSelectionMarksThePointAndMovesTheReplayBar)
     EXPECT_EQ(v.axes().time, (AxisSpan{9500, 14500}));
 }
 
+TEST(BufferingView, AnEmptyGridRowMarksNothingAndTheRowsAfterItTheirOwnPoint)
+{
+    BufferingView v{BufferScreenConfig{}};
+    BufferedData d;
+    d.append(0.1, 1.0);
+    d.appendEmptyRow(); // grid row 2: a skipped file line
+    d.append(0.2, 3.0);
+    v.dataChanged(d);
+    EXPECT_FALSE(v.gridRowSelected(2, d));
+    EXPECT_FALSE(d.mark());
+    ASSERT_TRUE(v.gridRowSelected(3, d));
+    EXPECT_EQ(d.mark(), (BufferedPoint{0.2, 3.0}));
+    EXPECT_EQ(v.replay().position, 1);
+    EXPECT_FALSE(v.gridRowSelected(4, d));
+}
+
 TEST(BufferingView, DisplaySwitchKeepsTheTimeCursorsInTheNewPlotArea)
 {
     BufferScreenConfig c;

@@ -102,6 +102,32 @@ TEST_F(Worker, SendsNothingAndBlocksWithoutAMeasurementScreen)
     EXPECT_GT(sim_->requestCount(), 0u);
 }
 
+TEST_F(Worker, WakeEndsTheIdleWaitAtOnce)
+{
+    // An idle wait that nothing but a wake can end within the test: a
+    // worker that ignores wake() sends nothing for an hour.
+    worker_ = std::make_unique<TSdrvThread>(*commands_, active_, shared_, 40, 3, systemTick, std::chrono::hours(1));
+    shared_.screenMode = 0;
+    ASSERT_TRUE(worker_->resumeWorker());
+    // The worker's passes so far found nothing to do: it sits in its idle wait.
+    for (int i = 0; i < 200 && worker_->cycles() == 0; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_GE(worker_->cycles(), 1u);
+    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(sim_->requestCount(), 0u);
+
+    shared_.screenMode = 1;
+    worker_->wake();
+    for (int i = 0; i < 10000 && sim_->requestCount() == 0; ++i) std::this_thread::sleep_for(1ms);
+    EXPECT_GT(sim_->requestCount(), 0u);
+
+    // A pause and a resume while idle are answered without the wait too.
+    shared_.screenMode = 0;
+    ASSERT_TRUE(worker_->pauseWorker());
+    ASSERT_TRUE(worker_->resumeWorker());
+    ASSERT_TRUE(worker_->pauseWorker());
+    EXPECT_EQ(worker_->currentState(), static_cast<int>(WorkerState::Paused));
+}
+
 TEST_F(Worker, APauseIsTakenAfterAFailedCommandWithDeadControllers)
 {
     std::array<int, 8> ids{0, 5, 6, 7, -1, -1, -1, -1}; // 5, 6 and 7 do not answer

@@ -378,3 +378,34 @@ TEST_F(Screen, TrackBarCentresOnABlockAndShutdownDiscardsEverything)
 }
 
 } // namespace
+
+namespace {
+
+// Starting a capture or a replay puts the time axis back to [0, width] and
+// takes the value range from the fields; a value zoom made while idle stays.
+TEST_F(Screen, StartingACaptureOrReplayKeepsTheUsersValueZoom)
+{
+    ASSERT_TRUE(acq_.setWidth(10));
+    capture(2);
+    struct Case {
+        const char* what;
+        bool (WaveAcquisition::*start)();
+    };
+    // The replay first: a capture started discards the archive.
+    for (const Case& c : {Case{"replay", &WaveAcquisition::toggleReplay}, Case{"capture", &WaveAcquisition::toggleCollect}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(acq_.state(), AcquisitionState::Idle);
+        ASSERT_TRUE(acq_.afterZoom({200, 600}, {1.5, 3.0}));
+        ASSERT_EQ(acq_.axes().value, (AxisSpan{1.5, 3.0}));
+        ASSERT_TRUE((acq_.*c.start)());
+        ASSERT_NE(acq_.state(), AcquisitionState::Idle);
+        EXPECT_EQ(acq_.axes().value, (AxisSpan{1.5, 3.0}));
+        EXPECT_EQ(acq_.axes().valueRange, (AxisSpan{0.0, 5.0}));
+        EXPECT_EQ(acq_.axes().time, (AxisSpan{0, 1000}));
+        EXPECT_EQ(acq_.axes().timeRange, (AxisSpan{0, 1000}));
+        // Stopped again without a tick: the same state for the next case.
+        ASSERT_TRUE((acq_.*c.start)());
+    }
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "window/precondition_checks.h"
 
 #include "../batch/scripted_operator.h"
+#include "calibration/calculation_setting.h"
 #include "counting_worker.h"
 #include "shell/catalog.h"
 #include "sim/simulator.h"
@@ -96,18 +97,55 @@ TEST_F(PreconditionTest, WorkerThatWillNotPauseEndsTheApplication)
     EXPECT_TRUE(op_.balanced());
     worker_.refusePause = false;
     worker_.refuseResume = true;
-    EXPECT_EQ(checkCalculationPrecondition(ctx).code, 501);
+    EXPECT_EQ(calibration::checkCalculationEntry(ctx).code, 501);
 }
 
 TEST_F(PreconditionTest, CalculationNeedsManualModeWithoutHoldOrTrigger)
 {
     for (int id : {0, 2, 5}) setTrigger(id, 0);
     auto ctx = context();
-    EXPECT_TRUE(checkCalculationPrecondition(ctx).passed);
+    EXPECT_TRUE(calibration::checkCalculationEntry(ctx).allowed);
     sim_->withController(5, [](sim::ControllerState& c) { c.memory().holdMode = 2; });
-    EXPECT_FALSE(checkCalculationPrecondition(ctx).passed);
+    EXPECT_FALSE(calibration::checkCalculationEntry(ctx).allowed);
     ASSERT_EQ(op_.messages.size(), 1u);
     EXPECT_EQ(op_.messages[0], text(Msg::CalculationNotAllowed));
+}
+
+// AP, HM and TG are all sent to each controller in list order, up to and
+// including the first controller that fails the check.
+TEST_F(PreconditionTest, CalculationEntrySendsAllThreeReadsToEachControllerUpToTheFirstRefusal)
+{
+    struct Case {
+        const char* what;
+        std::function<void(sim::ControllerState&)> make; // applied to controller 2
+        std::vector<std::string> sent;
+    };
+    const std::vector<std::string> all = {"0RAP", "0RHM", "0RTG", "2RAP", "2RHM", "2RTG", "5RAP", "5RHM", "5RTG"};
+    const std::vector<std::string> toTwo = {"0RAP", "0RHM", "0RTG", "2RAP", "2RHM", "2RTG"};
+    const Case cases[] = {
+        {"all pass", [](sim::ControllerState&) {}, all},
+        {"application mode", [](sim::ControllerState& c) { c.memory().applicationMode = 1; }, toTwo},
+        {"hold mode", [](sim::ControllerState& c) { c.memory().holdMode = 1; }, toTwo},
+        {"trigger", [](sim::ControllerState& c) { c.memory().triggerMode = 1; }, toTwo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int id : {0, 2, 5}) setTrigger(id, 0);
+        sim_->withController(2, [](sim::ControllerState& s) {
+            s.memory().applicationMode = 0;
+            s.memory().holdMode = 0;
+        });
+        sim_->withController(2, c.make);
+        sim_->clearLog();
+        op_.messages.clear();
+        auto ctx = context();
+        const auto r = calibration::checkCalculationEntry(ctx);
+        EXPECT_EQ(r.allowed, c.sent == all);
+        std::vector<std::string> sent;
+        for (const auto& f : sim_->requestFrames()) sent.push_back(std::string(1, f[7]) + f.substr(4, 3));
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(op_.messages.size(), c.sent == all ? 0u : 1u);
+    }
 }
 
 TEST_F(PreconditionTest, OfflineLoggingPassesAndCalculationAsksForOnline)
@@ -115,7 +153,7 @@ TEST_F(PreconditionTest, OfflineLoggingPassesAndCalculationAsksForOnline)
     active_.setOnline(false);
     auto ctx = context();
     EXPECT_TRUE(checkLoggingPreconditions(ctx).passed);
-    EXPECT_FALSE(checkCalculationPrecondition(ctx).passed);
+    EXPECT_FALSE(calibration::checkCalculationEntry(ctx).allowed);
     ASSERT_EQ(op_.messages.size(), 1u);
     EXPECT_EQ(op_.messages[0], text(Msg::DoItOnline));
     EXPECT_EQ(worker_.pauses, 0);

@@ -76,6 +76,41 @@ TEST_F(SessionTest, LanguageAndLineComeFromTheConfiguration)
     EXPECT_EQ(s.onlineLine().port, "");
 }
 
+// The demo line leads the port list for one run only: choosing it never
+// replaces the user's port in the file; a real port chosen in such a run
+// is saved at its index in a list without the demo line.
+TEST_F(SessionTest, TheFirstPortOfARunIsNeverSavedAsThePortChoice)
+{
+    struct Case {
+        const char* firstPort;
+        int stored;
+        int chosen;
+        int saved;
+    };
+    const Case cases[] = {
+        {"/dev/pts/999", 3, 0, 3},
+        {"/dev/pts/999", 0, 0, 0},
+        {"/dev/pts/999", 3, 2, 1},
+        {"", 3, 2, 2},
+        {"", 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.firstPort) + " stored " + std::to_string(c.stored) + " chosen " +
+                     std::to_string(c.chosen));
+        std::filesystem::create_directories(options.configPath.parent_path());
+        std::ofstream(options.configPath, std::ios::binary) << "[RS232C]\r\nCOM=" << c.stored << "\r\n";
+        options.firstPort = c.firstPort;
+        Session s(options);
+        s.open();
+        s.config.port.COM = c.chosen;
+        ASSERT_EQ(s.finish(true), files::FileError::None);
+        files::AppConfig config;
+        settings::SettingsModel model;
+        ASSERT_EQ(files::loadAppConfig(options.configPath, config, model), files::FileError::None);
+        EXPECT_EQ(config.port.COM, c.saved);
+    }
+}
+
 TEST_F(SessionTest, ClosingWhileOnlineStopsTheWorkerClosesThePortAndSaves)
 {
     sim::SimulatorOptions so;

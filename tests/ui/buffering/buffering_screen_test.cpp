@@ -6,10 +6,12 @@
 #include "main_window_fixture.h"
 
 #include "buffering/buffered_data.h"
+#include "buffering/buffering_view.h"
 #include "shell/catalog.h"
 #include "shell/screen_keys.h"
 #include "ui/buffering/buffering_plot.h"
 #include "ui/buffering/buffering_window.h"
+#include "ui/number_edit.h"
 #include "ui/progress_cancel_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"
@@ -117,6 +119,47 @@ private Q_SLOTS:
         click("BitBtn1");
         QVERIFY(screen()->grid()->isVisible());
         QVERIFY(f->messages.isEmpty());
+    }
+
+    // Online with a controller in a hold mode the screen counts points; the
+    // offline screen that follows shows the catalog's "Unknown" in its
+    // language, the millisecond axis for loaded data, and the settings the
+    // user left on the screen before.
+    void offlineAfterAHoldModeShowsUnknownMillisecondsAndTheKeptSettings()
+    {
+        f->open({0});
+        f->sim->withController(0, [](sim::ControllerState& c) {
+            for (auto& m : c.memories) {
+                m.triggerMode = 2;
+                m.holdMode = 1;
+            }
+        });
+        w().OnlineButtonClick();
+        QVERIFY(f->session->active.online());
+        w().switchScreenTo(window::kScreenBuffering);
+        QVERIFY(screen());
+        QCOMPARE(get<QLabel>("Label14")->text(), qs(buffering::unitTexts(buffering::HorizontalUnit::Points).widthLabel));
+        auto* width = get<UNumberEdit>("XWidthEdit");
+        width->setText("30");
+        Q_EMIT width->changed();
+
+        w().OnlineButtonClick(); // offline: the screen is built anew
+        QVERIFY(!f->session->active.online());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(screen());
+        QCOMPARE(get<QLabel>("Label20")->text(), qs("不明"));
+        QCOMPARE(get<QLabel>("Label21")->text(), qs("不明"));
+        QCOMPARE(get<UNumberEdit>("XWidthEdit")->text(), QString("30"));
+        const QString ms = qs(buffering::unitTexts(buffering::HorizontalUnit::Time).widthLabel);
+        QCOMPARE(get<QLabel>("Label14")->text(), ms);
+
+        const std::string csv = f->dir.path().toStdString() + "/ms.CSV";
+        std::ofstream(csv, std::ios::binary) << "h\r\n1, 0.1000, 4\r\n2, 0.2000, 4\r\n";
+        screen()->setFileChooser([&](BufferingFileKind, const QString&) { return QString::fromStdString(csv); });
+        click("Button3");
+        QVERIFY(f->messages.isEmpty());
+        QCOMPARE(get<QLabel>("Label14")->text(), ms);
+        QVERIFY(std::abs(screen()->screen().data()[1].position - 0.2) < 1e-12);
     }
 
     void startSendsTheStartFramesInOrder()

@@ -16,6 +16,12 @@
 #include "waveform/tmd_file.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -226,6 +232,47 @@ private Q_SLOTS:
                  static_cast<int>(screen()->acquisition().archive().size()));
     }
 
+    // The real save dialog: the CSV filter chosen, a name typed without
+    // extension. The file gets the filter's extension; a capture of that
+    // name stays as it was.
+    void aNameTypedWithTheCsvFilterGetsTheCsvExtension()
+    {
+        openWaveform({});
+        const auto tmd = folder() / "capture.TMD";
+        QCOMPARE(waveform::saveTmdFile(tmd, sampleArchive()), waveform::WaveFileError::None);
+        const std::string kept = fileBytes(tmd);
+        chooseFiles(tmd, tmd);
+        QTest::mouseClick(get<QPushButton>("Button3"), Qt::LeftButton);
+        QVERIFY(f->messages.isEmpty());
+
+        screen()->setFileChooser({});
+        QStringList seen; // what the user met, in order
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) { // "replace it?": a hurried Yes
+                seen << "overwrite question";
+                box->button(QMessageBox::Yes)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !seen.contains("dialog")) {
+                seen << "dialog";
+                dialog->setDirectory(QString::fromStdString(folder().string()));
+                auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_Down); // the CSV filter
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText("capture");
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        user.start(20);
+        QTest::mouseClick(get<QPushButton>("Button4"), Qt::LeftButton);
+        user.stop();
+        QCOMPARE(seen, QStringList{"dialog"});
+        QVERIFY(f->messages.isEmpty());
+        QCOMPARE(fileBytes(tmd), kept);
+        const std::string csv = fileBytes(folder() / "capture.CSV");
+        QVERIFY(csv.find("\r\n1, ") != std::string::npos);
+    }
+
     void zoomAndPanKeepToTheAcquisitionsLimits()
     {
         openWaveform({});
@@ -324,6 +371,43 @@ private Q_SLOTS:
         QCOMPARE(get<UNumberEdit>("UNumberEdit3")->text(), QString("0.00"));
         enter("XWidthEdit", "7");
         QCOMPARE(screen()->chart()->view()->timeAxis(), (waveform::AxisSpan{0, 700}));
+    }
+
+    // Going online or offline builds the screen anew: it shows what the user
+    // set on the screen it replaces, and the file holds the same.
+    void theSettingsSurviveGoingOnlineAndOfflineWhileTheScreenIsShown()
+    {
+        f->open({0});
+        QTest::mouseClick(w().findChild<QToolButton*>("SpeedButton2"), Qt::LeftButton);
+        QVERIFY(screen());
+        const auto enter = [&](const char* name, const QString& text) {
+            UNumberEdit* e = get<UNumberEdit>(name);
+            e->setText(text);
+            Q_EMIT e->changed();
+        };
+        enter("IntervalEdit", "400");
+        enter("XWidthEdit", "20");
+        get<QCheckBox>("CheckBox11")->click();
+        const QPointer<TForm3> offline = screen();
+
+        QTest::mouseClick(w().findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
+        QVERIFY(f->session->active.online());
+        QVERIFY(screen() && screen() != offline);
+        QCOMPARE(get<UNumberEdit>("IntervalEdit")->text(), QString("400"));
+        QCOMPARE(get<UNumberEdit>("XWidthEdit")->text(), QString("20"));
+        QVERIFY(get<QCheckBox>("CheckBox11")->isChecked());
+        QCOMPARE(screen()->acquisition().fields().INTERVAL, 400);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!offline); // the old screen is gone, and wrote nothing over the keys
+        QCOMPARE(waveform::loadWaveConfig(f->configPath()).INTERVAL, 400);
+
+        enter("IntervalEdit", "150");
+        QTest::mouseClick(w().findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
+        QVERIFY(!f->session->active.online());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(get<UNumberEdit>("IntervalEdit")->text(), QString("150"));
+        QCOMPARE(waveform::loadWaveConfig(f->configPath()).INTERVAL, 150);
+        QCOMPARE(waveform::loadWaveConfig(f->configPath()).HORIZONTAL, 20);
     }
 
     void theScreensKeysAreReadAtCreationAndWrittenWhenItCloses()

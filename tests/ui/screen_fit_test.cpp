@@ -1,0 +1,138 @@
+// Every window of the program opens fully inside the screen's available
+// area, in both languages: the main window, the three screens (online with
+// eight controllers, the widest measured-value window) and the dialogs of
+// the menus. Run once per screen size (see CMakeLists.txt); the splash's
+// subtitle fits its room.
+#include "main_window_fixture.h"
+
+#include "ui/register_screens.h"
+#include "ui/splash.h"
+#include "window/screen_switch.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+using namespace tavimo;
+using namespace tavimo::ui;
+
+class ScreenFitTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::MainWindowFixture> f;
+
+    static QRect area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    static bool inside(const QWidget* w) { return w && area().contains(w->frameGeometry()); }
+    static QString where(const QWidget* w)
+    {
+        const QRect r = w ? w->frameGeometry() : QRect();
+        const QRect a = area();
+        return QStringLiteral("%1 at %2,%3 %4x%5 on %6x%7")
+            .arg(w ? w->objectName() : QStringLiteral("nothing"))
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(a.width())
+            .arg(a.height());
+    }
+    // Runs `open` (which shows a modal dialog) and records where the dialog is.
+    QString modalPlace(const std::function<void()>& open)
+    {
+        QString seen;
+        QTimer look;
+        connect(&look, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            QCoreApplication::processEvents();
+            seen = inside(modal) ? QStringLiteral("inside") : where(modal);
+            modal->close();
+        });
+        look.start(20);
+        open();
+        look.stop();
+        return seen;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { registerScreens(); }
+    void init() { f = std::make_unique<testkit::MainWindowFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void everyWindowOpensInsideTheScreen_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::newRow("Japanese") << QString();
+        QTest::newRow("English") << QString("[ENVIRONMENT]\r\nLANGUAGE=1\r\n");
+    }
+
+    void everyWindowOpensInsideTheScreen()
+    {
+        QFETCH(QString, config);
+        if (!config.isEmpty()) f->writeConfig(config.toStdString());
+        f->open({0, 1, 2, 3, 4, 5, 6, 7});
+        QVERIFY(f->sim);
+        QTRY_VERIFY(f->window->isVisible());
+        QVERIFY2(inside(f->window.get()), qPrintable(where(f->window.get())));
+
+        // The dialogs of the menus: the line settings offline, the
+        // calculation setting online (its controllers start without trigger).
+        const auto dialogOf = [&](const char* action) {
+            auto* a = f->window->findChild<QAction*>(action);
+            QVERIFY2(a && a->isEnabled(), action);
+            const QString seen = modalPlace([a] { a->trigger(); });
+            QVERIFY2(seen == "inside", qPrintable(QStringLiteral("%1: %2").arg(action, seen.isEmpty() ? "not shown" : seen)));
+        };
+        for (const char* action : {"C1", "N3", "About1"}) dialogOf(action);
+        f->window->OnlineButtonClick();
+        QVERIFY(f->session->active.online());
+        dialogOf("E1");
+
+        for (int id = 0; id < 8; ++id)
+            f->sim->withController(id, [](sim::ControllerState& c) {
+                for (auto& m : c.memories) m.triggerMode = 2;
+            });
+        for (int mode : {window::kScreenMeasuredValues, window::kScreenWaveform, window::kScreenBuffering}) {
+            f->window->switchScreenTo(mode);
+            QWidget* screen = f->window->openScreen();
+            QVERIFY2(screen, qPrintable(QString::number(mode)));
+            QTRY_VERIFY(screen->isVisible());
+            QTest::qWait(300); // the measured values come in and the window takes its size
+            QVERIFY2(inside(screen), qPrintable(where(screen)));
+        }
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(" | ")));
+    }
+
+    void theSplashSubtitleFitsItsRoom_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("width");
+        QTest::newRow("as drawn") << 11 << kSplashSubtitleWidth;
+        QTest::newRow("a wide font") << 30 << kSplashSubtitleWidth;
+        QTest::newRow("plenty of room") << 11 << 2000;
+    }
+
+    void theSplashSubtitleFitsItsRoom()
+    {
+        QFETCH(int, points);
+        QFETCH(int, width);
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        const QFont fitted = fittedFont(font, kSplashSubtitle, width);
+        QVERIFY(fitted.pointSize() <= points);
+        QVERIFY(QFontMetrics(fitted).horizontalAdvance(kSplashSubtitle) <= width);
+        // The largest size that fits: one point more would not.
+        if (fitted.pointSize() < points) {
+            QFont larger = fitted;
+            larger.setPointSize(fitted.pointSize() + 1);
+            QVERIFY(QFontMetrics(larger).horizontalAdvance(kSplashSubtitle) > width);
+        }
+    }
+};
+
+QTEST_MAIN(ScreenFitTest)
+#include "screen_fit_test.moc"
