@@ -258,6 +258,7 @@ void TForm1::render()
     renderChecks();
     rendering_ = false;
     applyEnablingRules();
+    updateTitle();
 }
 
 void TForm1::applyEnablingRules()

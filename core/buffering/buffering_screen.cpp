@@ -76,6 +76,7 @@ std::vector<std::string> BufferingScreen::idLabels() const
 void BufferingScreen::clearDisplay()
 {
     data_.clear();
+    unsaved_ = false;
     view_.clear();
     view_.dataChanged(data_);
 }
@@ -144,6 +145,7 @@ int BufferingScreen::read()
     if (!guard || !online_) return kCodeRefused;
     const ReadoutResult r = readBufferedData(line_, data_);
     if (r.dataReplaced) {
+        unsaved_ = !data_.empty();
         view_.clear();
         view_.dataChanged(data_);
     }
@@ -178,8 +180,24 @@ int BufferingScreen::save(const std::filesystem::path& path, shell::Language lan
         shell::BusyScope busy(line_.op());
         return saveBufferingCsv(path, data_, language, format);
     });
+    if (code == kCodeOk) unsaved_ = false;
     reportBufferingFailure(line_.op(), Procedure::File, code);
     return code;
+}
+
+bool BufferingScreen::pickController(int position)
+{
+    if (online_ && !mayDiscardData()) return false;
+    selectController(position);
+    return true;
+}
+
+bool BufferingScreen::mayDiscardData()
+{
+    if (!unsaved_) return true;
+    if (!line_.op().askYesNoDefaultNo(shell::Catalog::instance().text(shell::Msg::BufferingDataUnsaved))) return false;
+    unsaved_ = false; // let go: later steps of the same close do not ask again
+    return true;
 }
 
 int BufferingScreen::load(const std::filesystem::path& path, const waveform::CsvFormat& format)
@@ -193,6 +211,7 @@ int BufferingScreen::load(const std::filesystem::path& path, const waveform::Csv
         const int c = loadBufferingCsv(path, format, loaded);
         if (c != kCodeOk) return c; // the data shown stays
         data_ = std::move(loaded);
+        unsaved_ = false;
         view_.clear();
         view_.dataChanged(data_);
         RecordLock lock(line_.record);

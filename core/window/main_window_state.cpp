@@ -88,9 +88,18 @@ void MainWindowState::start(int controllerPage)
     applyModePresets();
 }
 
-void MainWindowState::storeWindow()
+void MainWindowState::storeWindow() { storeInto(model_); }
+
+settings::SettingsModel MainWindowState::modelWithWindow() const
 {
-    settings::ControllerSettings& c = model_.controllers[static_cast<std::size_t>(controller_)];
+    settings::SettingsModel copy = model_;
+    storeInto(copy);
+    return copy;
+}
+
+void MainWindowState::storeInto(settings::SettingsModel& model) const
+{
+    settings::ControllerSettings& c = model.controllers[static_cast<std::size_t>(controller_)];
     c.memories[static_cast<std::size_t>(memory_)] = shown_.memory;
     for (const CommonField& f : settings::commonFields()) {
         switch (f.kind) {
@@ -106,7 +115,7 @@ void MainWindowState::storeWindow()
         }
     }
     c.MEMORY_NO = memory_;
-    model_.VERSION_INDEX = shown_.versionIndex;
+    model.VERSION_INDEX = shown_.versionIndex;
 }
 
 void MainWindowState::showMemoryValues()

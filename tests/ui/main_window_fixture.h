@@ -16,6 +16,7 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace tavimo::testkit {
 
@@ -29,6 +30,7 @@ public:
     std::unique_ptr<ui::TForm1> window;
     QStringList messages;
     std::deque<bool> answers; // questions answered from here; empty: yes
+    std::optional<shell::Language> language; // `--language` of the run
 
     std::filesystem::path configPath() const { return std::filesystem::path(dir.path().toStdString()) / "Orvik" / "Tavimo" / "Tavimo.INI"; }
 
@@ -53,6 +55,7 @@ public:
         });
         window::SessionOptions o;
         o.configPath = configPath();
+        o.language = language;
         std::filesystem::create_directories(std::filesystem::path(dir.path().toStdString()) / "sys");
         o.sysTtyRoot = dir.path().toStdString() + "/sys"; // no real serial ports
         if (!ids.empty()) {
