@@ -1,6 +1,6 @@
 # Install rules of what the programs need besides themselves, and the .deb
 # that `cpack` builds from the install tree: Tavimo, tavimo-cli, tavimo-sim,
-# the desktop entry and its icon.
+# the desktop entry and its icon, the user manual (share/tavimo/manual).
 install(TARGETS tavimo-sim RUNTIME DESTINATION bin)
 if(TAVIMO_GUI)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/tavimo.desktop DESTINATION share/applications)
@@ -21,5 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tavimo maintainers <maintainers@users.norep
 set(CPACK_DEBIAN_PACKAGE_SECTION "science")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+# Qt's own buttons and dialogs in Japanese (loaded when the interface is Japanese).
+if(TAVIMO_GUI)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

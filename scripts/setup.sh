@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends \
   build-essential g++ cmake ninja-build pkg-config git \
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-dev \
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libglx-dev qt6-translations-l10n \
   libqcustomplot-dev libcli11-dev \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool imagemagick fonts-noto-cjk \

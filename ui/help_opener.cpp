@@ -17,8 +17,11 @@ HelpOpener::HelpOpener(QString path, std::function<bool(const QString&)> opener)
 
 bool HelpOpener::showContents(const std::function<void(const QString&)>& message) const
 {
-    if (QFileInfo(path_).isFile() && opener_(path_)) return true;
-    if (message) message(msgText(shell::Msg::HelpUnavailable));
+    const bool present = QFileInfo(path_).isFile();
+    if (present && opener_(path_)) return true;
+    // Which file, and whether it was missing or the browser refused it.
+    const shell::Msg why = present ? shell::Msg::ManualNotOpened : shell::Msg::ManualMissing;
+    if (message) message(msgText(why) + QLatin1Char('\n') + QDir::toNativeSeparators(path_));
     return false;
 }
 
@@ -27,8 +30,8 @@ QString HelpOpener::helpFilePath(const QString& programFolder, const QString& fi
     const QString beside = QDir(programFolder).filePath(fileName);
     if (QFileInfo::exists(beside)) return beside;
     const QString shared = QDir(programFolder).filePath(QStringLiteral("../share/tavimo/") + fileName);
-    if (QFileInfo::exists(shared)) return QDir::cleanPath(shared);
-    return beside;
+    // Missing in both: the installed place is the one to name.
+    return QDir::cleanPath(shared);
 }
 
 } // namespace tavimo::ui

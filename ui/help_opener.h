@@ -1,6 +1,7 @@
-// The help opener: the help file chosen by language at start-up, opened with
-// the desktop's handler for its type. A missing file, or a desktop that
-// cannot open it, gives the catalog's message; the program goes on.
+// The help opener: the user manual chosen by language at start-up, opened
+// with the desktop's handler for its type (the web browser for HTML). A
+// missing file names the file looked for; a desktop that cannot open it
+// names the file it refused; the program goes on.
 #pragma once
 
 #include <QString>
@@ -21,7 +22,8 @@ public:
     bool showContents(const std::function<void(const QString&)>& message) const;
 
     // The help file of a language in the program's folder, or in the shared
-    // data folder of an installed program (<prefix>/share/tavimo).
+    // data folder of an installed program (<prefix>/share/tavimo); when it
+    // is in neither, the shared folder's path.
     static QString helpFilePath(const QString& programFolder, const QString& fileName);
 
 private:

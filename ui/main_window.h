@@ -9,6 +9,7 @@
 #include "window/main_window_state.h"
 #include "window/screen_switch.h"
 #include "window/session.h"
+#include "window/settings_document.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -83,6 +84,9 @@ public:
     // The screen switch to mode t (closes the open screen, opens t's).
     void switchScreenTo(int mode);
 
+    // The settings file in use (title bar).
+    const window::SettingsDocument& document() const { return document_; }
+
     // A fatal failure: the worker is stopped and joined, the event loop
     // ends, the configuration is not saved.
     void fatalExit();
@@ -134,6 +138,12 @@ private:
     void closeScreen();
     void openScreenFor(int mode);
 
+    // main_window_desktop.cpp
+    void buildLanguageMenu();
+    void chooseLanguage(shell::Language language);
+    void attachDocument(const QString& path);
+    void updateTitle();
+
     // main_window_commands.cpp
     settings::OperationContext context();
     QString chooseFile(FileDialogKind kind, const QString& folder);
@@ -156,6 +166,7 @@ private:
     Options options_;
     window::MainWindowState state_;
     FileChooser chooser_;
+    window::SettingsDocument document_;
     QPointer<QWidget> screen_;
     QTabBar* controllerTab_ = nullptr;
     QTabWidget* settingTab_ = nullptr;

@@ -260,6 +260,7 @@ void TForm1::render()
     renderChecks();
     rendering_ = false;
     applyEnablingRules();
+    updateTitle();
 }
 
 void TForm1::applyEnablingRules()

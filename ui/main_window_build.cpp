@@ -419,6 +419,7 @@ void TForm1::buildMenus()
             menu->addAction(named(new QAction(menu), item));
         }
     }
+    buildLanguageMenu();
 
     popup_ = named(new QMenu(this), "PopupMenu1");
     for (int id = 0; id < settings::kControllerCount; ++id) {

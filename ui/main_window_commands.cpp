@@ -105,6 +105,7 @@ void TForm1::OpenButtonClick()
     if (error != files::FileError::None) return fileFailure(error); // the model is unchanged
     state_.showLoadedModel();
     render();
+    attachDocument(path);
 }
 
 void TForm1::saveThrough(FileDialogKind kind, const std::function<files::FileError(const std::string&)>& write)
@@ -118,6 +119,7 @@ void TForm1::saveThrough(FileDialogKind kind, const std::function<files::FileErr
         keepDialogFolder(kind, path);
         error = write(path.toStdString());
     }
+    if (kind == FileDialogKind::SaveSettings && error == files::FileError::None) attachDocument(path);
     fileFailure(error);
 }
 

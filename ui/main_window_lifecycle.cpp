@@ -35,6 +35,13 @@ bool screenBusy(const QWidget* screen)
     return s && s->screenBusy();
 }
 
+// The open screen lets its unsaved data go (it asks); false keeps it.
+bool screenMayClose(QWidget* screen)
+{
+    auto* s = dynamic_cast<DiscardingScreen*>(screen);
+    return !s || s->mayCloseScreen();
+}
+
 } // namespace
 
 TForm1::TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Options options, QWidget* parent)
@@ -60,6 +67,7 @@ TForm1::TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Opti
     state_.setChecks(e.CONTCHECK);
     state_.start(e.CONTROLER_PAGE);
     settingTab_->setCurrentIndex(e.TAB_PAGE);
+    document_.start(state_.modelWithWindow());
     showOnline(false);
     render();
 }
@@ -109,7 +117,7 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (fatal_ || closed_) return event->accept();
-    if (screenBusy(screen_)) return event->ignore();
+    if (screenBusy(screen_) || !screenMayClose(screen_)) return event->ignore();
     session_.markOffline();
     storeWindow();
     closeScreen();
@@ -137,6 +145,7 @@ void TForm1::OnlineButtonClick()
         storeWindow();
         link::goOnline(session_.onlineParts(op_, *this), session_.onlineLine());
     } else {
+        if (!screenMayClose(screen_)) return; // the screen keeps its data, the line stays online
         link::goOffline(session_.onlineParts(op_, *this));
     }
     if (!fatal_) render();
@@ -219,6 +228,12 @@ void TForm1::switchScreenTo(int mode)
     if (fatal_) return;
     const window::SwitchPlan plan = window::planSwitch(mode, screenMode(), online, passed);
     findChild<QAbstractButton*>(QStringLiteral("SpeedButton%1").arg(static_cast<int>(plan.pressed)))->setChecked(true);
+    if (plan.proceed && screen_ && !screenMayClose(screen_)) {
+        // The screen keeps its data: its button again.
+        const int shown = screenMode();
+        if (shown >= 1 && shown <= 3) findChild<QAbstractButton*>(QStringLiteral("SpeedButton%1").arg(shown))->setChecked(true);
+        return applyEnablingRules();
+    }
     if (plan.proceed) {
         try {
             closeScreen();

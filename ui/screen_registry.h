@@ -21,6 +21,15 @@ public:
     virtual bool screenBusy() const = 0;
 };
 
+// A screen holding data the user has not saved asks before it goes (the
+// screen switch, going offline, closing the program); false keeps it open
+// and the main window leaves everything as it is.
+class DiscardingScreen {
+public:
+    virtual ~DiscardingScreen() = default;
+    virtual bool mayCloseScreen() = 0;
+};
+
 // Creates the screen of a screen mode (1 measured values, 2 waveform,
 // 3 buffering), shown by the main window and destroyed when switched away.
 using ScreenFactory = std::function<QWidget*(TForm1& main)>;

@@ -3,6 +3,7 @@
 // file of the configured language, the optional demo line, the main window
 // (which loads the configuration), the event loop. SIGTERM and SIGHUP close
 // the main window as the user does.
+#include "command_line.h"
 #include "demo_line.h"
 #include "startup.h"
 #include "stop_signals.h"
@@ -14,6 +15,7 @@
 #include "ui/help_opener.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
+#include "ui/qt_translation.h"
 #include "ui/register_screens.h"
 #include "ui/splash.h"
 #include "ui/tavimo_mark.h"
@@ -25,13 +27,22 @@
 
 #include <clocale>
 #include <filesystem>
+#include <iostream>
 
 using namespace tavimo;
 
 int main(int argc, char** argv)
 {
     gui::catchStopSignals();
-    const bool demo = gui::hasOption(argc, argv, "--demo");
+    // --help, --version and a refused line answer on the terminal: no window.
+    const gui::CommandLine command = gui::parseCommandLine(argc, argv);
+    switch (command.action) {
+    case gui::CommandLine::Action::Help: std::cout << gui::usageText(); return 0;
+    case gui::CommandLine::Action::Version: std::cout << gui::versionText(); return 0;
+    case gui::CommandLine::Action::Refuse: std::cerr << "Tavimo: " << command.error << "\n\n" << gui::usageText(); return 2;
+    case gui::CommandLine::Action::Run: break;
+    }
+    const bool demo = command.demo;
     const std::filesystem::path configPath = gui::configPath();
 
     window::InstanceLock lock;
@@ -54,9 +65,10 @@ int main(int argc, char** argv)
     try {
         (new ui::Tsplash)->showNow(); // closes and deletes itself
 
-        const shell::Language language = gui::configuredLanguage(configPath);
+        const shell::Language language = command.language.value_or(gui::configuredLanguage(configPath));
+        ui::installQtTranslation(language);
         ui::HelpOpener help(ui::HelpOpener::helpFilePath(QCoreApplication::applicationDirPath(),
-                                                         ui::qs(shell::helpFileName(language))));
+                                                         ui::qs(shell::manualFileName(language))));
 
         gui::DemoLine demoLine;
         if (demo && !demoLine.start())
@@ -65,6 +77,7 @@ int main(int argc, char** argv)
         window::SessionOptions options;
         options.configPath = configPath;
         options.firstPort = demoLine.portPath();
+        options.language = command.language;
         window::Session session(options);
         ui::registerScreens();
         ui::GuiOperator op;

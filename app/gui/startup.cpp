@@ -26,11 +26,4 @@ QString secondInstanceMessage(const std::filesystem::path& configPath)
     return ui::qs(shell::Catalog::instance().text(shell::Msg::ApplicationActive, configuredLanguage(configPath)));
 }
 
-bool hasOption(int argc, char** argv, const char* option)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], option) == 0) return true;
-    return false;
-}
-
 } // namespace tavimo::gui

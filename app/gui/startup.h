@@ -20,7 +20,4 @@ shell::Language configuredLanguage(const std::filesystem::path& configPath);
 // The message a second instance shows, in the configured language.
 QString secondInstanceMessage(const std::filesystem::path& configPath);
 
-// Whether an option is on the command line.
-bool hasOption(int argc, char** argv, const char* option);
-
 } // namespace tavimo::gui

@@ -80,6 +80,7 @@ std::vector<std::string> BufferingScreen::idLabels() const
 void BufferingScreen::clearDisplay()
 {
     data_.clear();
+    unsaved_ = false;
     view_.clear();
     view_.dataChanged(data_);
 }
@@ -151,6 +152,7 @@ int BufferingScreen::read()
         // Read data lies on points with a hold mode, on ms without.
         if (const auto s = line_.record.copy())
             view_.setUnit(s->holdMode != 0 ? HorizontalUnit::Points : HorizontalUnit::Time);
+        unsaved_ = !data_.empty();
         view_.clear();
         view_.dataChanged(data_);
     }
@@ -185,8 +187,24 @@ int BufferingScreen::save(const std::filesystem::path& path, shell::Language lan
         shell::BusyScope busy(line_.op());
         return saveBufferingCsv(path, data_, language, format);
     });
+    if (code == kCodeOk) unsaved_ = false;
     reportBufferingFailure(line_.op(), Procedure::File, code);
     return code;
+}
+
+bool BufferingScreen::pickController(int position)
+{
+    if (online_ && !mayDiscardData()) return false;
+    selectController(position);
+    return true;
+}
+
+bool BufferingScreen::mayDiscardData()
+{
+    if (!unsaved_) return true;
+    if (!line_.op().askYesNoDefaultNo(shell::Catalog::instance().text(shell::Msg::BufferingDataUnsaved))) return false;
+    unsaved_ = false; // let go: later steps of the same close do not ask again
+    return true;
 }
 
 int BufferingScreen::load(const std::filesystem::path& path, const waveform::CsvFormat& format)
@@ -201,6 +219,7 @@ int BufferingScreen::load(const std::filesystem::path& path, const waveform::Csv
         if (c != kCodeOk) return c; // the data shown stays
         data_ = std::move(loaded);
         view_.setUnit(HorizontalUnit::Time); // loaded data is always on ms
+        unsaved_ = false;
         view_.clear();
         view_.dataChanged(data_);
         RecordLock lock(line_.record);

@@ -64,6 +64,16 @@ public:
 
     // RadioGroup1; also after a batch send made while the screen is open.
     void selectController(int position);
+    // RadioGroup1 as the user picks it: online a selection clears the data
+    // shown, so unsaved read data is offered for keeping first; false (and
+    // nothing changed) when the user keeps it.
+    bool pickController(int position);
+    // Data read from a controller and not saved since: before anything
+    // replaces or drops it (another ID, going offline, closing the screen,
+    // loading a file) the user is asked; No keeps it. True when there is
+    // nothing to lose or the user lets it go.
+    bool unsavedData() const { return unsaved_; }
+    bool mayDiscardData();
     void reselect() { selectController(selected_); }
     // Button1.
     int toggle();
@@ -126,6 +136,7 @@ private:
     bool statusShown_ = false; // a status tick has shown the polled status
     bool busy_ = false;
     bool closed_ = false;
+    bool unsaved_ = false; // read from a controller, not saved since
 };
 
 } // namespace tavimo::buffering

@@ -147,7 +147,8 @@ void writeAppConfig(IniDocument& doc, const AppConfig& config, const SettingsMod
     writeInteger(doc, kPort, "PARITY", p.PARITY);
     writeInteger(doc, kPort, "STOP_BIT", p.STOP_BIT);
     writeInteger(doc, kPort, "TIMEOUT", p.TIMEOUT);
-    // LANGUAGE, INTERVAL, SEND_INTERVAL and BCC are edited by hand only.
+    // LANGUAGE (see saveLanguageChoice), INTERVAL, SEND_INTERVAL and BCC are
+    // not written here.
 }
 
 FileError updateAppConfig(const fs::path& path, const std::function<void(IniDocument&)>& edit, std::string* detail)
@@ -159,6 +160,16 @@ FileError updateAppConfig(const fs::path& path, const std::function<void(IniDocu
     IniDocument doc = readAppConfigDocument(path);
     edit(doc);
     return saveFile(path, doc.serialize(), true, detail);
+}
+
+FileError saveLanguageChoice(const fs::path& path, shell::Language language, std::string* detail)
+{
+    return updateAppConfig(
+        path,
+        [language](IniDocument& doc) {
+            writeInteger(doc, kEnvironment, "LANGUAGE", language == shell::Language::English ? 1 : 0);
+        },
+        detail);
 }
 
 FileError saveAppConfig(const fs::path& path, const AppConfig& config, const SettingsModel& model,

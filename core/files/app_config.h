@@ -7,14 +7,15 @@
 // file says them; the other keys that select from a list of the windows fall
 // back to their default when outside it.
 // Saving re-reads the file and changes only the keys the main window owns,
-// so keys written by hand (LANGUAGE, INTERVAL, SEND_INTERVAL, BCC) or by
-// other screens (MEASUREWAVE, DATABUFF, CARIBRATION, ...) and any unknown
-// line survive; the file is replaced atomically with a .BAK of the old one.
+// so keys written by hand or by the language choice (LANGUAGE, INTERVAL,
+// SEND_INTERVAL, BCC) or by other screens (MEASUREWAVE, DATABUFF,
+// CARIBRATION, ...) and any unknown line survive; the file is replaced atomically with a .BAK of the old one.
 #pragma once
 
 #include "files/file_error.h"
 #include "files/ini_document.h"
 #include "settings/settings_model.h"
+#include "shell/language.h"
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,7 @@ inline constexpr int kVersionChoiceCount = 1; // "2.00 - 2.**"
 
 // Section ENVIRONMENT.
 struct EnvironmentConfig {
-    std::int32_t LANGUAGE = 0; // 0 Japanese, other English; never written
+    std::int32_t LANGUAGE = 0; // 0 Japanese, other English; written only by saveLanguageChoice
     std::string MAIN_OPENFOLDER;
     std::string MAIN_SAVEFOLDER;
     std::string TEXT_SAVEFOLDER;
@@ -105,6 +106,10 @@ FileError saveAppConfig(const std::filesystem::path& path, const AppConfig& conf
 // saves it the same way.
 FileError updateAppConfig(const std::filesystem::path& path, const std::function<void(IniDocument&)>& edit,
                           std::string* detail = nullptr);
+
+// The language choice of the View menu: writes ENVIRONMENT/LANGUAGE (0
+// Japanese, 1 English) and nothing else; it is read at the next start.
+FileError saveLanguageChoice(const std::filesystem::path& path, shell::Language language, std::string* detail = nullptr);
 // The current document, empty when the file is missing or unreadable.
 IniDocument readAppConfigDocument(const std::filesystem::path& path, FileError* error = nullptr);
 

@@ -49,4 +49,9 @@ std::string_view helpFileName(Language language)
     return language == Language::English ? "TAVIMO_E.chm" : "TAVIMO_J.chm";
 }
 
+std::string_view manualFileName(Language language)
+{
+    return language == Language::English ? "manual/en/index.html" : "manual/ja/index.html";
+}
+
 } // namespace tavimo::shell

@@ -22,5 +22,8 @@ Language languageFromInteger(std::optional<long long> value);
 
 // Help file in the program's folder: "TAVIMO_J.chm" or "TAVIMO_E.chm".
 std::string_view helpFileName(Language language);
+// The user manual of a language, relative to the program's data folder:
+// "manual/ja/index.html" or "manual/en/index.html".
+std::string_view manualFileName(Language language);
 
 } // namespace tavimo::shell

@@ -15,6 +15,7 @@ enum class MsgGroup : std::uint8_t {
     CsvHeaders,      // header lines of the waveform and buffering CSV files
     Notices,         // confirmations, notices and errors
     Supplement,      // second-instance notice, point-mode captions, about box lines
+    Desktop,         // language menu, manual, unsaved-data questions, window title
 };
 
 enum class Msg : std::uint16_t {

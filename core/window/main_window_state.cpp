@@ -94,9 +94,18 @@ void MainWindowState::start(int controllerPage)
     applyModePresets();
 }
 
-void MainWindowState::storeWindow()
+void MainWindowState::storeWindow() { storeInto(model_); }
+
+settings::SettingsModel MainWindowState::modelWithWindow() const
 {
-    settings::ControllerSettings& c = model_.controllers[static_cast<std::size_t>(controller_)];
+    settings::SettingsModel copy = model_;
+    storeInto(copy);
+    return copy;
+}
+
+void MainWindowState::storeInto(settings::SettingsModel& model) const
+{
+    settings::ControllerSettings& c = model.controllers[static_cast<std::size_t>(controller_)];
     c.memories[static_cast<std::size_t>(memory_)] = shown_.memory;
     for (const CommonField& f : settings::commonFields()) {
         switch (f.kind) {
@@ -113,7 +122,7 @@ void MainWindowState::storeWindow()
     }
     // MEMORY_NO changes only when the user picks a memory (selectMemory), so
     // a number outside 0..3 from a file stays as the file says it.
-    model_.VERSION_INDEX = shown_.versionIndex;
+    model.VERSION_INDEX = shown_.versionIndex;
 }
 
 void MainWindowState::showMemoryValues()

@@ -55,6 +55,8 @@ public:
 
     // The two internal operations every command uses.
     void storeWindow();
+    // The model as storeWindow would leave it, without changing it.
+    settings::SettingsModel modelWithWindow() const;
     void showModel();
     // Presets of the shown application mode on the shown values.
     void applyModePresets();
@@ -121,6 +123,7 @@ public:
     void setChecks(const std::array<bool, settings::kControllerCount>& checks) { checks_ = checks; }
 
 private:
+    void storeInto(settings::SettingsModel& model) const;
     int storedMemory(int id) const;
     double headRange() const;
     settings::FieldLimits limitsOf(const settings::MemoryField& field) const;

@@ -25,7 +25,8 @@ Session::~Session() { stopWorker(); }
 files::FileError Session::open()
 {
     const files::FileError loaded = files::loadAppConfig(options_.configPath, config, model);
-    shell::Catalog::instance().setLanguage(shell::languageFromInteger(config.environment.LANGUAGE));
+    shell::Catalog::instance().setLanguage(
+        options_.language.value_or(shell::languageFromInteger(config.environment.LANGUAGE)));
     ports = link::listSerialPorts(options_.firstPort, options_.sysTtyRoot, options_.devRoot);
     storedCom_ = config.port.COM;
     link.setCheckCodeMode(config.port.BCC);

@@ -17,9 +17,11 @@
 #include "measure/shared_data.h"
 #include "settings/operation_context.h"
 #include "settings/settings_model.h"
+#include "shell/language.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,9 @@ struct SessionOptions {
     // Put first in the port list (the demo line); empty: none. It is never
     // saved as the port choice: the configuration keeps the user's port.
     std::string firstPort;
+    // The interface language of this run over the configuration's LANGUAGE
+    // (`Tavimo --language`); the configuration keeps its own choice.
+    std::optional<shell::Language> language;
     // Folder of the system's serial devices, for tests.
     std::string sysTtyRoot = "/sys/class/tty";
     std::string devRoot = "/dev";

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -179,23 +180,34 @@ private Q_SLOTS:
     {
         QStringList shown;
         int opened = 0;
-        HelpOpener missing("/nonexistent/TAVIMO_J.chm", [&](const QString&) { return ++opened, true; });
+        HelpOpener missing("/nonexistent/manual/ja/index.html", [&](const QString&) { return ++opened, true; });
         QVERIFY(!missing.showContents([&](const QString& m) { shown << m; }));
-        QCOMPARE(shown, QStringList{msgText(shell::Msg::HelpUnavailable)});
+        // The message names the file looked for.
+        QCOMPARE(shown, QStringList{msgText(shell::Msg::ManualMissing) + "\n/nonexistent/manual/ja/index.html"});
         QCOMPARE(opened, 0);
 
         QTemporaryDir dir;
-        const QString file = dir.filePath("TAVIMO_E.chm");
-        std::ofstream(file.toStdString()) << "help";
-        HelpOpener present(HelpOpener::helpFilePath(dir.path(), "TAVIMO_E.chm"), [&](const QString&) {
-            return ++opened, true;
+        QVERIFY(QDir(dir.path()).mkpath("bin") && QDir(dir.path()).mkpath("share/tavimo/manual/en"));
+        const QString bin = dir.filePath("bin");
+        const QString installed = dir.filePath("share/tavimo/manual/en/index.html");
+        // Nowhere yet: the installed place is the one named.
+        QCOMPARE(HelpOpener::helpFilePath(bin, "manual/en/index.html"), installed);
+        std::ofstream(installed.toStdString()) << "<html></html>";
+        QCOMPARE(HelpOpener::helpFilePath(bin, "manual/en/index.html"), installed);
+        // Beside the program (a build tree) comes first.
+        QVERIFY(QDir(bin).mkpath("manual/en"));
+        const QString file = QDir(bin).filePath("manual/en/index.html");
+        std::ofstream(file.toStdString()) << "<html></html>";
+        HelpOpener present(HelpOpener::helpFilePath(bin, "manual/en/index.html"), [&](const QString& f) {
+            return opened += f == file, true;
         });
         QCOMPARE(present.path(), file);
         QVERIFY(present.showContents([&](const QString& m) { shown << m; }));
         QCOMPARE(opened, 1);
-        HelpOpener refused(file, [](const QString&) { return false; }); // no handler for the type
+        HelpOpener refused(file, [](const QString&) { return false; }); // no browser for the type
         QVERIFY(!refused.showContents([&](const QString& m) { shown << m; }));
         QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last(), msgText(shell::Msg::ManualNotOpened) + "\n" + QDir::toNativeSeparators(file));
     }
 
     void operatorShowsNothingAfterTermination()

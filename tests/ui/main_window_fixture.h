@@ -16,6 +16,7 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace tavimo::testkit {
 
@@ -30,6 +31,7 @@ public:
     QStringList messages;
     QList<ui::QuestionKind> kinds; // of every box, in order
     std::deque<bool> answers; // questions answered from here; empty: yes
+    std::optional<shell::Language> language; // `--language` of the run
 
     std::filesystem::path configPath() const { return std::filesystem::path(dir.path().toStdString()) / "Orvik" / "Tavimo" / "Tavimo.INI"; }
 
@@ -55,6 +57,7 @@ public:
         });
         window::SessionOptions o;
         o.configPath = configPath();
+        o.language = language;
         std::filesystem::create_directories(std::filesystem::path(dir.path().toStdString()) / "sys");
         o.sysTtyRoot = dir.path().toStdString() + "/sys"; // no real serial ports
         if (!ids.empty()) {

@@ -472,7 +472,7 @@ private Q_SLOTS:
     {
         f->open();
         get<QAction>("Help2")->trigger();
-        QCOMPARE(f->messages, QStringList{text(shell::Msg::HelpUnavailable)});
+        QCOMPARE(f->messages, QStringList{text(shell::Msg::ManualMissing) + "\n/nonexistent/TAVIMO_J.chm"});
         QVERIFY(w().isVisible());
     }
 };

@@ -40,7 +40,7 @@ class UNumberEdit;
 
 enum class BufferingFileKind { Load, Save };
 
-class TForm4 : public QWidget, public BusyScreen {
+class TForm4 : public QWidget, public BusyScreen, public DiscardingScreen {
     Q_OBJECT
 public:
     TForm4(TForm1& main, buffering::BufferingRecord& record, QWidget* parent = nullptr);
@@ -53,6 +53,8 @@ public:
     const BufferingPlot& plot() const { return *plot_; }
     QTableView* grid() const { return grid_; }
     bool screenBusy() const override { return screen_->busy(); }
+    // Unsaved read data: asks before the screen goes (No keeps it).
+    bool mayCloseScreen() override;
     bool completionTimerActive() const { return completionTimer_.isActive(); }
 
     // Replaces the file dialogs (tests): the chosen path, or empty for Cancel.

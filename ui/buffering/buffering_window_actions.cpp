@@ -44,7 +44,9 @@ void TForm4::runAction(const std::function<void()>& action, bool disableMain)
 
 void TForm4::RadioGroup1Click(int position)
 {
-    runAction([this, position] { screen_->selectController(position); });
+    // Unsaved read data is offered for keeping first; No shows the
+    // selected controller again.
+    runAction([this, position] { screen_->pickController(position); });
 }
 
 void TForm4::reselect()
@@ -97,6 +99,7 @@ void TForm4::Button3Click()
     if (screen_->busy()) return;
     const QString path = chooseFile(BufferingFileKind::Load);
     if (path.isEmpty()) return; // cancelled: nothing changes
+    if (!screen_->mayDiscardData()) return;
     runAction([this, path] { screen_->load(std::filesystem::path(utf8(path)), csvFormat()); });
 }
 
@@ -108,6 +111,11 @@ void TForm4::Button4Click()
     runAction([this, path] {
         screen_->save(std::filesystem::path(utf8(path)), shell::Catalog::instance().language(), csvFormat());
     });
+}
+
+bool TForm4::mayCloseScreen()
+{
+    return screen_->mayDiscardData();
 }
 
 void TForm4::BitBtn1Click()

@@ -258,6 +258,63 @@ TEST_F(Screen, LoadKeepsTheDataShownWhenTheFileIsRefusedAndSaveWritesIt)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(Screen, DataReadAndNotSavedIsOfferedForKeepingBeforeAnotherIdDropsIt)
+{
+    startLine({0, 1});
+    BufferingScreen screen(line(), config(200, 4));
+    screen.open();
+    finishedRun(0, 200);
+    readable(0, 200);
+    ASSERT_EQ(screen.read(), kCodeOk);
+    ASSERT_EQ(screen.data().size(), 200u);
+    const double last = screen.data()[199].value;
+    EXPECT_TRUE(screen.unsavedData());
+
+    // No: nothing changes, nothing goes on the line.
+    sim_->clearLog();
+    user_.answers = {shell::Answer::No};
+    EXPECT_FALSE(screen.pickController(1));
+    EXPECT_EQ(user_.questions, std::vector<std::string>{text(Msg::BufferingDataUnsaved)});
+    EXPECT_EQ(sim_->requestCount(), 0u);
+    EXPECT_EQ(screen.selectedPosition(), 0);
+    ASSERT_EQ(screen.data().size(), 200u);
+    EXPECT_EQ(screen.data()[199].value, last);
+    EXPECT_TRUE(screen.unsavedData());
+
+    // Saved: the next pick asks nothing.
+    const auto out = std::filesystem::temp_directory_path() / ("tavimo-unsaved-" + std::to_string(::getpid()) + ".CSV");
+    ASSERT_EQ(screen.save(out, shell::Language::English, {}), kCodeOk);
+    std::filesystem::remove(out);
+    EXPECT_FALSE(screen.unsavedData());
+    EXPECT_TRUE(screen.pickController(1));
+    EXPECT_EQ(user_.questions.size(), 1u);
+    EXPECT_EQ(screen.selectedPosition(), 1);
+    EXPECT_TRUE(screen.data().empty());
+
+    // Yes lets it go once: the close that follows does not ask again.
+    ASSERT_TRUE(screen.pickController(0));
+    readable(0, 200);
+    ASSERT_EQ(screen.read(), kCodeOk);
+    user_.answers = {shell::Answer::Yes};
+    EXPECT_TRUE(screen.mayDiscardData());
+    EXPECT_TRUE(screen.mayDiscardData());
+    EXPECT_EQ(user_.questions.size(), 2u);
+}
+
+TEST_F(Screen, DataLoadedFromAFileIsNotUnsaved)
+{
+    startOffline({0});
+    BufferingScreen screen(line(), config(1000, 4));
+    screen.open();
+    const auto file = std::filesystem::temp_directory_path() / ("tavimo-loaded-" + std::to_string(::getpid()) + ".CSV");
+    std::ofstream(file) << "h\r\n1, 1.5, 8\r\n";
+    ASSERT_EQ(screen.load(file, {}), kCodeOk);
+    std::filesystem::remove(file);
+    EXPECT_FALSE(screen.unsavedData());
+    EXPECT_TRUE(screen.mayDiscardData());
+    EXPECT_TRUE(user_.questions.empty());
+}
+
 TEST_F(Screen, ReadStaysOffUntilEnoughPointsAreHeld)
 {
     startLine({0});

@@ -218,6 +218,33 @@ TEST_F(AppConfigFile, KeysWrittenByHandOrByOtherScreensSurviveASave)
     EXPECT_EQ(config.port.BCC, 1);
 }
 
+TEST_F(AppConfigFile, TheLanguageChoiceWritesOnlyLanguageAndTheNextSaveKeepsIt)
+{
+    const std::string before = "; my notes\r\n[ENVIRONMENT]\r\nMAIN_TOP=7\r\nLANGUAGE=0\r\nSEND_INTERVAL=250\r\n";
+    std::filesystem::create_directories(path.parent_path());
+    writeAll(path, before);
+    ASSERT_EQ(saveLanguageChoice(path, shell::Language::English), FileError::None);
+    EXPECT_EQ(readAll(path), "; my notes\r\n[ENVIRONMENT]\r\nMAIN_TOP=7\r\nLANGUAGE=1\r\nSEND_INTERVAL=250\r\n");
+    EXPECT_EQ(readAll(dir / "Orvik" / "Tavimo" / "Tavimo.BAK"), before);
+
+    // The main window's close writes its keys from what it read at start
+    // (LANGUAGE=0 then): the choice survives.
+    AppConfig startedWith;
+    SettingsModel model;
+    startedWith.environment.LANGUAGE = 0;
+    ASSERT_EQ(saveAppConfig(path, startedWith, model), FileError::None);
+    EXPECT_EQ(load(readAll(path)).environment.LANGUAGE, 1);
+
+    ASSERT_EQ(saveLanguageChoice(path, shell::Language::Japanese), FileError::None);
+    EXPECT_EQ(load(readAll(path)).environment.LANGUAGE, 0);
+}
+
+TEST_F(AppConfigFile, TheLanguageChoiceOnAFirstStartCreatesTheFile)
+{
+    ASSERT_EQ(saveLanguageChoice(path, shell::Language::English), FileError::None);
+    EXPECT_EQ(readAll(path), "[ENVIRONMENT]\r\nLANGUAGE=1\r\n");
+}
+
 TEST_F(AppConfigFile, OtherScreensUpdateTheirOwnKeys)
 {
     ASSERT_EQ(saveAppConfig(path, AppConfig{}, SettingsModel{}), FileError::None);

@@ -48,6 +48,9 @@ TEST(Language, HelpFiles)
     EXPECT_EQ(helpFileName(Language::Japanese), "TAVIMO_J.chm");
     EXPECT_EQ(helpFileName(Language::English), "TAVIMO_E.chm");
     EXPECT_EQ(helpFileName(languageFromValue(std::nullopt)), "TAVIMO_J.chm");
+    EXPECT_EQ(manualFileName(Language::Japanese), "manual/ja/index.html");
+    EXPECT_EQ(manualFileName(Language::English), "manual/en/index.html");
+    EXPECT_EQ(manualFileName(languageFromValue("2")), "manual/en/index.html");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "ui/screen_texts.h"
 #include "window/screen_switch.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
@@ -341,6 +342,60 @@ private Q_SLOTS:
                 QCOMPARE(s.buffering.enabled, c.leaveRunning ? 1 : 0);
                 QCOMPARE(s.run.running(sim::Clock::now()), c.leaveRunning);
             });
+            cleanup();
+        }
+    }
+
+    void unsavedReadDataIsOfferedForKeepingFirst()
+    {
+        // Each way the read data would go: No keeps the screen as it is,
+        // Yes lets it go.
+        enum class Way { OtherId, Offline, OtherScreen, CloseProgram };
+        struct Case {
+            Way way;
+            bool discard;
+        };
+        for (const Case c : {Case{Way::OtherId, false}, Case{Way::OtherId, true}, Case{Way::Offline, false},
+                             Case{Way::Offline, true}, Case{Way::OtherScreen, false}, Case{Way::OtherScreen, true},
+                             Case{Way::CloseProgram, false}, Case{Way::CloseProgram, true}}) {
+            init();
+            openOnline({0, 1}, "[DATABUFF]\r\nAMOUNT_N=500\r\nRATE=4\r\nTRIG_POINT=1\r\n");
+            click("Button1");
+            waitReadable();
+            click("Button2");
+            QCOMPARE(int(screen()->screen().data().size()), 500);
+            const QString last = gridCell(499, 1);
+            QPointer<TForm4> shown = screen();
+            f->messages.clear();
+            f->answers = {c.discard};
+            switch (c.way) {
+            case Way::OtherId: screen()->RadioGroup1Click(1); break;
+            case Way::Offline: w().OnlineButtonClick(); break;
+            case Way::OtherScreen: w().ScreenButtonClick(window::ScreenButton::Value); break;
+            case Way::CloseProgram: w().close(); break;
+            }
+            QVERIFY(!f->messages.isEmpty());
+            QCOMPARE(f->messages.first(), msgText(shell::Msg::BufferingDataUnsaved));
+            if (!c.discard) {
+                QCOMPARE(f->messages.size(), 1);
+                QVERIFY(shown && w().openScreen() == shown.data() && !shown->screen().closed());
+                QCOMPARE(int(shown->screen().data().size()), 500);
+                QCOMPARE(gridCell(499, 1), last);
+                QCOMPARE(get<RadioGroup>("RadioGroup1")->itemIndex(), 0);
+                QCOMPARE(shown->record().copy()->controllerId, 0);
+                QVERIFY(f->session->active.online());
+                QVERIFY(w().isVisible() && !w().closedNormally());
+                QCOMPARE(w().screenMode(), window::kScreenBuffering);
+                QVERIFY(get<QAbstractButton>("Button1") && w().findChild<QAbstractButton*>("SpeedButton3")->isChecked());
+            } else if (c.way == Way::OtherId) {
+                QCOMPARE(shown->record().copy()->controllerId, 1);
+                QVERIFY(shown->screen().data().empty());
+            } else if (c.way == Way::CloseProgram) {
+                QVERIFY(w().closedNormally());
+            } else {
+                QVERIFY(!shown || shown->screen().closed());
+                QCOMPARE(f->session->active.online(), c.way != Way::Offline);
+            }
             cleanup();
         }
     }

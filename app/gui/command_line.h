@@ -1,0 +1,33 @@
+// The window program's command line, read before any window exists:
+// --demo, --language en|ja, --help, --version, and Qt's own options, which
+// pass through to the application object. Anything else is refused with
+// the usage text, so a mistyped option never starts the program silently.
+#pragma once
+
+#include "shell/language.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavimo::gui {
+
+struct CommandLine {
+    enum class Action { Run, Help, Version, Refuse };
+    Action action = Action::Run;
+    bool demo = false;
+    // --language: the interface language of this run only.
+    std::optional<shell::Language> language;
+    // Why the line was refused (Action::Refuse).
+    std::string error;
+};
+
+// `args` without the program name.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+CommandLine parseCommandLine(int argc, char** argv);
+
+// The texts printed on the terminal.
+std::string usageText();
+std::string versionText();
+
+} // namespace tavimo::gui
