@@ -3,12 +3,14 @@
 // controller, read from the worker's shared buffers as the screens read them.
 // A controller that did not answer shows an empty value and "-"; when no
 // controller has answered for 3 s, or the port reports the device gone,
-// watch says so and ends with a failure status.
+// watch says so and ends with a failure status; with --reconnect it marks
+// the lines lost and reopens the port instead (watch_reconnect).
 #include "cli/cli_context.h"
 #include "cli/online_session.h"
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
+#include "cli/watch_reconnect.h"
 
 #include <algorithm>
 #include <charconv>
@@ -29,6 +31,7 @@ constexpr long long kDeadLineMs = 3000;
 struct WatchArgs {
     long long count = 0; // 0: until interrupted
     std::string screen = "measure";
+    WatchLineOptions line;
 };
 
 std::string fixed(double value, int decimals)
@@ -85,9 +88,10 @@ bool readWaveform(measure::SharedData& shared, Readings& out)
 }
 
 // Why the line counts as dead, or nothing. `sinceMs`: when watching began.
-std::optional<std::string> deadLine(const measure::LineHealth& line, long long sinceMs)
+std::optional<std::string> deadLine(const measure::LineHealth& line, long long sinceMs, const std::string& portError)
 {
-    if (line.portGone) return "the port reported an error: the device is gone";
+    if (line.portGone)
+        return "the port reported an error: " + (portError.empty() ? std::string("the device is gone") : portError);
     const long long last = std::max(line.lastAnswerMs.load(), sinceMs);
     if (measure::steadyMs() - last >= kDeadLineMs) return "no controller has answered for 3 s";
     return std::nullopt;
@@ -117,13 +121,17 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     shared.screenMode = static_cast<int>(wave ? measure::ScreenMode::Waveform : measure::ScreenMode::MeasuredValues);
     session.wakeWorker();
 
+    // The columns stay those of the first scan, also after a reconnect.
+    std::vector<int> ids;
+    for (int i = 0; i < active.activeCount(); ++i) ids.push_back(active.activeId(i));
     std::cout << "time_s";
-    for (int i = 0; i < active.activeCount(); ++i)
-        std::cout << ",ID" << active.activeId(i) << "_value,ID" << active.activeId(i) << "_judgement";
+    for (int id : ids) std::cout << ",ID" << id << "_value,ID" << id << "_judgement";
+    if (a.line.reconnect) std::cout << ",status";
     std::cout << "\n" << std::flush;
 
     GracefulStop stopScope;
-    const long long since = measure::steadyMs();
+    WatchLine keeper(ctx, session, a.line);
+    long long since = measure::steadyMs();
     const auto start = std::chrono::steady_clock::now();
     auto next = start + kTick;
     long long lines = 0;
@@ -131,28 +139,35 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     while (!stopRequested() && (a.count == 0 || lines < a.count) && !op.terminated()) {
         std::this_thread::sleep_until(next);
         next += kTick;
-        if (const auto why = deadLine(shared.line, since)) {
+        const auto why = deadLine(shared.line, since, ctx.port().lastError());
+        if (why && !keeper.reconnecting()) {
             std::cerr << "tavimo-cli: " << *why << "; watch ends\n";
             dead = true;
             break;
         }
+        const WatchLine::Tick state = keeper.tick(why);
+        if (state == WatchLine::Tick::Returned) since = measure::steadyMs();
+        const bool lost = state == WatchLine::Tick::Lost;
         Readings r;
-        if (!(wave ? readWaveform(shared, r) : readMeasured(shared, r))) continue;
+        if (!lost && !(wave ? readWaveform(shared, r) : readMeasured(shared, r))) continue;
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::cout << fixed(t, 1);
-        for (int i = 0; i < active.activeCount(); ++i) {
-            const Reading& x = r[static_cast<std::size_t>(active.activeId(i))];
-            if (x.answered)
+        for (int id : ids) {
+            const Reading& x = r[static_cast<std::size_t>(id)];
+            if (x.answered && active.isActive(id))
                 std::cout << "," << fixed(x.value, 4) << "," << judgement(x.hi, x.go, x.lo, x.alarm);
             else
                 std::cout << ",,-";
         }
+        if (keeper.reconnecting()) std::cout << "," << (lost ? WatchLine::kLostWord : WatchLine::kLiveWord);
         std::cout << "\n" << std::flush;
         ++lines;
     }
     shared.screenMode = 0;
     if (wave) setCollect(shared, false);
-    return session.goOffline() == 0 && !op.terminated() && !dead ? kExitOk : kExitFailed;
+    const bool offline = session.goOffline() == 0;
+    keeper.finish();
+    return offline && !op.terminated() && !dead ? kExitOk : kExitFailed;
 }
 
 } // namespace
@@ -164,6 +179,7 @@ void addWatchCommands(CLI::App& app, CliContext& ctx)
     watch->add_option("--count", w->count, "Lines to print (default: until Ctrl-C)")->check(CLI::NonNegativeNumber);
     watch->add_option("--screen", w->screen, "What the worker polls: measure (values) or wave (waveform samples)")
         ->check(CLI::IsMember({"measure", "wave"}));
+    addWatchLineOptions(*watch, w->line);
     watch->callback([&ctx, w] { ctx.action = [&ctx, w] { return runWatch(ctx, *w); }; });
 }
 
