@@ -3,6 +3,7 @@
 #include "cli/cli_context.h"
 #include "cli/online_session.h"
 
+#include "link/line_recovery.h"
 #include "measure/shared_data.h"
 #include "shell/failure_codes.h"
 

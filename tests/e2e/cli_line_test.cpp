@@ -273,7 +273,9 @@ TEST(CliReconnect, WatchMarksTheOutageAndResumesWithTheNewLinesValues)
         } else {
             EXPECT_EQ(f[5], "ok") << l[i];
             if (phase == 1) phase = 2;
-            if (phase == 2 && !f[1].empty()) EXPECT_EQ(f[1] + "," + f[3], expected) << l[i];
+            if (phase == 2 && !f[1].empty()) {
+                EXPECT_EQ(f[1] + "," + f[3], expected) << l[i];
+            }
         }
     }
     EXPECT_EQ(phase, 2);
