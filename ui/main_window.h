@@ -32,7 +32,8 @@ class TForm1 : public QMainWindow, public link::OnlineView {
     Q_OBJECT
 public:
     struct Options {
-        bool demo = false; // the demo line is first in the port list: use it
+        bool demo = false; // the demo line (or --port) is first in the port list: use it
+        bool online = false; // go online once the window shows
     };
 
     // FormCreate: opens the session (configuration, model, lists, worker),

@@ -268,8 +268,10 @@ void TForm1::runDialog(std::string_view form)
 void TForm1::C1Click()
 {
     if (session_.active.online()) return op_.message(msgText(shell::Msg::DoItOffline));
-    TForm22 dialog(session_.ports, session_.config.port, this);
-    if (dialog.exec() == QDialog::Accepted) session_.config.port = dialog.chosen();
+    TForm22 dialog(session_.ports, session_.portLabels, session_.config.port, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    session_.config.port = dialog.chosen();
+    if (const std::string port = dialog.chosenPort(); !port.empty()) session_.choosePort(port);
 }
 
 void TForm1::N3Click()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace tavimo::ui {
 
@@ -108,6 +109,10 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (widened_) return;
     widened_ = true;
+    // --online: as if the online button were pressed once the window shows.
+    if (options_.online) QTimer::singleShot(0, this, [this] {
+            if (!session_.active.online()) OnlineButtonClick();
+        });
     // English texts of the mode list are long: its drop-down is widened.
     auto* mode = control<QComboBox>("MDEComboB1");
     const double factor = shell::modeDropDownWidthFactor(shell::Catalog::instance().language());
