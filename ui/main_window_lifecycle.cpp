@@ -62,6 +62,7 @@ TForm1::TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Opti
     buildControls();
     applyScreenTexts(this, shell::form::kMain);
     connectControls();
+    buildLineStatus();
     restorePosition();
 
     const files::EnvironmentConfig& e = session_.config.environment;
@@ -162,6 +163,7 @@ void TForm1::showOnline(bool online)
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, online ? QColor(Qt::red) : QGuiApplication::palette().color(QPalette::ButtonText));
     b->setPalette(p);
+    keeper_.reset(window::LineKeeper::Clock::now());
     applyEnablingRules();
 }
 
