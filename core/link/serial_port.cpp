@@ -16,6 +16,9 @@ void SerialPort::noteFailure()
 {
     if (!port_) return;
     std::lock_guard lock(errorLock_);
+    // Once the device is gone, what fails after it says less than the
+    // failure that showed it: keep that one until the port opens again.
+    if (gone_) return;
     lastError_ = port_->error();
     gone_ = port_->gone();
 }

@@ -299,12 +299,14 @@ TEST(CliStatus, TheCountersAreWhatTheControllersReceived)
     sim.addFault(alarm);
     const auto r = runProgram(TAVIMO_CLI, {"--port", sim.portPath(), "watch", "--status", "--count", "5"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // Requests after the scan: one per transaction, and the repeated MD
-    // after the alarm clearing.
+    // Requests after the scan (which ends with ID 7's): one per transaction,
+    // and the repeated MD after the alarm clearing.
     const auto frames = sim.requestFrames();
-    std::size_t firstPoll = 0;
-    while (firstPoll < frames.size() && frames[firstPoll].find("RMD") == std::string::npos) ++firstPoll;
-    const std::size_t afterScan = frames.size() - firstPoll;
+    std::size_t scanEnd = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].size() > 7 && frames[i][7] == '7') scanEnd = i + 1;
+    ASSERT_GT(scanEnd, 0u);
+    const std::size_t afterScan = frames.size() - scanEnd;
     const std::string want = "tavimo-cli: line " + sim.portPath() + ": offline, ";
     const auto at = r.err.rfind(want);
     ASSERT_NE(at, std::string::npos) << r.err;
