@@ -21,6 +21,8 @@
 #include "sim/simulator.h"
 #include "sim/tcp_bridge.h"
 
+#include "quiet_operator.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,16 +35,6 @@ using namespace tavimo;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct QuietOperator : shell::Operator {
-    void showMessage(const std::string&) override {}
-    bool askYesNo(const std::string&) override { return false; }
-    void progressBegin(int) override {}
-    void progressSet(int) override {}
-    void progressEnd() override {}
-    void setBusy(bool) override {}
-    void requestTermination() override {}
-};
 
 double readsPerSecond(int baud, bool overTcp, double seconds)
 {
@@ -105,7 +97,7 @@ ReconnectTimes reconnectOnce(const std::string& linkPath, int outageMs)
     measure::SharedData shared;
     measure::TSdrvThread worker(commands, active, shared, 40, 2);
     link::WorkerControlFor<measure::TSdrvThread> control(worker);
-    QuietOperator op;
+    bench::QuietOperator op;
     link::OnlineView view;
     link::OnlineParts parts{commands, active, control, op, view};
     link::OnlineLine line;

@@ -3,6 +3,7 @@
 // --reconnect through a stable link while the simulator is replaced, and
 // watch --status's counters against what the simulator received.
 #include "../core/files/temp_folder.h"
+#include "../core/link/loopback_port.h"
 #include "run_program.h"
 #include "sim/port_link.h"
 #include "sim/simulator.h"
@@ -10,15 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <netinet/in.h>
 #include <sstream>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,17 +28,10 @@ using tavimo::sim::ControllerState;
 using tavimo::sim::Simulator;
 using tavimo::sim::SimulatorOptions;
 using tavimo::testkit::BackgroundProgram;
+using tavimo::testkit::outputLines;
 using tavimo::testkit::runProgram;
 using tavimo::testkit::StartedProgram;
 using namespace std::chrono_literals;
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 std::vector<std::string> fields(const std::string& line)
 {
@@ -116,7 +107,7 @@ TEST_F(CliOverTcp, ScanGetSetReceiveAndWatchSeeWhatTheControllersHold)
 {
     auto r = runProgram(TAVIMO_CLI, withPort({"scan"}));
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto found = lines(r.out);
+    const auto found = outputLines(r.out);
     ASSERT_EQ(found.size(), 2u) << r.out;
     EXPECT_EQ(found[0].substr(0, 2), "0 ");
     EXPECT_EQ(found[1].substr(0, 2), "1 ");
@@ -141,7 +132,7 @@ TEST_F(CliOverTcp, ScanGetSetReceiveAndWatchSeeWhatTheControllersHold)
     freeze(*sim_, 1, 0.5678);
     r = runProgram(TAVIMO_CLI, withPort({"watch", "--count", "5"}));
     EXPECT_EQ(r.status, 0) << r.err;
-    const auto l = lines(r.out);
+    const auto l = outputLines(r.out);
     ASSERT_EQ(l.size(), 6u) << r.out;
     const std::string expected = measured(*sim_, 0) + "," + measured(*sim_, 1);
     int live = 0;
@@ -155,23 +146,9 @@ TEST_F(CliOverTcp, ScanGetSetReceiveAndWatchSeeWhatTheControllersHold)
     EXPECT_GE(live, 3) << r.out;
 }
 
-// A port on loopback that nothing listens on.
-int closedPort()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
 TEST(CliNetworkPort, RefusedOrUnknownSaysSoAndExitsOne)
 {
-    const std::string port = std::to_string(closedPort());
+    const std::string port = std::to_string(tavimo::testkit::closedLoopbackPort());
     struct Case {
         std::string name;
         std::vector<std::string> command;
@@ -204,7 +181,7 @@ TEST_F(CliOverTcp, AConnectionDroppedWhileWatchingEndsWatchWithTheReason)
 {
     TempFolder out;
     StartedProgram watch(TAVIMO_CLI, withPort({"watch"}), (out / "out").string(), (out / "err").string());
-    ASSERT_TRUE(waitFor([&] { return lines(readAll(out / "out")).size() >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return outputLines(readAll(out / "out")).size() >= 3; }));
     bridge_.dropClient();
     EXPECT_EQ(watch.wait(20), 1);
     EXPECT_NE(readAll(out / "err").find("the port reported an error: the connection was closed by the other end; "
@@ -225,7 +202,7 @@ TEST(CliReconnect, WatchMarksTheOutageAndResumesWithTheNewLinesValues)
 
     StartedProgram watch(TAVIMO_CLI, {"--port", link, "--timeout-index", "0", "watch", "--reconnect"},
                          (folder / "out").string(), (folder / "err").string());
-    auto out = [&] { return lines(readAll(folder / "out")); };
+    auto out = [&] { return outputLines(readAll(folder / "out")); };
     auto count = [&](const std::string& status) {
         int n = 0;
         for (const auto& l : out()) n += fields(l).back() == status;
@@ -327,12 +304,12 @@ TEST(SimulatorProgram, ServesTheLineOnTcpAndThroughALinkThatGoesWithIt)
     EXPECT_EQ(std::filesystem::read_symlink(link).string(), pty);
     auto r = runProgram(TAVIMO_CLI, {"--port", sim.lines()[1], "--timeout-index", "0", "scan"});
     ASSERT_EQ(r.status, 0) << r.err;
-    auto ids = lines(r.out);
+    auto ids = outputLines(r.out);
     ASSERT_EQ(ids.size(), 2u) << r.out;
     EXPECT_EQ(ids[1].substr(0, 2), "3 ");
     r = runProgram(TAVIMO_CLI, {"--port", link, "--timeout-index", "0", "scan"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(lines(r.out).size(), 2u);
+    EXPECT_EQ(outputLines(r.out).size(), 2u);
     EXPECT_EQ(sim.stop(), 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
 }

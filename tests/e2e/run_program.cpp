@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <csignal>
+#include <sstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -28,6 +29,14 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
 }
 
 } // namespace
+
+std::vector<std::string> outputLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args)
 {

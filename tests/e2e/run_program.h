@@ -12,6 +12,9 @@ struct ProgramResult {
     std::string err;
 };
 
+// The lines of a program's output, without their line ends.
+std::vector<std::string> outputLines(const std::string& text);
+
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args);
 
 // A program that prints `headerLines` lines first (tavimo-sim: its pty, and

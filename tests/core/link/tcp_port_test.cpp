@@ -1,5 +1,6 @@
 // The line over TCP to a serial device server on loopback: the same frames,
 // the same transaction, and the failures only a network has.
+#include "loopback_port.h"
 #include "sim_line.h"
 
 #include "link/tcp_port.h"
@@ -53,23 +54,9 @@ TEST_F(OverTcp, AnAlarmIsClearedAndTheCommandRepeatedAsOnASerialLine)
     EXPECT_EQ(requests(), (std::vector<std::string>{"RMD0", "WCA0", "RMD0"}));
 }
 
-// A port on loopback that nothing listens on.
-int closedPort()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
 TEST(TcpPortOpen, ANetworkPortThatCannotBeReachedSaysWhy)
 {
-    const std::string refused = "tcp://127.0.0.1:" + std::to_string(closedPort());
+    const std::string refused = "tcp://127.0.0.1:" + std::to_string(testkit::closedLoopbackPort());
     struct Case {
         std::string name;
         std::string why;
