@@ -210,9 +210,11 @@ TEST(CliReconnect, WatchMarksTheOutageAndResumesWithTheNewLinesValues)
     };
     ASSERT_TRUE(waitFor([&] { return count("ok") >= 3; })) << readAll(folder / "err");
 
-    // The simulator dies; its link is left behind, leading nowhere.
+    // The simulator ends and its link goes with it (a link left dangling
+    // could meet a pty that another program opened meanwhile).
     first->stop();
     first.reset();
+    firstLink.remove();
     ASSERT_TRUE(waitFor([&] { return count("lost") >= 8; })) << readAll(folder / "err");
 
     Simulator second(SimulatorOptions{{0, 1}});

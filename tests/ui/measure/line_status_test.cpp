@@ -60,8 +60,9 @@ private Q_SLOTS:
         QVERIFY2(status().startsWith(QString::fromStdString("Port: " + f->linkPath + " 19200 O 8 1 | online, ")),
                  qPrintable(status()));
 
-        // The simulator dies; the link is left leading nowhere.
+        // The simulator ends and its link goes with it.
         f->sim->stop();
+        f->link.remove();
         QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(value(0).isEmpty() && value(3).isEmpty(), 5000);
         QVERIFY(!anyLampLit(0) && !anyLampLit(3));
