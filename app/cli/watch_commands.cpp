@@ -146,7 +146,11 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
             break;
         }
         const WatchLine::Tick state = keeper.tick(why);
-        if (state == WatchLine::Tick::Returned) since = measure::steadyMs();
+        if (state == WatchLine::Tick::Returned) {
+            // The reopening took its time: ticks go on from now, not in a burst.
+            since = measure::steadyMs();
+            next = std::chrono::steady_clock::now() + kTick;
+        }
         const bool lost = state == WatchLine::Tick::Lost;
         Readings r;
         if (!lost && !(wave ? readWaveform(shared, r) : readMeasured(shared, r))) continue;

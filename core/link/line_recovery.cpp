@@ -21,7 +21,15 @@ int reopenLine(OnlineParts p, const OnlineLine& line)
         return shell::kCodePortNotOpened;
     // A fatal status met while the line went away belongs to that outage.
     link.clearTerminating();
+    // The scan's absent IDs are no failures of the line: its transactions
+    // are not counted (the worker is paused, nothing else counts meanwhile).
+    LinkCounters& counters = link.counters();
+    const std::uint64_t transactions = counters.transactions.load(), failed = counters.failed.load();
+    const int lastFailure = counters.lastFailure.load();
     const ScanResult scan = scanControllers(p.commands, line.versionIndex, line.timeoutIndex, false);
+    counters.transactions = transactions;
+    counters.failed = failed;
+    counters.lastFailure = lastFailure;
     if (!scan.ok()) {
         port.closePort();
         return shell::kCodeScanFailed;
