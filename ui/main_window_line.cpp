@@ -5,6 +5,7 @@
 // returns the open screen resumes with the rebuilt active list.
 #include "ui/main_window.h"
 
+#include "ui/gui_operator.h"
 #include "ui/qt_text.h"
 
 #include <QLabel>
