@@ -36,13 +36,6 @@ bool screenBusy(const QWidget* screen)
     return s && s->screenBusy();
 }
 
-// The open screen lets its unsaved data go (it asks); false keeps it.
-bool screenMayClose(QWidget* screen)
-{
-    auto* s = dynamic_cast<DiscardingScreen*>(screen);
-    return !s || s->mayCloseScreen();
-}
-
 } // namespace
 
 TForm1::TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Options options, QWidget* parent)
