@@ -106,9 +106,12 @@ void TcpBridge::run()
     int client = -1;
     char buf[4096];
     for (;;) {
-        pollfd p[4] = {{wakePipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {ptyFd_, POLLIN, 0}, {client, POLLIN, 0}};
+        // Without a client the pty is left alone: the program may use it
+        // directly meanwhile.
+        pollfd p[4] = {{wakePipe_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {client >= 0 ? ptyFd_ : -1, POLLIN, 0},
+                       {client, POLLIN, 0}};
         // A drop is asked from another thread: look again soon.
-        if (::poll(p, client >= 0 ? 4 : 3, 100) < 0 && errno != EINTR) break;
+        if (::poll(p, 4, 100) < 0 && errno != EINTR) break;
         if (p[0].revents) break;
         if (dropRequested_.exchange(false)) closeFd(client);
         if (p[1].revents & POLLIN) {

@@ -184,10 +184,12 @@ TEST_F(CliOverTcp, AConnectionDroppedWhileWatchingEndsWatchWithTheReason)
     ASSERT_TRUE(waitFor([&] { return outputLines(readAll(out / "out")).size() >= 3; }));
     bridge_.dropClient();
     EXPECT_EQ(watch.wait(20), 1);
-    EXPECT_NE(readAll(out / "err").find("the port reported an error: the connection was closed by the other end; "
-                                        "watch ends"),
-              std::string::npos)
-        << readAll(out / "err");
+    // The server's close reaches the program as an end of stream, or as a
+    // reset when the request it had not read was still waiting there.
+    const std::string err = readAll(out / "err");
+    EXPECT_TRUE(err == "tavimo-cli: the port reported an error: the connection was closed by the other end; watch ends\n" ||
+                err == "tavimo-cli: the port reported an error: the connection was dropped; watch ends\n")
+        << err;
 }
 
 TEST(CliReconnect, WatchMarksTheOutageAndResumesWithTheNewLinesValues)
@@ -309,6 +311,7 @@ TEST(SimulatorProgram, ServesTheLineOnTcpAndThroughALinkThatGoesWithIt)
     auto ids = outputLines(r.out);
     ASSERT_EQ(ids.size(), 2u) << r.out;
     EXPECT_EQ(ids[1].substr(0, 2), "3 ");
+    // With no network client the pty is free for the program directly.
     r = runProgram(TAVIMO_CLI, {"--port", link, "--timeout-index", "0", "scan"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(outputLines(r.out).size(), 2u);
