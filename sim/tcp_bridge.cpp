@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -119,6 +120,10 @@ void TcpBridge::run()
             // One client at a time, as a device server's TCP server mode: the
             // newest connection takes the line.
             if (c >= 0) {
+                // Answer bytes go out as they come off the line, as a device
+                // server set for the lowest latency sends them.
+                int on = 1;
+                ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 closeFd(client);
                 client = c;
                 ::tcflush(ptyFd_, TCIOFLUSH);
