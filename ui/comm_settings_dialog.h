@@ -23,6 +23,11 @@ class TForm22 : public QDialog {
 public:
     TForm22(const std::vector<std::string>& ports, const std::vector<std::string>& labels,
             const files::PortConfig& current, QWidget* parent = nullptr);
+    // Ports without labels.
+    TForm22(const std::vector<std::string>& ports, const files::PortConfig& current, QWidget* parent = nullptr)
+        : TForm22(ports, {}, current, parent)
+    {
+    }
 
     // The choices as they stand (the stored values where a list is empty).
     files::PortConfig chosen() const;
