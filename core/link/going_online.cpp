@@ -46,6 +46,8 @@ int goOnline(OnlineParts p, const OnlineLine& line)
     if (!port.isOpen() &&
         !port.openPort(line.port, line.speed, line.parity, line.timeoutIndex, false, false, line.stop, "8"))
         return failOnline(p, shell::kCodePortNotOpened);
+    // A line lost before the user went offline is here again.
+    p.commands.link().setLineAway(false);
 
     const ScanResult scan = scanWithProgress(p, line);
     applyScan(p.active, scan);
@@ -76,6 +78,7 @@ int goOffline(OnlineParts p)
     p.view.applyEnablingRules();
     p.view.switchScreen(false);
     p.commands.link().port().closePort();
+    p.commands.link().setLineAway(false);
     return shell::kCodeOk;
 }
 

@@ -8,6 +8,9 @@ namespace tavimo::link {
 bool dropLine(OnlineParts p)
 {
     const bool paused = p.worker.pauseWorker();
+    // Set before the port closes, so that a user operation that meets the
+    // lost line fails as on a silent line.
+    p.commands.link().setLineAway(true);
     p.commands.link().port().closePort();
     return paused;
 }
@@ -19,6 +22,7 @@ int reopenLine(OnlineParts p, const OnlineLine& line)
     if (!port.isOpen() &&
         !port.openPort(line.port, line.speed, line.parity, line.timeoutIndex, false, false, line.stop, "8"))
         return shell::kCodePortNotOpened;
+    link.setLineAway(false);
     // A fatal status met while the line went away belongs to that outage.
     link.clearTerminating();
     // The scan's absent IDs are no failures of the line: its transactions
@@ -31,6 +35,7 @@ int reopenLine(OnlineParts p, const OnlineLine& line)
     counters.failed = failed;
     counters.lastFailure = lastFailure;
     if (!scan.ok()) {
+        link.setLineAway(true);
         port.closePort();
         return shell::kCodeScanFailed;
     }
@@ -39,6 +44,7 @@ int reopenLine(OnlineParts p, const OnlineLine& line)
     p.view.showControllers(p.active);
     p.view.applyEnablingRules();
     if (!p.worker.resumeWorker()) {
+        link.setLineAway(true);
         port.closePort();
         return shell::kCodeWorkerNotResumed;
     }

@@ -103,6 +103,11 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
         lastCommandStatus = result.status;
         return result;
     }
+    if (lineAway_) {
+        result.status = LinkStatus::NoAnswer;
+        lastCommandStatus = result.status;
+        return result;
+    }
     const int mode = checkCodeMode_.load();
     const std::string field = commandField(dir, mnemonic);
     const std::string request = buildRequest(mode, dir, mnemonic, id, data);

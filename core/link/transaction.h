@@ -56,6 +56,13 @@ public:
     bool terminating() const { return terminating_.load(); }
     void clearTerminating() { terminating_ = false; }
 
+    // The line is away (lost while online, its port closed until it comes
+    // back): commands fail at once with NoAnswer, as for a controller that
+    // does not answer, instead of meeting the closed port, which would end
+    // the program.
+    void setLineAway(bool away) { lineAway_ = away; }
+    bool lineAway() const { return lineAway_.load(); }
+
     // Status of the last command transaction completed on the calling thread,
     // so that a front end can say why an operation failed.
     // resetLastStatus() sets it to NotSent, which stays when a command is
@@ -79,6 +86,7 @@ private:
     std::timed_mutex portLock_;
     std::atomic<int> checkCodeMode_{kCheckCodeOff};
     std::atomic<bool> terminating_{false};
+    std::atomic<bool> lineAway_{false};
     LinkCounters counters_;
 };
 

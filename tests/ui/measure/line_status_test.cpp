@@ -69,6 +69,17 @@ private Q_SLOTS:
         QVERIFY(f->session->active.online());
         QVERIFY(!f->session->port.isOpen());
 
+        // A user operation that meets the lost line fails as with a silent
+        // controller, with its own message; the program goes on.
+        f->messages.clear();
+        f->window->ReciveButtonClick();
+        QVERIFY(!f->window->fatalEnded());
+        QVERIFY(!f->op.terminationRequested());
+        // One message per controller, then the receive's own.
+        QCOMPARE(f->messages.size(), 3);
+        QVERIFY(f->messages[0].startsWith("ID0\n") && f->messages[1].startsWith("ID3\n"));
+        QVERIFY(!f->messages.contains(qs(shell::Catalog::instance().text(shell::Msg::ProgramError))));
+
         auto second = std::make_unique<sim::Simulator>(sim::SimulatorOptions{{0, 3}});
         QVERIFY(second->start());
         freeze(*second, 0, 0.5);
