@@ -1,0 +1,22 @@
+// What watch prints on standard output per tick: the CSV-like text (a header
+// line, then the seconds since the start and value and judgement per
+// connected controller) or, with --json, one JSON object per tick.
+#pragma once
+
+#include "sinks/live_tick.h"
+
+#include <ostream>
+
+namespace tavimo::cli {
+
+class WatchOutput {
+public:
+    explicit WatchOutput(bool json) : json_(json) {}
+    void header(std::ostream& out, const sinks::LiveTick& tick) const;
+    void line(std::ostream& out, const sinks::LiveTick& tick, double seconds) const;
+
+private:
+    bool json_;
+};
+
+} // namespace tavimo::cli
