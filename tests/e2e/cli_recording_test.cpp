@@ -76,7 +76,9 @@ protected:
         std::vector<std::string> data(lines.begin() + 1, lines.end());
         for (std::size_t i = 0; i < data.size(); ++i) {
             EXPECT_TRUE(std::regex_match(data[i], kLine)) << data[i];
-            if (i > 0) EXPECT_LT(data[i - 1].substr(0, 23), data[i].substr(0, 23)) << "line " << i;
+            if (i > 0) {
+                EXPECT_LT(data[i - 1].substr(0, 23), data[i].substr(0, 23)) << "line " << i;
+            }
         }
         return data;
     }
@@ -173,8 +175,9 @@ TEST_F(CliRecording, HeadersAreExactInUtf8AndCp932)
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string bytes = readAll(file);
         EXPECT_EQ(bytes.substr(0, c.header.size()), c.header);
-        if (c.what == std::string("semicolon and decimal comma"))
+        if (c.what == std::string("semicolon and decimal comma")) {
             EXPECT_NE(bytes.find(";0,3456;GO;0,6543;HI\r\n"), std::string::npos) << bytes;
+        }
     }
 }
 
