@@ -63,9 +63,10 @@ for r in $(seq "$rounds"); do
   echo "round $r: watch ${alone[-1]} %, watch --out --publish --stats ${sinks[-1]} %;" \
     "recording $bytes bytes, $lines lines in ${seconds} s"
 done
-awk -v a="${alone[*]}" -v s="${sinks[*]}" -v b="$bytes" -v sec="$seconds" 'BEGIN {
+awk -v a="${alone[*]}" -v s="${sinks[*]}" -v b="$bytes" -v l="$lines" 'BEGIN {
   n = split(a, x, " "); split(s, y, " ");
   for (i = 1; i <= n; i++) { ta += x[i]; ts += y[i] }
   printf "mean CPU: watch %.2f %%, with the sinks %.2f %% (ratio %.2f)\n", ta / n, ts / n, (ta > 0 ? ts / ta : 0)
-  printf "recording: %.0f bytes per hour (%.2f MB/h)\n", b * 3600 / (sec + 2), b * 3600 / (sec + 2) / 1e6
+  # One line per 200 ms tick: 18000 lines an hour.
+  printf "recording: %.0f bytes per line, %.0f bytes per hour (%.2f MB/h)\n", b / l, b / l * 18000, b / l * 18000 / 1e6
 }'

@@ -45,7 +45,7 @@ bool WatchSinks::prepare(const SinkArgs& a, bool json)
             std::cerr << "tavimo-cli: " << a.out << ": no such folder\n";
             return false;
         }
-        recorder_ = std::make_unique<sinks::Recorder>(o);
+        sinks_.startRecording(o);
     }
     if (!a.publish.empty()) {
         const auto target = sinks::parseMqttUrl(a.publish);
@@ -53,64 +53,59 @@ bool WatchSinks::prepare(const SinkArgs& a, bool json)
             std::cerr << "tavimo-cli: --publish: expected mqtt://HOST[:PORT]/PREFIX, not " << a.publish << "\n";
             return false;
         }
-        publisher_ = std::make_unique<sinks::MqttPublisher>(*target);
         std::string error;
-        if (!publisher_->start(error)) {
+        if (!sinks_.startPublishing(*target, error)) {
             std::cerr << "tavimo-cli: " << error << "\n";
             return false;
         }
     }
-    if (a.stats) stats_ = std::make_unique<sinks::LiveStats>(a.statsLast);
+    if (a.stats) sinks_.startStats(a.statsLast);
     return true;
 }
 
 void WatchSinks::online(OnlineSession& session)
 {
-    if (!stats_) return;
+    if (!sinks_.stats()) return;
     auto ctx = session.context();
-    if (!sinks::readJudgementLimits(ctx, *stats_))
+    if (!sinks::readJudgementLimits(ctx, *sinks_.stats()))
         std::cerr << "tavimo-cli: the judgement limits could not be read: no Cp / Cpk\n";
 }
 
 void WatchSinks::tick(const sinks::LiveTick& tick)
 {
-    if (recorder_ && !recorder_->record(tick) && recorder_->error() != lastError_) {
-        lastError_ = recorder_->error();
+    if (!sinks_.tick(tick) && sinks_.recorder()->error() != lastError_) {
+        lastError_ = sinks_.recorder()->error();
         std::cerr << "tavimo-cli: recording: " << lastError_ << "\n";
     }
-    if (publisher_) {
-        publisher_->publishTick(tick);
-        const bool connected = publisher_->counts().connected;
+    if (auto* publisher = sinks_.publisher()) {
+        const bool connected = publisher->counts().connected;
         if (connected != brokerConnected_) {
-            const auto& t = publisher_->target();
+            const auto& t = publisher->target();
             std::cerr << "tavimo-cli: MQTT: " << (connected ? "connected to " : "lost the broker ") << t.host << ":"
                       << t.port << (connected ? "" : "; messages are dropped until it is back") << "\n";
             brokerConnected_ = connected;
         }
     }
-    if (stats_) {
-        stats_->add(tick);
-        last_ = tick;
-    }
+    last_ = tick;
 }
 
 bool WatchSinks::finish(std::ostream& out, std::ostream& err)
 {
     bool whole = true;
-    if (stats_) printStatsTable(out, *stats_, last_, json_);
-    if (recorder_) {
-        recorder_->close();
-        err << "tavimo-cli: " << recorder_->linesWritten() << " lines recorded";
-        if (!recorder_->currentFile().empty()) err << " (last file " << recorder_->currentFile().string() << ")";
-        if (recorder_->linesLost() > 0) {
-            err << ", " << recorder_->linesLost() << " lines lost";
+    if (auto* stats = sinks_.stats()) printStatsTable(out, *stats, last_, json_);
+    if (auto* recorder = sinks_.recorder()) {
+        recorder->close();
+        err << "tavimo-cli: " << recorder->linesWritten() << " lines recorded";
+        if (!recorder->currentFile().empty()) err << " (last file " << recorder->currentFile().string() << ")";
+        if (recorder->linesLost() > 0) {
+            err << ", " << recorder->linesLost() << " lines lost";
             whole = false;
         }
         err << "\n";
     }
-    if (publisher_) {
-        publisher_->stop();
-        const auto c = publisher_->counts();
+    if (auto* publisher = sinks_.publisher()) {
+        publisher->stop();
+        const auto c = publisher->counts();
         err << "tavimo-cli: MQTT: " << c.sent << " messages published, " << c.dropped << " dropped\n";
     }
     return whole;

@@ -8,14 +8,10 @@
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
 
-#include "sinks/controller_stats.h"
-#include "sinks/live_tick.h"
-#include "sinks/mqtt_publisher.h"
-#include "sinks/recorder.h"
+#include "sinks/live_sinks.h"
 
 #include <CLI/CLI.hpp>
 
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -49,9 +45,7 @@ public:
 private:
     SinkArgs args_;
     bool json_ = false; // the statistics as JSON lines
-    std::unique_ptr<sinks::Recorder> recorder_;
-    std::unique_ptr<sinks::MqttPublisher> publisher_;
-    std::unique_ptr<sinks::LiveStats> stats_;
+    sinks::LiveSinks sinks_;
     sinks::LiveTick last_;
     std::string lastError_;
     bool brokerConnected_ = false;
