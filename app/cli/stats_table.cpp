@@ -1,6 +1,7 @@
 #include "cli/stats_table.h"
 
 #include "sinks/json_object.h"
+#include "sinks/stats_cells.h"
 
 #include <cstdio>
 #include <string>
@@ -8,13 +9,6 @@
 namespace tavimo::cli {
 
 namespace {
-
-std::string number(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
 
 void jsonLine(std::ostream& out, const sinks::LiveStats& stats, const sinks::LiveTick& tick, int id)
 {
@@ -52,21 +46,25 @@ void printStatsTable(std::ostream& out, const sinks::LiveStats& stats, const sin
         out << std::flush;
         return;
     }
-    char line[256];
-    std::snprintf(line, sizeof line, "%-4s %-4s %8s %10s %10s %10s %10s %7s %7s %7s %7s %7s\n", "ID", "unit", "count",
-                  "mean", "stddev", "min", "max", "Cp", "Cpk", "HI", "GO", "LO");
-    out << line;
+    // Widths of: ID, unit, then the statistics columns.
+    constexpr int kWidths[sinks::kStatsColumns] = {8, 10, 10, 10, 10, 7, 7, 7, 7, 7};
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "%-4s %-4s", "ID", "unit");
+    out << cell;
+    for (int c = 0; c < sinks::kStatsColumns; ++c) {
+        std::snprintf(cell, sizeof cell, " %*s", kWidths[c], sinks::statsColumnNames()[static_cast<std::size_t>(c)]);
+        out << cell;
+    }
+    out << "\n";
     for (int id : tick.ids) {
-        const auto& s = stats.at(id).values();
-        const auto& j = stats.at(id).judgements();
-        const auto cap = stats.capabilityOf(id);
-        const bool any = s.count() > 0;
-        auto value = [any](double v) { return any ? number(v, 4) : std::string("-"); };
-        std::snprintf(line, sizeof line, "%-4d %-4s %8zu %10s %10s %10s %10s %7s %7s %7zu %7zu %7zu\n", id,
-                      tick.at(id).volt ? "V" : "mm", s.count(), value(s.mean()).c_str(), value(s.stddev()).c_str(),
-                      value(s.min()).c_str(), value(s.max()).c_str(), cap ? number(cap->cp, 3).c_str() : "-",
-                      cap ? number(cap->cpk, 3).c_str() : "-", j.hi, j.go, j.lo);
-        out << line;
+        std::snprintf(cell, sizeof cell, "%-4d %-4s", id, tick.at(id).volt ? "V" : "mm");
+        out << cell;
+        const auto cells = sinks::statsCells(stats, id);
+        for (int c = 0; c < sinks::kStatsColumns; ++c) {
+            std::snprintf(cell, sizeof cell, " %*s", kWidths[c], cells[static_cast<std::size_t>(c)].c_str());
+            out << cell;
+        }
+        out << "\n";
     }
     out << std::flush;
 }
