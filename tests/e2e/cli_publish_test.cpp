@@ -5,6 +5,7 @@
 // mid-run costs dropped messages, never the watch.
 #include "../core/files/temp_folder.h"
 #include "mqtt_broker.h"
+#include "known_values.h"
 #include "run_program.h"
 #include "sim/simulator.h"
 
@@ -45,12 +46,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         ASSERT_TRUE(broker_.start());
         ASSERT_TRUE(sim_.start());
-        for (const auto& [id, distance] : {std::pair{0, 0.3456}, std::pair{3, 0.6543}})
-            sim_.withController(id, [distance](tavimo::sim::ControllerState& c) {
-                c.signal.frozen = distance;
-                c.memory().upperLimit = 0.5;
-                c.memory().lowerLimit = 0.2;
-            });
+        tavimo::testkit::holdKnownValues(sim_);
     }
 
     std::vector<std::string> watch(std::vector<std::string> more) const

@@ -4,6 +4,7 @@
 // new files each with its header, and the header's bytes are exact in UTF-8
 // and CP932.
 #include "../core/files/temp_folder.h"
+#include "known_values.h"
 #include "run_program.h"
 #include "sim/simulator.h"
 
@@ -47,12 +48,7 @@ protected:
     {
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
         ASSERT_TRUE(sim_.start());
-        for (const auto& [id, distance] : {std::pair{0, 0.3456}, std::pair{3, 0.6543}})
-            sim_.withController(id, [distance](tavimo::sim::ControllerState& c) {
-                c.signal.frozen = distance;
-                c.memory().upperLimit = 0.5;
-                c.memory().lowerLimit = 0.2;
-            });
+        tavimo::testkit::holdKnownValues(sim_);
     }
 
     // watch on the simulator; the header in English unless `more` chooses.

@@ -5,6 +5,7 @@
 // whole lines, and the Publish setting sends every tick to a real broker.
 #include "measure_windows_fixture.h"
 
+#include "../../e2e/known_values.h"
 #include "../../e2e/mqtt_broker.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
@@ -56,12 +57,7 @@ class LiveDataPanelTest : public QObject {
     void openWithKnownValues()
     {
         f->openOnline({0, 3}, true);
-        for (const auto& [id, distance] : {std::pair{0, 0.3456}, std::pair{3, 0.6543}})
-            f->sim->withController(id, [distance](sim::ControllerState& c) {
-                c.signal.frozen = distance;
-                c.memory().upperLimit = 0.5;
-                c.memory().lowerLimit = 0.2;
-            });
+        testkit::holdKnownValues(*f->sim);
         QVERIFY(screen());
         // The limits are read on opening: open the screen again to read the ones just set.
         QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
