@@ -8,6 +8,12 @@
 
 namespace tavimo::cli {
 
+namespace {
+
+constexpr auto kFirstConnectWait = std::chrono::seconds(2);
+
+} // namespace
+
 void addSinkOptions(CLI::App& watch, SinkArgs& a)
 {
     watch.add_option("--out", a.out, "Also record every line to this CSV file (appended to)");
@@ -58,6 +64,7 @@ bool WatchSinks::prepare(const SinkArgs& a, bool json)
             std::cerr << "tavimo-cli: " << error << "\n";
             return false;
         }
+        sinks_.publisher()->waitConnected(kFirstConnectWait);
     }
     if (a.stats) sinks_.startStats(a.statsLast);
     return true;

@@ -102,6 +102,12 @@ void MqttPublisher::stop()
     connected_ = false;
 }
 
+bool MqttPublisher::waitConnected(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(mutex_);
+    return published_.wait_for(lock, limit, [this] { return connected_.load(); });
+}
+
 void MqttPublisher::publishTick(const LiveTick& tick)
 {
     for (int id : tick.ids) enqueue({target_.prefix + "/ID" + std::to_string(id), mqttMessage(tick, id)});
@@ -160,6 +166,10 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
     p->connected_ = true;
     const std::string status = p->target_.prefix + "/status";
     p->sendNow(status, kOnline, 1, true, nullptr);
+    {
+        std::lock_guard lock(p->mutex_); // a waiter sees the flag or is woken
+    }
+    p->published_.notify_all();
 }
 
 void MqttPublisher::onDisconnect(mosquitto*, void* self, int)

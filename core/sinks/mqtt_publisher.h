@@ -10,6 +10,7 @@
 #include "sinks/mqtt_target.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -49,6 +50,10 @@ public:
     // Sends what is queued (for at most 2 s), publishes "offline" and
     // disconnects.
     void stop();
+
+    // Waits at most `limit` for the first connection (before polling
+    // starts, so that the first ticks are not dropped); true when connected.
+    bool waitConnected(std::chrono::milliseconds limit);
 
     // Never waits for the network.
     void publishTick(const LiveTick& tick);
