@@ -20,7 +20,7 @@ std::string isoLocalTime(std::chrono::system_clock::time_point t)
     ::localtime_r(&secs, &local);
     const long offset = local.tm_gmtoff / 60; // minutes east of UTC
     const long absOffset = offset < 0 ? -offset : offset;
-    char buf[48];
+    char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03ld%c%02ld:%02ld", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, frac,
                   offset < 0 ? '-' : '+', absOffset / 60, absOffset % 60);

@@ -46,7 +46,7 @@ std::filesystem::path periodPath(const std::filesystem::path& path, const Rotati
 {
     if (rotation.kind == Rotation::Kind::None) return path;
     const std::tm tm = localTm(t);
-    char buf[48];
+    char buf[96];
     switch (rotation.kind) {
     case Rotation::Kind::Daily:
         std::snprintf(buf, sizeof buf, "-%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);

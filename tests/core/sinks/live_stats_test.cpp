@@ -51,7 +51,7 @@ TEST(RunningStats, MatchesTwoPassOnAMillionValuesWithALargeOffset)
     for (double x : v) s.add(x);
     const Direct d = direct(v);
     EXPECT_EQ(s.count(), v.size());
-    EXPECT_NEAR(s.mean(), d.mean, 1e-9);
+    EXPECT_NEAR(s.mean(), d.mean, 1e-13 * d.mean); // a few hundred units in the last place
     EXPECT_NEAR(s.stddev(), d.sd, d.sd * 1e-6);
     EXPECT_EQ(s.min(), d.min);
     EXPECT_EQ(s.max(), d.max);
