@@ -81,9 +81,12 @@ TEST_F(CliJson, ScanGetAndCalculation)
 
 TEST_F(CliJson, ReceiveAndSendSayWhatBecameOfEachController)
 {
+    // Controller 2 has another head than the initial settings: skipped.
+    EXPECT_EQ(cli({"receive", "--out", path("all.TSD"), "--json"}, 1),
+              (std::vector<json>{{{"id", 2}, {"outcome", "skipped"}}, {{"id", 5}, {"outcome", "received"}}}));
     const std::string file = path("s.TSD");
-    EXPECT_EQ(cli({"receive", "--out", file, "--json"}),
-              (std::vector<json>{{{"id", 2}, {"outcome", "received"}}, {{"id", 5}, {"outcome", "received"}}}));
+    EXPECT_EQ(cli({"receive", "--out", file, "--json", "--ids", "5"}),
+              (std::vector<json>{{{"id", 5}, {"outcome", "received"}}}));
     EXPECT_EQ(cli({"send", file, "--json", "--ids", "5"}), (std::vector<json>{{{"id", 5}, {"outcome", "sent"}}}));
 }
 
@@ -120,6 +123,8 @@ TEST_F(CliJson, WatchLinesAndStatistics)
 
 TEST_F(CliJson, BufferRunSummary)
 {
+    // Buffering needs an external or internal trigger on every controller.
+    ASSERT_TRUE(cli({"set", "TG", "--id", "2", "2"}).empty());
     ASSERT_TRUE(cli({"set", "TG", "--id", "5", "2"}).empty());
     const std::string csv = path("b.CSV");
     EXPECT_EQ(cli({"buffer", "run", "--id", "5", "--points", "500", "--rate", "10", "--trigger-point", "1", "--out", csv,

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -47,14 +48,20 @@ protected:
     void SetUp() override
     {
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
-        ASSERT_TRUE(sim_.start());
-        tavimo::testkit::holdKnownValues(sim_);
+        restartLine();
+    }
+
+    void restartLine()
+    {
+        sim_ = std::make_unique<tavimo::sim::Simulator>(tavimo::sim::SimulatorOptions{{0, 3}});
+        ASSERT_TRUE(sim_->start());
+        tavimo::testkit::holdKnownValues(*sim_);
     }
 
     // watch on the simulator; the header in English unless `more` chooses.
     std::vector<std::string> args(std::vector<std::string> more) const
     {
-        std::vector<std::string> a{"--port", sim_.portPath(), "watch"};
+        std::vector<std::string> a{"--port", sim_->portPath(), "watch"};
         if (std::find(more.begin(), more.end(), "--language") == more.end()) a.insert(a.end(), {"--language", "en"});
         a.insert(a.end(), more.begin(), more.end());
         return a;
@@ -82,12 +89,15 @@ protected:
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
     TempFolder folder_;
-    tavimo::sim::Simulator sim_{tavimo::sim::SimulatorOptions{{0, 3}}};
+    std::unique_ptr<tavimo::sim::Simulator> sim_;
 };
 
 TEST_F(CliRecording, KilledAtAnyMomentTheFileHoldsWholeLinesAndARestartAppends)
 {
     const std::string file = path("line.csv");
+    // Each run gets a line of its own: the simulator's pty keeps the killed
+    // tool's exclusive lock and line settings, which a real port would drop
+    // with the tool's last close.
     std::string before;
     std::size_t lines = 0;
     for (const auto delay : {100ms, 700ms, 1300ms, 2300ms, 3100ms}) {
@@ -96,8 +106,9 @@ TEST_F(CliRecording, KilledAtAnyMomentTheFileHoldsWholeLinesAndARestartAppends)
             StartedProgram cli(TAVIMO_CLI, args({"--out", file}), path("out.txt"), path("err.txt"));
             std::this_thread::sleep_for(delay);
             cli.signal(SIGKILL);
-            EXPECT_EQ(cli.wait(15), -1);
+            EXPECT_EQ(cli.wait(15), -1) << readAll(path("err.txt"));
         }
+        restartLine();
         const std::string after = readAll(file);
         EXPECT_EQ(after.substr(0, before.size()), before) << "earlier lines changed";
         const auto data = checkRecording(after);
