@@ -123,12 +123,16 @@ TEST_F(CliJson, WatchLinesAndStatistics)
 
 TEST_F(CliJson, BufferRunSummary)
 {
-    // Buffering needs an external or internal trigger on every controller.
-    ASSERT_TRUE(cli({"set", "TG", "--id", "2", "2"}).empty());
-    ASSERT_TRUE(cli({"set", "TG", "--id", "5", "2"}).empty());
+    // A line of one controller with an external trigger, as buffering needs.
+    tavimo::sim::Simulator line(tavimo::sim::SimulatorOptions{{1}});
+    ASSERT_TRUE(line.start());
+    line.withController(1, [](tavimo::sim::ControllerState& c) { c.memory().triggerMode = 2; });
     const std::string csv = path("b.CSV");
-    EXPECT_EQ(cli({"buffer", "run", "--id", "5", "--points", "500", "--rate", "10", "--trigger-point", "1", "--out", csv,
-                   "--language", "en", "--json"}),
+    const auto r = runProgram(TAVIMO_CLI, {"--port", line.portPath(), "buffer", "run", "--id", "1", "--points", "500",
+                                           "--rate", "10", "--trigger-point", "1", "--out", csv, "--language", "en",
+                                           "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jsonLines(r.out),
               (std::vector<json>{{{"points", 500}, {"rate", 10}, {"interval_ms", 0.25}, {"file", csv}}}));
 }
 

@@ -137,7 +137,9 @@ TEST_F(CliPublish, RetainedStatusIsOnlineWhileRunningAndTheLastWillOfflineAfterA
 TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
 {
     StartedProgram cli(TAVIMO_CLI, watch({"--count", "60"}), path("out.txt"), path("err.txt"));
-    for (int i = 0; i < 100 && status() != "online\n"; ++i) std::this_thread::sleep_for(50ms);
+    // Watching, and publishing: the header and a few ticks are out.
+    for (int i = 0; i < 1000 && lines(readAll(path("out.txt"))).size() < 4; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(status(), "online\n");
     broker_.stop();
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(broker_.start()); // the same port: the client finds it again by itself
