@@ -141,7 +141,8 @@ private Q_SLOTS:
         f->window->findChild<QAction*>("PublishItem")->trigger();
         QVERIFY(publish->config().publish);
         QVERIFY(readFile(f->configPath().string()).find("PUBLISH=1") != std::string::npos);
-        QVERIFY(sub.waitForFinished(10000));
+        // The event loop runs meanwhile: the screen's ticks publish.
+        QTRY_VERIFY_WITH_TIMEOUT(sub.state() == QProcess::NotRunning, 10000);
         const QStringList messages = QString::fromUtf8(sub.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(messages.size(), 3);
         for (const QString& m : messages) {
