@@ -17,7 +17,7 @@ QString liveText(LiveText id)
         {"Not recording", "記録していません"},
         {"%1: %2 lines", "%1: %2 行"},
         {"Recording failed: %1", "記録できません: %1"},
-        {"Reset", "リセット"},
+        {"Reset statistics", "統計をリセット"},
         {"Publish", "配信"},
         {"Publish settings...", "配信の設定..."},
         {"Broker (mqtt://HOST[:PORT])", "ブローカー (mqtt://HOST[:PORT])"},
