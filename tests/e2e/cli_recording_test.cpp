@@ -39,6 +39,14 @@ std::vector<std::string> crlfLines(const std::string& text, std::string* torn = 
     return out;
 }
 
+std::vector<std::string> crlfOrLf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
 const std::string kHeader = "time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement";
 // What the two controllers hold: 0.3456 inside the limits, 0.6543 above them.
 const std::regex kLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,0\.3456,GO,0\.6543,HI)");
@@ -186,6 +194,36 @@ TEST_F(CliRecording, HeadersAreExactInUtf8AndCp932)
             EXPECT_NE(bytes.find(";0,3456;GO;0,6543;HI\r\n"), std::string::npos) << bytes;
         }
     }
+}
+
+// watch --stats after Ctrl-C: the table counts exactly the lines printed,
+// with the statistics of the values the controllers hold.
+TEST_F(CliRecording, CtrlCPrintsTheStatisticsOfWhatWasWatched)
+{
+    StartedProgram cli(TAVIMO_CLI, args({"--stats"}), path("out.txt"), path("err.txt"));
+    for (int i = 0; i < 1000 && crlfOrLf(readAll(path("out.txt"))).size() < 8; ++i) std::this_thread::sleep_for(10ms);
+    cli.signal(SIGINT);
+    ASSERT_EQ(cli.wait(15), 0) << readAll(path("err.txt"));
+    const auto out = crlfOrLf(readAll(path("out.txt")));
+    // The header line, the ticks, the table's header and one row per controller.
+    ASSERT_GE(out.size(), 4u);
+    const std::size_t ticks = out.size() - 4;
+    EXPECT_EQ(out[out.size() - 3].substr(0, 14), "ID   unit    c");
+    const std::string count = std::to_string(ticks);
+    const std::string row0 = out[out.size() - 2], row3 = out[out.size() - 1];
+    const std::regex row(R"((\d) +mm +(\d+) +([\d.]+) +([\d.]+) +([\d.]+) +([\d.]+) +(\S+) +(\S+) +(\d+) +(\d+) +(\d+))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(row0, m, row)) << row0;
+    EXPECT_EQ(m[1], "0");
+    EXPECT_EQ(m[2], count);
+    EXPECT_EQ(m[3], "0.3456"); // mean
+    EXPECT_EQ(m[4], "0.0000"); // standard deviation
+    EXPECT_EQ(m[7], "-");      // no spread: no Cp
+    EXPECT_EQ(m[10], count);   // every value GO
+    ASSERT_TRUE(std::regex_match(row3, m, row)) << row3;
+    EXPECT_EQ(m[1], "3");
+    EXPECT_EQ(m[3], "0.6543");
+    EXPECT_EQ(m[9], count); // every value HI
 }
 
 } // namespace
