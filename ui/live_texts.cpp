@@ -18,6 +18,7 @@ QString liveText(LiveText id)
         {"%1: %2 lines", "%1: %2 行"},
         {"Recording failed: %1", "記録できません: %1"},
         {"Reset statistics", "統計をリセット"},
+        {"Statistics", "統計"},
         {"Publish", "配信"},
         {"Publish settings...", "配信の設定..."},
         {"Broker (mqtt://HOST[:PORT])", "ブローカー (mqtt://HOST[:PORT])"},

@@ -14,6 +14,7 @@ enum class LiveText {
     RecordingLines, // %1 file, %2 lines
     RecordFailed,   // %1 what went wrong
     ResetStats,
+    Statistics,
     Publish,
     PublishSettings,
     Broker,

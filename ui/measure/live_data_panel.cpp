@@ -9,6 +9,8 @@
 #include "window/dialog_rules.h"
 
 #include <QFileDialog>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -38,11 +40,15 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     label_ = new QLabel(liveText(LiveText::NotRecording), this);
     label_->setObjectName("RecordLabel");
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statsButton_ = new QPushButton(liveText(LiveText::Statistics), this);
+    statsButton_->setObjectName("StatsButton");
+    statsButton_->setCheckable(true);
     reset_ = new QPushButton(liveText(LiveText::ResetStats), this);
     reset_->setObjectName("StatsResetButton");
     row->addWidget(record_);
     row->addWidget(choose_);
     row->addWidget(label_, 1);
+    row->addWidget(statsButton_);
     row->addWidget(reset_);
     column->addLayout(row);
     table_ = new QTableWidget(0, sinks::kStatsColumns, this);
@@ -56,16 +62,27 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     connect(record_, &QPushButton::clicked, this, [this] { toggleRecording(); });
     connect(choose_, &QPushButton::clicked, this, [this] { chooseRecordFile(); });
     connect(reset_, &QPushButton::clicked, this, [this] { resetStats(); });
+    connect(statsButton_, &QPushButton::toggled, this, [this](bool on) { showStats(on); });
+    table_->hide();
     if (publish_) connect(publish_, &PublishSwitch::changed, this, [this] { applyPublish(); });
     sinks_.startStats();
-    showControllers();
+    showControllers(0);
     applyPublish();
 }
 
 LiveDataPanel::~LiveDataPanel() = default;
 
-void LiveDataPanel::showControllers()
+void LiveDataPanel::showStats(bool on)
 {
+    table_->setVisible(on);
+    statsButton_->setChecked(on);
+    adjustSize();
+    Q_EMIT resized();
+}
+
+void LiveDataPanel::showControllers(int maxTableHeight)
+{
+    maxTableHeight_ = maxTableHeight;
     const auto& active = session_.active;
     table_->setRowCount(active.activeCount());
     QStringList rows;
@@ -73,7 +90,8 @@ void LiveDataPanel::showControllers()
     table_->setVerticalHeaderLabels(rows);
     const int height = table_->horizontalHeader()->sizeHint().height() +
                        std::max(1, active.activeCount()) * table_->verticalHeader()->defaultSectionSize() + 4;
-    table_->setFixedHeight(height);
+    const int least = table_->horizontalHeader()->sizeHint().height() + 2 * table_->verticalHeader()->defaultSectionSize();
+    table_->setFixedHeight(maxTableHeight_ > 0 ? std::max(least, std::min(height, maxTableHeight_)) : height);
 }
 
 void LiveDataPanel::tick()

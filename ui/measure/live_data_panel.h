@@ -42,13 +42,20 @@ public:
     void resetStats();
     // Starts or stops publishing as the setting says.
     void applyPublish();
-    // The rows of the connected controllers.
-    void showControllers();
+    // The rows of the connected controllers; the table (shown by the
+    // Statistics button) at most `maxTableHeight` tall, scrolling beyond.
+    void showControllers(int maxTableHeight);
+    void showStats(bool on);
 
     sinks::LiveSinks& sinks() { return sinks_; }
     QPushButton* recordButton() const { return record_; }
     QLabel* recordLabel() const { return label_; }
     QTableWidget* table() const { return table_; }
+    QPushButton* statsButton() const { return statsButton_; }
+
+Q_SIGNALS:
+    // The panel's height changed (the statistics shown or hidden).
+    void resized();
 
 private:
     bool startRecording();
@@ -61,6 +68,8 @@ private:
     QPushButton* record_ = nullptr;
     QPushButton* choose_ = nullptr;
     QPushButton* reset_ = nullptr;
+    QPushButton* statsButton_ = nullptr;
+    int maxTableHeight_ = 0;
     QLabel* label_ = nullptr;
     QTableWidget* table_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -65,6 +66,7 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     connect(&timer1_, &QTimer::timeout, this, &TForm2::Timer1Timer);
     connect(&main_, &TForm1::checksChanged, this, &TForm2::applyChecks);
     connect(&main_, &TForm1::batchSendFinished, this, [this] { readLimits(); });
+    connect(liveData_, &LiveDataPanel::resized, this, [this] { placePanels(); });
 }
 
 TForm2::~TForm2() { timer1_.stop(); }
@@ -111,8 +113,12 @@ void TForm2::placePanels()
     }
     const int groupHeight = group_->sizeHint().height();
     group_->setGeometry(margin, layout.groupTop * kPanelScale, width - 2 * margin, groupHeight);
-    liveData_->showControllers();
     const int liveTop = layout.groupTop * kPanelScale + groupHeight + margin;
+    // The statistics table scrolls rather than take the window off the screen.
+    const QScreen* where = screen();
+    const int screenHeight = where ? where->availableGeometry().height() : 768;
+    const int rowHeight = liveData_->recordButton()->sizeHint().height() + 3 * margin;
+    liveData_->showControllers(screenHeight - liveTop - rowHeight - 4 * margin);
     const int liveHeight = liveData_->sizeHint().height();
     liveData_->setGeometry(margin, liveTop, width - 2 * margin, liveHeight);
     setFixedSize(width, liveTop + liveHeight + margin);

@@ -112,6 +112,11 @@ private Q_SLOTS:
     void statisticsShowWhatTheControllersHoldAndReset()
     {
         openWithKnownValues();
+        QVERIFY(!live()->table()->isVisibleTo(screen()));
+        const int height = screen()->height();
+        QTest::mouseClick(live()->statsButton(), Qt::LeftButton);
+        QVERIFY(live()->table()->isVisibleTo(screen()));
+        QVERIFY(screen()->height() > height); // the window makes room
         QTRY_VERIFY_WITH_TIMEOUT(cell(0, 0).toInt() >= 3 && cell(1, 0).toInt() >= 3, 10000);
         QCOMPARE(live()->table()->verticalHeaderItem(1)->text(), QString("ID3"));
         QCOMPARE(cell(0, 1), QString("0.3456")); // mean
