@@ -14,6 +14,8 @@
 #include "link/transaction.h"
 #include "sim/simulator.h"
 
+#include "quiet_operator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,16 +40,6 @@ using namespace tavimo::buffering;
 constexpr int kPoints = 50000;
 constexpr int kRate = 4; // 0.1 ms between points
 constexpr double kBitsPerCharacter = 11; // start, 8 data, parity, stop
-
-struct QuietOperator : shell::Operator {
-    void showMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-    bool askYesNo(const std::string&) override { return false; }
-    void progressBegin(int) override {}
-    void progressSet(int) override {}
-    void progressEnd() override {}
-    void setBusy(bool) override {}
-    void requestTermination() override {}
-};
 
 struct NoWorker : link::WorkerControl {
     bool pauseWorker() override { return true; }
@@ -143,7 +135,7 @@ private:
     measure::SharedData shared_;
     BufferingRecord record_{shared_};
     NoWorker worker_;
-    QuietOperator op_;
+    bench::QuietOperator op_;
 };
 
 double threadCpuSeconds()

@@ -1,6 +1,9 @@
 // tavimo-sim: the controller simulator on its own. Prints the pty path on its
-// first line, then serves the line until SIGINT or SIGTERM.
+// first line (and with --tcp the network address on the second), then serves
+// the line until SIGINT or SIGTERM.
+#include "sim/port_link.h"
 #include "sim/simulator.h"
+#include "sim/tcp_bridge.h"
 
 #include <CLI/CLI.hpp>
 
@@ -37,6 +40,8 @@ int main(int argc, char** argv)
     int resetDelay = 0;
     bool log = false;
     std::vector<std::string> faultTexts;
+    int tcpPort = -1;
+    std::string linkPath;
     app.add_option("--ids", ids, "controller IDs on the line, e.g. 0,2,5")
         ->delimiter(',')
         ->check(CLI::Range(0, 7));
@@ -49,6 +54,9 @@ int main(int argc, char** argv)
     app.add_option("--fault", faultTexts,
                    "KIND[:id=N][:cmd=XX][:count=N][:ms=N]; kinds: " + tavimo::sim::faultKindNames())
         ->take_all();
+    app.add_option("--tcp", tcpPort, "also serve the line on 127.0.0.1:PORT as a serial device server (0: a free port)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--link", linkPath, "make PATH a symbolic link to the pty, removed at exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -93,11 +101,25 @@ int main(int argc, char** argv)
         std::cerr << "tavimo-sim: cannot open a pseudo-terminal\n";
         return 1;
     }
+    tavimo::sim::PortLink link;
+    tavimo::sim::TcpBridge bridge;
+    std::string error;
+    if (!linkPath.empty() && !link.create(sim.portPath(), linkPath, error)) {
+        std::cerr << "tavimo-sim: --link " << error << "\n";
+        return 1;
+    }
+    if (tcpPort >= 0 && !bridge.start(sim.portPath(), tcpPort, error)) {
+        std::cerr << "tavimo-sim: --tcp " << error << "\n";
+        return 1;
+    }
     std::printf("%s\n", sim.portPath().c_str());
+    if (tcpPort >= 0) std::printf("%s\n", bridge.address().c_str());
     std::fflush(stdout);
 
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    bridge.stop();
+    link.remove();
     sim.stop();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "ui/comm_settings_dialog.h"
 
 #include "link/line_settings.h"
+#include "link/port.h"
 #include "shell/screen_keys.h"
 #include "ui/list_index.h"
 #include "ui/qt_text.h"
@@ -33,7 +34,8 @@ QString timeoutText(int row) { return QString::number(link::timeoutMsForIndex(ro
 
 } // namespace
 
-TForm22::TForm22(const std::vector<std::string>& ports, const files::PortConfig& current, QWidget* parent)
+TForm22::TForm22(const std::vector<std::string>& ports, const std::vector<std::string>& labels,
+                 const files::PortConfig& current, QWidget* parent)
     : QDialog(parent), initial_(current)
 {
     setObjectName("TForm22");
@@ -56,6 +58,23 @@ TForm22::TForm22(const std::vector<std::string>& ports, const files::PortConfig&
         grid->addWidget(label, i, 0);
         grid->addWidget(c, i, 1);
     }
+    // The ports: each item's data is the path to open, its text the path
+    // and the adapter's label; any other path may be typed.
+    QComboBox* portCombo = combo(0);
+    for (int i = 0; i < portCombo->count() && static_cast<std::size_t>(i) < labels.size(); ++i) {
+        portCombo->setItemData(i, portCombo->itemText(i));
+        const std::string& label = labels[static_cast<std::size_t>(i)];
+        if (!label.empty()) portCombo->setItemText(i, portCombo->itemText(i) + QStringLiteral("  (") + qs(label) + ")");
+    }
+    portCombo->setEditable(true);
+    portCombo->setInsertPolicy(QComboBox::NoInsert);
+    portCombo->setMinimumWidth(360);
+    auto* note = new QLabel(this);
+    note->setObjectName("NetworkNote");
+    note->setWordWrap(true);
+    networkNote_ = note;
+    grid->addWidget(note, 5, 0, 1, 2);
+    connect(portCombo, &QComboBox::currentTextChanged, this, [this] { showNetworkNote(); });
     auto* ok = new QPushButton(this);
     ok->setObjectName("OkButton");
     ok->setDefault(true);
@@ -71,6 +90,24 @@ TForm22::TForm22(const std::vector<std::string>& ports, const files::PortConfig&
     layout->addLayout(grid);
     layout->addLayout(buttons);
     applyScreenTexts(this, shell::form::kCommunicationSettings);
+    showNetworkNote();
+}
+
+std::string TForm22::chosenPort() const
+{
+    const QComboBox* c = combo(0);
+    const QString text = c->currentText().trimmed();
+    const int item = c->findText(text, Qt::MatchExactly);
+    if (item >= 0) return utf8(c->itemData(item).toString());
+    return utf8(text);
+}
+
+void TForm22::showNetworkNote()
+{
+    // A device server holds speed, parity and stop bits itself.
+    const bool network = link::isTcpPortName(chosenPort());
+    networkNote_->setVisible(network);
+    for (int i = 1; i <= 3; ++i) combo(i)->setEnabled(!network);
 }
 
 files::PortConfig TForm22::chosen() const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "link/going_online.h"
+#include "window/line_keeper.h"
 #include "window/main_window_state.h"
 #include "window/screen_switch.h"
 #include "window/session.h"
@@ -13,10 +14,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTabBar;
 class QTabWidget;
@@ -32,7 +35,8 @@ class TForm1 : public QMainWindow, public link::OnlineView {
     Q_OBJECT
 public:
     struct Options {
-        bool demo = false; // the demo line is first in the port list: use it
+        bool demo = false; // the demo line (or --port) is first in the port list: use it
+        bool online = false; // go online once the window shows
     };
 
     // FormCreate: opens the session (configuration, model, lists, worker),
@@ -96,6 +100,10 @@ public:
     void switchScreen(bool online) override;
     void showControllers(const link::ActiveControllers& active) override;
     void applyEnablingRules() override;
+    // The line status bar's tick: counters shown, a lost line noticed and
+    // reopened every second.
+    void lineTick();
+    const window::LineKeeper& lineKeeper() const { return keeper_; }
 
 Q_SIGNALS:
     // The check boxes changed (the measured-value screen follows them).
@@ -138,6 +146,8 @@ private:
     void closeScreen();
     void openScreenFor(int mode);
 
+    // main_window_line.cpp
+    void buildLineStatus();
     // main_window_desktop.cpp
     void buildLanguageMenu();
     void chooseLanguage(shell::Language language);
@@ -175,6 +185,9 @@ private:
     bool fatal_ = false;
     bool closed_ = false;
     bool widened_ = false;
+    window::LineKeeper keeper_{session_};
+    QTimer lineTimer_;
+    QLabel* lineStatus_ = nullptr;
 };
 
 } // namespace tavimo::ui

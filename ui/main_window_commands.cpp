@@ -2,6 +2,7 @@
 // operations, head codes, and the dialogs. Each stores the window first
 // where it reads the model, runs the core operation, and shows the result.
 #include "ui/main_window.h"
+#include "ui/screen_registry.h"
 
 #include "files/settings_file.h"
 #include "files/settings_text_export.h"
@@ -154,6 +155,10 @@ void TForm1::copyMemoryTo(int id, int memory)
 
 void TForm1::SendButtonClick()
 {
+    // Online, the buffering screen selects its controller again after the
+    // send, which drops the data it shows: unsaved read data is offered for
+    // keeping first, and No sends nothing.
+    if (session_.active.online() && screenMode() == window::kScreenBuffering && !screenMayClose(screen_)) return;
     storeWindow();
     {
         BusyGuard busy({this}, [this] { applyEnablingRules(); });
@@ -268,8 +273,10 @@ void TForm1::runDialog(std::string_view form)
 void TForm1::C1Click()
 {
     if (session_.active.online()) return op_.message(msgText(shell::Msg::DoItOffline));
-    TForm22 dialog(session_.ports, session_.config.port, this);
-    if (dialog.exec() == QDialog::Accepted) session_.config.port = dialog.chosen();
+    TForm22 dialog(session_.ports, session_.portLabels, session_.config.port, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    session_.config.port = dialog.chosen();
+    if (const std::string port = dialog.chosenPort(); !port.empty()) session_.choosePort(port);
 }
 
 void TForm1::N3Click()

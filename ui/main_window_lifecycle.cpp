@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace tavimo::ui {
 
@@ -33,13 +34,6 @@ bool screenBusy(const QWidget* screen)
 {
     const auto* s = dynamic_cast<const BusyScreen*>(screen);
     return s && s->screenBusy();
-}
-
-// The open screen lets its unsaved data go (it asks); false keeps it.
-bool screenMayClose(QWidget* screen)
-{
-    auto* s = dynamic_cast<DiscardingScreen*>(screen);
-    return !s || s->mayCloseScreen();
 }
 
 } // namespace
@@ -61,6 +55,7 @@ TForm1::TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Opti
     buildControls();
     applyScreenTexts(this, shell::form::kMain);
     connectControls();
+    buildLineStatus();
     restorePosition();
 
     const files::EnvironmentConfig& e = session_.config.environment;
@@ -108,6 +103,10 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (widened_) return;
     widened_ = true;
+    // --online: as if the online button were pressed once the window shows.
+    if (options_.online) QTimer::singleShot(0, this, [this] {
+            if (!session_.active.online()) OnlineButtonClick();
+        });
     // English texts of the mode list are long: its drop-down is widened.
     auto* mode = control<QComboBox>("MDEComboB1");
     const double factor = shell::modeDropDownWidthFactor(shell::Catalog::instance().language());
@@ -157,6 +156,7 @@ void TForm1::showOnline(bool online)
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, online ? QColor(Qt::red) : QGuiApplication::palette().color(QPalette::ButtonText));
     b->setPalette(p);
+    keeper_.reset(window::LineKeeper::Clock::now());
     applyEnablingRules();
 }
 

@@ -30,6 +30,14 @@ public:
     virtual bool mayCloseScreen() = 0;
 };
 
+// The screen lets its unsaved data go (it asks); false keeps it. True for a
+// screen without such data.
+inline bool screenMayClose(QWidget* screen)
+{
+    auto* s = dynamic_cast<DiscardingScreen*>(screen);
+    return !s || s->mayCloseScreen();
+}
+
 // Creates the screen of a screen mode (1 measured values, 2 waveform,
 // 3 buffering), shown by the main window and destroyed when switched away.
 using ScreenFactory = std::function<QWidget*(TForm1& main)>;

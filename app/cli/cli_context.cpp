@@ -49,15 +49,24 @@ bool CliContext::openLine()
         return false;
     }
     if (!port_.openPort(name, options.speed, options.parity, options.timeoutIndex, false, false, options.stop, "8")) {
-        std::cerr << messageText(CliMessage::PortNotOpened) << "\n(" << name << ")\n";
+        std::cerr << messageText(CliMessage::PortNotOpened) << "\n" << portFailureText(name) << "\n";
         return false;
     }
     return true;
 }
 
+std::string CliContext::portFailureText(const std::string& name) const
+{
+    const std::string why = port_.lastError();
+    return "(" + name + (why.empty() ? "" : ": " + why) + ")";
+}
+
 std::string CliContext::failureText() const
 {
-    return statusText(link::Link::lastStatus());
+    const link::LinkStatus s = link::Link::lastStatus();
+    const std::string why = port_.lastError();
+    const bool portFailed = s == link::LinkStatus::ReadError || s == link::LinkStatus::WriteError;
+    return statusText(s) + (portFailed && !why.empty() ? ": " + why : "");
 }
 
 } // namespace tavimo::cli

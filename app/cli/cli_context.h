@@ -51,6 +51,8 @@ public:
     link::Link& link() { return *link_; }
     link::SerialPort& port() { return port_; }
 
+    // "(NAME: why the port failed)", or "(NAME)" when the port gave no reason.
+    std::string portFailureText(const std::string& name) const;
     // The failure message of the last command that went wrong.
     std::string failureText() const;
     // The link layer's messages and its request to end the program.

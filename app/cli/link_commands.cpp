@@ -54,10 +54,18 @@ std::string headName(int type)
 void addLinkCommands(CLI::App& app, CliContext& ctx)
 {
     auto* ports = app.add_subcommand("ports", "List the serial ports, one per line");
-    ports->callback([&ctx] {
-        ctx.action = [&ctx] {
+    auto labels = std::make_shared<bool>(false);
+    ports->add_flag("--labels", *labels,
+                    "USB adapters by their /dev/serial/by-id name, each followed by a tab and its label");
+    ports->callback([&ctx, labels] {
+        ctx.action = [&ctx, labels] {
             std::string first = ctx.options.demo ? ctx.portName() : ctx.options.port;
-            for (const auto& p : link::listSerialPorts(first)) std::cout << p << "\n";
+            if (!*labels) {
+                for (const auto& p : link::listSerialPorts(first)) std::cout << p << "\n";
+                return kExitOk;
+            }
+            for (const auto& e : link::listPortEntries(first))
+                std::cout << e.path << (e.label.empty() ? "" : "\t" + e.label) << "\n";
             return kExitOk;
         };
     });

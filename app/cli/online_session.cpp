@@ -3,6 +3,7 @@
 #include "cli/terminal_reporter.h"
 
 #include "link/going_online.h"
+#include "link/line_recovery.h"
 #include "shell/catalog.h"
 #include "shell/failure_codes.h"
 
@@ -47,26 +48,44 @@ link::OnlineParts OnlineSession::parts()
     return {ctx_.commands(), active_, *control_, op_, view_};
 }
 
-bool OnlineSession::goOnline()
+link::OnlineLine OnlineSession::onlineLine()
 {
-    ctx_.link().setCheckCodeMode(ctx_.options.bcc);
     link::OnlineLine line;
     line.port = ctx_.portName();
-    if (line.port.empty()) {
-        std::cerr << "tavimo-cli: no port given (use --port DEVICE or --demo)\n";
-        return false;
-    }
     line.speed = ctx_.options.speed;
     line.parity = ctx_.options.parity;
     line.stop = ctx_.options.stop;
     line.timeoutIndex = ctx_.options.timeoutIndex;
     line.versionIndex = options_.versionIndex;
-    return link::goOnline(parts(), line) == shell::kCodeOk && !op_.terminated();
+    return line;
+}
+
+bool OnlineSession::goOnline()
+{
+    ctx_.link().setCheckCodeMode(ctx_.options.bcc);
+    const link::OnlineLine line = onlineLine();
+    if (line.port.empty()) {
+        std::cerr << "tavimo-cli: no port given (use --port DEVICE or --demo)\n";
+        return false;
+    }
+    const int code = link::goOnline(parts(), line);
+    if (code == shell::kCodePortNotOpened) std::cerr << ctx_.portFailureText(line.port) << "\n";
+    return code == shell::kCodeOk && !op_.terminated();
 }
 
 int OnlineSession::goOffline()
 {
     return link::goOffline(parts());
+}
+
+bool OnlineSession::dropLine()
+{
+    return link::dropLine(parts());
+}
+
+int OnlineSession::reopenLine()
+{
+    return link::reopenLine(parts(), onlineLine());
 }
 
 settings::OperationContext OnlineSession::context()

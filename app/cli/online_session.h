@@ -38,6 +38,11 @@ public:
     bool goOnline();
     // 0, or 500 (shown).
     int goOffline();
+    // The line went away: worker paused, port closed, still online.
+    bool dropLine();
+    // One quiet attempt to get the line back (see link::reopenLine): 0 when
+    // the worker polls again.
+    int reopenLine();
 
     settings::OperationContext context();
     measure::SharedData& shared() { return shared_; }
@@ -54,6 +59,7 @@ public:
 
 private:
     link::OnlineParts parts();
+    link::OnlineLine onlineLine();
 
     CliContext& ctx_;
     TerminalOperator& op_;

@@ -3,7 +3,8 @@
 // controller, read from the worker's shared buffers as the screens read them.
 // A controller that did not answer shows an empty value and "-"; when no
 // controller has answered for 3 s, or the port reports the device gone,
-// watch says so and ends with a failure status.
+// watch says so and ends with a failure status; with --reconnect it marks
+// the lines lost and reopens the port instead (watch_reconnect).
 #include "cli/cli_context.h"
 #include "cli/json_output.h"
 #include "cli/online_session.h"
@@ -11,6 +12,7 @@
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
 #include "cli/watch_output.h"
+#include "cli/watch_reconnect.h"
 #include "cli/watch_sinks.h"
 
 #include <algorithm>
@@ -31,13 +33,15 @@ constexpr long long kDeadLineMs = 3000;
 struct WatchArgs {
     long long count = 0; // 0: until interrupted
     std::string screen = "measure";
+    WatchLineOptions line;
     SinkArgs sinks;
 };
 
 // Why the line counts as dead, or nothing. `sinceMs`: when watching began.
-std::optional<std::string> deadLine(const measure::LineHealth& line, long long sinceMs)
+std::optional<std::string> deadLine(const measure::LineHealth& line, long long sinceMs, const std::string& portError)
 {
-    if (line.portGone) return "the port reported an error: the device is gone";
+    if (line.portGone)
+        return "the port reported an error: " + (portError.empty() ? std::string("the device is gone") : portError);
     const long long last = std::max(line.lastAnswerMs.load(), sinceMs);
     if (measure::steadyMs() - last >= kDeadLineMs) return "no controller has answered for 3 s";
     return std::nullopt;
@@ -70,13 +74,17 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     shared.screenMode = static_cast<int>(wave ? measure::ScreenMode::Waveform : measure::ScreenMode::MeasuredValues);
     session.wakeWorker();
 
-    const WatchOutput output(ctx.options.json);
+    // The columns stay those of the first scan, also after a reconnect.
+    std::vector<int> ids;
+    for (int i = 0; i < active.activeCount(); ++i) ids.push_back(active.activeId(i));
+    const WatchOutput output(ctx.options.json, a.line.reconnect);
     sinks::LiveTick tick;
-    for (int i = 0; i < active.activeCount(); ++i) tick.ids.push_back(active.activeId(i));
+    tick.ids = ids;
     output.header(std::cout, tick);
 
     GracefulStop stopScope;
-    const long long since = measure::steadyMs();
+    WatchLine keeper(ctx, session, a.line);
+    long long since = measure::steadyMs();
     const auto start = std::chrono::steady_clock::now();
     auto next = start + kTick;
     long long lines = 0;
@@ -84,22 +92,39 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     while (!stopRequested() && (a.count == 0 || lines < a.count) && !op.terminated()) {
         std::this_thread::sleep_until(next);
         next += kTick;
-        if (const auto why = deadLine(shared.line, since)) {
+        const auto why = deadLine(shared.line, since, ctx.port().lastError());
+        if (why && !keeper.reconnecting()) {
             std::cerr << "tavimo-cli: " << *why << "; watch ends\n";
             dead = true;
             break;
         }
-        if (!(wave ? sinks::readWaveformTick(shared, active, tick) : sinks::readMeasuredTick(shared, active, tick)))
+        const WatchLine::Tick state = keeper.tick(why);
+        if (state == WatchLine::Tick::Returned) {
+            // The reopening took its time: ticks go on from now, not in a burst.
+            since = measure::steadyMs();
+            next = std::chrono::steady_clock::now() + kTick;
+        }
+        const bool lost = state == WatchLine::Tick::Lost;
+        if (lost) {
+            tick.readings.fill(sinks::LiveReading{});
+            tick.time = std::chrono::system_clock::now();
+        } else if (!(wave ? sinks::readWaveformTick(shared, active, tick) : sinks::readMeasuredTick(shared, active, tick))) {
             continue;
+        }
+        tick.ids = ids;
+        for (int id : ids)
+            if (!active.isActive(id)) tick.readings[static_cast<std::size_t>(id)].answered = false;
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        output.line(std::cout, tick, t);
+        output.line(std::cout, tick, t, lost ? WatchLine::kLostWord : WatchLine::kLiveWord);
         liveSinks.tick(tick);
         ++lines;
     }
     shared.screenMode = 0;
     if (wave) setCollect(shared, false);
     const bool whole = liveSinks.finish(std::cout, std::cerr);
-    return session.goOffline() == 0 && !op.terminated() && !dead && whole ? kExitOk : kExitFailed;
+    const bool offline = session.goOffline() == 0;
+    keeper.finish();
+    return offline && !op.terminated() && !dead && whole ? kExitOk : kExitFailed;
 }
 
 } // namespace
@@ -111,6 +136,7 @@ void addWatchCommands(CLI::App& app, CliContext& ctx)
     watch->add_option("--count", w->count, "Lines to print (default: until Ctrl-C)")->check(CLI::NonNegativeNumber);
     watch->add_option("--screen", w->screen, "What the worker polls: measure (values) or wave (waveform samples)")
         ->check(CLI::IsMember({"measure", "wave"}));
+    addWatchLineOptions(*watch, w->line);
     addSinkOptions(*watch, w->sinks);
     addJsonFlag(*watch, ctx);
     watch->callback([&ctx, w] { ctx.action = [&ctx, w] { return runWatch(ctx, *w); }; });

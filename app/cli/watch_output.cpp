@@ -23,10 +23,11 @@ void WatchOutput::header(std::ostream& out, const sinks::LiveTick& tick) const
     if (json_) return;
     out << "time_s";
     for (int id : tick.ids) out << ",ID" << id << "_value,ID" << id << "_judgement";
+    if (status_) out << ",status";
     out << "\n" << std::flush;
 }
 
-void WatchOutput::line(std::ostream& out, const sinks::LiveTick& tick, double seconds) const
+void WatchOutput::line(std::ostream& out, const sinks::LiveTick& tick, double seconds, const char* status) const
 {
     if (json_) {
         std::string values = "[";
@@ -39,6 +40,7 @@ void WatchOutput::line(std::ostream& out, const sinks::LiveTick& tick, double se
         values += "]";
         sinks::JsonObject line;
         line.add("time", sinks::isoLocalTime(tick.time)).add("elapsed_s", seconds, 1).addRaw("controllers", values);
+        if (status_) line.add("status", status);
         out << line.text() << "\n" << std::flush;
         return;
     }
@@ -48,6 +50,7 @@ void WatchOutput::line(std::ostream& out, const sinks::LiveTick& tick, double se
         if (r.answered) out << "," << fixed(r.value, 4) << "," << sinks::judgementText(r.judgement);
         else out << ",,-";
     }
+    if (status_) out << "," << status;
     out << "\n" << std::flush;
 }
 

@@ -11,12 +11,15 @@ namespace tavimo::cli {
 
 class WatchOutput {
 public:
-    explicit WatchOutput(bool json) : json_(json) {}
+    // `status`: a last column (text) or key (JSON) saying whether the line is
+    // live, for --reconnect.
+    WatchOutput(bool json, bool status) : json_(json), status_(status) {}
     void header(std::ostream& out, const sinks::LiveTick& tick) const;
-    void line(std::ostream& out, const sinks::LiveTick& tick, double seconds) const;
+    void line(std::ostream& out, const sinks::LiveTick& tick, double seconds, const char* status) const;
 
 private:
     bool json_;
+    bool status_;
 };
 
 } // namespace tavimo::cli

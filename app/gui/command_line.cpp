@@ -62,6 +62,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             c.demo = true;
             continue;
         }
+        if (arg == "--online") {
+            c.online = true;
+            continue;
+        }
+        if (arg == "--port" || arg.rfind("--port=", 0) == 0) {
+            if (arg.size() > std::string_view("--port").size()) c.port = arg.substr(std::string_view("--port=").size());
+            else if (i + 1 < args.size()) c.port = args[++i];
+            if (c.port.empty()) return refuse("--port needs a device path or tcp://HOST:PORT");
+            continue;
+        }
         if (arg == "--language" || arg.rfind("--language=", 0) == 0) {
             std::string value;
             if (arg.size() > std::string_view("--language").size()) {
@@ -88,6 +98,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         if (eq == std::string_view::npos && listed(kQtFlags, bare)) continue;
         return refuse("unknown option '" + arg + "'");
     }
+    if (c.online && c.port.empty() && !c.demo) return refuse("--online needs --port DEVICE (or --demo)");
     return c;
 }
 
@@ -105,6 +116,9 @@ std::string usageText()
            "\n"
            "Options:\n"
            "  --demo             try the program on a simulated line with controllers 0 to 3\n"
+           "  --port DEVICE      put DEVICE (a path or tcp://HOST:PORT) first in the port\n"
+           "                     list and use it for this run\n"
+           "  --online           go online at start (with --port or --demo)\n"
            "  --language en|ja   the interface language for this run only (View > Language\n"
            "                     keeps a choice for every start)\n"
            "  -h, --help         show this text and end\n"

@@ -1,5 +1,5 @@
 // The window program's command line, read before any window exists:
-// --demo, --language en|ja, --help, --version, and Qt's own options, which
+// --demo, --port DEVICE, --online, --language en|ja, --help, --version, and Qt's own options, which
 // pass through to the application object. Anything else is refused with
 // the usage text, so a mistyped option never starts the program silently.
 #pragma once
@@ -16,6 +16,10 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Refuse };
     Action action = Action::Run;
     bool demo = false;
+    // --port: put first in the port list and used for this run.
+    std::string port;
+    // --online: go online once the window shows.
+    bool online = false;
     // --language: the interface language of this run only.
     std::optional<shell::Language> language;
     // Why the line was refused (Action::Refuse).

@@ -76,12 +76,13 @@ int main(int argc, char** argv)
                                  QStringLiteral("The demo line could not be started (no pseudo-terminal)."));
         window::SessionOptions options;
         options.configPath = configPath;
-        options.firstPort = demoLine.portPath();
+        // The demo line leads the list; else a port given on the command line.
+        options.firstPort = demo ? demoLine.portPath() : command.port;
         options.language = command.language;
         window::Session session(options);
         ui::registerScreens();
         ui::GuiOperator op;
-        ui::TForm1 main(session, op, help, {demo && !demoLine.portPath().empty()});
+        ui::TForm1 main(session, op, help, {!options.firstPort.empty(), command.online});
         app.setFatalHandler([&main] { main.fatalExit(); });
         gui::onStopSignal(&main, [&main] { main.close(); });
         main.show();

@@ -32,6 +32,7 @@ void catchStopSignals()
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr); // Ctrl-C in the terminal that started it
 }
 
 void onStopSignal(QObject* owner, std::function<void()> handler)

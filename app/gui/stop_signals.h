@@ -1,4 +1,4 @@
-// SIGTERM and SIGHUP (a logout, a service manager) end the window program
+// SIGTERM, SIGHUP (a logout, a service manager) and SIGINT (Ctrl-C) end the window program
 // through its normal close: offline, worker ended, port closed with its line
 // settings put back, configuration saved.
 #pragma once
@@ -9,7 +9,7 @@ class QObject;
 
 namespace tavimo::gui {
 
-// Catches the two signals from now on. A signal is kept until a handler is
+// Catches the three signals from now on. A signal is kept until a handler is
 // given (call first in main, so that none ends the program unsaved).
 void catchStopSignals();
 

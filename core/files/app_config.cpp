@@ -90,6 +90,7 @@ void readAppConfig(const IniDocument& doc, AppConfig& config, SettingsModel& mod
     // than 0 and 1: no check code), so both are kept as written.
     p.TIMEOUT = readInteger(doc, kPort, "TIMEOUT", dp.TIMEOUT);
     p.BCC = readInteger(doc, kPort, "BCC", dp.BCC);
+    p.PORT_NAME = readText(doc, kPort, "PORT_NAME", "");
 
     SettingsModel m;
     readSettingsSections(doc, m);
@@ -147,6 +148,7 @@ void writeAppConfig(IniDocument& doc, const AppConfig& config, const SettingsMod
     writeInteger(doc, kPort, "PARITY", p.PARITY);
     writeInteger(doc, kPort, "STOP_BIT", p.STOP_BIT);
     writeInteger(doc, kPort, "TIMEOUT", p.TIMEOUT);
+    if (!p.PORT_NAME.empty()) writeText(doc, kPort, "PORT_NAME", p.PORT_NAME);
     // LANGUAGE (see saveLanguageChoice), INTERVAL, SEND_INTERVAL and BCC are
     // not written here.
 }

@@ -68,6 +68,10 @@ struct PortConfig {
     std::int32_t STOP_BIT = 0; // one stop bit
     std::int32_t TIMEOUT = 2;  // row of the timeout table (2: 2000 ms)
     std::int32_t BCC = 0;      // 0 "**", 1 XOR, other: no check code; never written
+    // The chosen port by its path (a typed device, a /dev/serial/by-id name,
+    // tcp://HOST:PORT); written only when set. When present it selects the
+    // port, whatever index COM holds.
+    std::string PORT_NAME;
 
     bool operator==(const PortConfig&) const = default;
 };

@@ -50,6 +50,9 @@ int goOnline(OnlineParts p, const OnlineLine& line)
     const ScanResult scan = scanWithProgress(p, line);
     applyScan(p.active, scan);
     if (!scan.ok()) return failOnline(p, shell::kCodeScanFailed);
+    // The line's counters start when polling does: the scan's absent IDs are
+    // no failures.
+    p.commands.link().counters().reset();
 
     p.active.setOnline(true);
     p.view.showOnline(true);

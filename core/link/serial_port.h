@@ -1,21 +1,19 @@
-// The serial port on POSIX termios: exclusive open, raw mode, line settings,
-// the timeout table, purge, byte read and write, close with the old settings
-// put back.
+// The line's port as the rest of the program sees it: it opens a serial
+// device on termios or, for "tcp://HOST:PORT", a connection to a serial
+// device server, and adds what both share: the timeout table, the per-byte
+// read deadline, and the last failure in words.
 #pragma once
 
 #include "link/line_settings.h"
+#include "link/port.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace tavimo::link {
-
-// Results of writePort and readPort.
-inline constexpr int kPortOk = 0;
-inline constexpr int kPortTimeout = 1;
-inline constexpr int kPortError = 9;
 
 class SerialPort {
 public:
@@ -25,7 +23,7 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
 
     // Opens and configures the port. True also when it is open already (then
-    // nothing changes).
+    // nothing changes). On failure, lastError() says why.
     bool openPort(const std::string& name, const std::string& speed, const std::string& parity, int timeoutIndex,
                   bool rtsHandshake, bool dtrHandshake, const std::string& stop, const std::string& data);
     bool configurePort(const std::string& speed, const std::string& parity, const std::string& data,
@@ -46,20 +44,29 @@ public:
     int timeoutIndex() const { return timeoutIndex_.load(); }
     LineSettings lineSettings() const;
     const std::string& name() const { return name_; }
+    // False for a network port: the device server holds the line settings.
+    bool appliesLineSettings() const { return appliesLineSettings_.load(); }
+
+    // The last failure of the port in words (empty: none since it opened);
+    // safe to call from any thread.
+    std::string lastError() const;
+    // The last failure means the device or the connection is gone.
+    bool deviceGone() const { return gone_.load(); }
 
 private:
-    struct Saved;
-    int fd_ = -1;
+    void noteFailure();
+
+    std::unique_ptr<Port> port_;
     std::atomic<bool> portOpen_{false};
+    std::atomic<bool> appliesLineSettings_{true};
+    std::atomic<bool> gone_{false};
     std::atomic<int> timeoutMs_{2000};
     std::atomic<int> timeoutIndex_{2};
-    std::atomic<std::uint32_t> errorWord_{0};
-    std::unique_ptr<Saved> saved_;
+    std::uint32_t errorWord_ = 0;
     LineSettings working_;
     std::string name_;
+    mutable std::mutex errorLock_;
+    std::string lastError_;
 };
-
-// Sets a baud rate that has no Bxxx constant (14400, 56000). Linux only.
-bool setCustomBaud(int fd, int baud);
 
 } // namespace tavimo::link

@@ -136,6 +136,7 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
         if (!checkCodeMatches(mode, a)) continue;
         if (a[3] != kNormalMark) {
             if (mnemonic == "CA") continue;
+            ++counters_.alarmClearings;
             CommandResult cleared = sendCommand(Direction::Write, "CA", id, "0", reportErrors);
             if (cleared.ok()) continue;
             status = isFatal(cleared.status) ? cleared.status : LinkStatus::AlarmNotCleared;
@@ -154,6 +155,11 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
         reporter_->showLinkMessage(LinkMessage::AlarmNotCleared);
     result.status = status;
     lastCommandStatus = status;
+    ++counters_.transactions;
+    if (status != LinkStatus::Ok) {
+        ++counters_.failed;
+        counters_.lastFailure = static_cast<int>(status);
+    }
     if (status == LinkStatus::Ok) result.data = std::move(answerData);
     return result;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "link/frame.h"
+#include "link/link_counters.h"
 #include "link/link_reporter.h"
 #include "link/link_status.h"
 #include "link/serial_port.h"
@@ -63,6 +64,9 @@ public:
     static void resetLastStatus();
 
     SerialPort& port() { return port_; }
+    // Transactions, failures and alarm clearings; reset when going online.
+    LinkCounters& counters() { return counters_; }
+    const LinkCounters& counters() const { return counters_; }
     // The port lock "COM": held by one exchange from its write to its answer.
     std::timed_mutex& portLock() { return portLock_; }
 
@@ -75,6 +79,7 @@ private:
     std::timed_mutex portLock_;
     std::atomic<int> checkCodeMode_{kCheckCodeOff};
     std::atomic<bool> terminating_{false};
+    LinkCounters counters_;
 };
 
 } // namespace tavimo::link

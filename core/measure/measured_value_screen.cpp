@@ -43,6 +43,12 @@ std::optional<std::vector<PanelView>> displayTick(SharedData& shared, const link
         p.go = m.go;
         p.lo = m.lo;
         p.zero = m.zeroSet;
+        if (shared.line.stale) {
+            p = PanelView{};
+            p.id = id;
+            p.value.clear();
+            p.stale = true;
+        }
         panels.push_back(p);
     }
     return panels;

@@ -22,6 +22,8 @@ struct PanelView {
     std::string value = "0.0000";
     bool volt = false; // "V" shown
     bool hi = false, go = false, lo = false, zero = false;
+    // The line is lost: no value is live; the value is empty, the lamps off.
+    bool stale = false;
 };
 
 // One display tick: the panels of the connected controllers, in list order,

@@ -54,6 +54,8 @@ struct LineHealth {
     std::atomic<long long> lastAnswerMs{0};
     // The port reported an error (the device is gone); cleared by an answer.
     std::atomic<bool> portGone{false};
+    // The line is lost and being reopened: what the screens hold is stale.
+    std::atomic<bool> stale{false};
 };
 
 // Milliseconds of the steady clock, the time base of LineHealth.

@@ -1,5 +1,7 @@
 #include "window/session.h"
 
+#include <algorithm>
+
 #include "link/line_settings.h"
 #include "link/port_list.h"
 #include "shell/catalog.h"
@@ -27,8 +29,26 @@ files::FileError Session::open()
     const files::FileError loaded = files::loadAppConfig(options_.configPath, config, model);
     shell::Catalog::instance().setLanguage(
         options_.language.value_or(shell::languageFromInteger(config.environment.LANGUAGE)));
-    ports = link::listSerialPorts(options_.firstPort, options_.sysTtyRoot, options_.devRoot);
+    ports.clear();
+    portLabels.clear();
+    for (auto& e : link::listPortEntries(options_.firstPort, options_.byIdRoot, options_.sysTtyRoot, options_.devRoot)) {
+        ports.push_back(std::move(e.path));
+        portLabels.push_back(std::move(e.label));
+    }
+    // A port remembered by name is found (or put) in the list; COM then
+    // indexes it, counted without the first port of this run.
+    if (!config.port.PORT_NAME.empty()) {
+        const int skip = options_.firstPort.empty() ? 0 : 1;
+        auto at = std::find(ports.begin() + skip, ports.end(), config.port.PORT_NAME);
+        if (at == ports.end()) {
+            ports.push_back(config.port.PORT_NAME);
+            portLabels.emplace_back();
+            at = ports.end() - 1;
+        }
+        config.port.COM = static_cast<int>(at - ports.begin()) - skip;
+    }
     storedCom_ = config.port.COM;
+    storedPortName_ = config.port.PORT_NAME;
     link.setCheckCodeMode(config.port.BCC);
     active.setOnline(false);
     shared.screenMode = 0;
@@ -62,8 +82,23 @@ files::FileError Session::finish(bool save, std::string* detail)
     // The first port of this run only (the demo line) is not the user's
     // choice: the choice read keeps its place, another port its index
     // without the first.
-    if (!options_.firstPort.empty()) stored.port.COM = config.port.COM <= 0 ? storedCom_ : config.port.COM - 1;
+    if (!options_.firstPort.empty()) {
+        stored.port.COM = config.port.COM <= 0 ? storedCom_ : config.port.COM - 1;
+        if (stored.port.PORT_NAME == options_.firstPort) stored.port.PORT_NAME = storedPortName_;
+    }
     return files::saveAppConfig(options_.configPath, stored, model, detail);
+}
+
+void Session::choosePort(const std::string& name)
+{
+    auto at = std::find(ports.begin(), ports.end(), name);
+    if (at == ports.end()) {
+        ports.push_back(name);
+        portLabels.emplace_back();
+        at = ports.end() - 1;
+    }
+    config.port.COM = static_cast<int>(at - ports.begin());
+    config.port.PORT_NAME = name;
 }
 
 link::OnlineLine Session::onlineLine() const

@@ -38,6 +38,7 @@ struct SessionOptions {
     // Folder of the system's serial devices, for tests.
     std::string sysTtyRoot = "/sys/class/tty";
     std::string devRoot = "/dev";
+    std::string byIdRoot = "/dev/serial/by-id";
 };
 
 class Session {
@@ -78,6 +79,11 @@ public:
     files::AppConfig config;
     settings::SettingsModel model;
     std::vector<std::string> ports;
+    // Per port: the USB adapter's label, or empty.
+    std::vector<std::string> portLabels;
+    // Makes `name` the chosen port, adding it to the list when it is not
+    // there (a typed path); the configuration remembers it by name.
+    void choosePort(const std::string& name);
     link::SerialPort port;
     link::Link link{port};
     link::CommandSet commands{link};
@@ -96,6 +102,7 @@ private:
 
     // COM as the configuration file holds it, counted without firstPort.
     int storedCom_ = 0;
+    std::string storedPortName_;
     SessionOptions options_;
     std::unique_ptr<measure::TSdrvThread> worker_;
     WorkerHandle workerHandle_{*this};

@@ -1,6 +1,7 @@
 #include "run_program.h"
 
 #include <csignal>
+#include <sstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -28,6 +29,14 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& args, in
 }
 
 } // namespace
+
+std::vector<std::string> outputLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args)
 {
@@ -65,7 +74,9 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     return r;
 }
 
-BackgroundProgram::BackgroundProgram(const std::string& program, const std::vector<std::string>& args)
+BackgroundProgram::BackgroundProgram(const std::string& program, const std::vector<std::string>& args,
+                                     int headerLines)
+    : lines_(static_cast<std::size_t>(headerLines > 0 ? headerLines : 1))
 {
     int fds[2];
     if (::pipe(fds) != 0) return;
@@ -77,15 +88,24 @@ BackgroundProgram::BackgroundProgram(const std::string& program, const std::vect
     }
     pid_ = pid;
     char c = 0;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') firstLine_ += c;
+    for (auto& line : lines_)
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') line += c;
     ::close(fds[0]);
 }
 
 BackgroundProgram::~BackgroundProgram()
 {
-    if (pid_ <= 0) return;
+    stop();
+}
+
+int BackgroundProgram::stop()
+{
+    if (pid_ <= 0) return -1;
     ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args,

@@ -12,21 +12,29 @@ struct ProgramResult {
     std::string err;
 };
 
+// The lines of a program's output, without their line ends.
+std::vector<std::string> outputLines(const std::string& text);
+
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args);
 
-// A program that prints a line first (tavimo-sim: its pty) and runs until it
-// is told to end; the destructor ends it with SIGTERM and waits for it.
+// A program that prints `headerLines` lines first (tavimo-sim: its pty, and
+// its network address with --tcp) and runs until it is told to end; the
+// destructor ends it with SIGTERM and waits for it.
 class BackgroundProgram {
 public:
-    BackgroundProgram(const std::string& program, const std::vector<std::string>& args);
+    BackgroundProgram(const std::string& program, const std::vector<std::string>& args, int headerLines = 1);
     ~BackgroundProgram();
     BackgroundProgram(const BackgroundProgram&) = delete;
     BackgroundProgram& operator=(const BackgroundProgram&) = delete;
-    const std::string& firstLine() const { return firstLine_; }
+    const std::string& firstLine() const { return lines_.front(); }
+    // The header lines printed (empty text where the program ended before).
+    const std::vector<std::string>& lines() const { return lines_; }
+    // Ends it now with SIGTERM; the exit status, -1 after a signal.
+    int stop();
 
 private:
     int pid_ = -1;
-    std::string firstLine_;
+    std::vector<std::string> lines_;
 };
 
 // A program whose stdout and stderr go to files, for a test that signals it

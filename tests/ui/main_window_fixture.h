@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/catalog.h"
+#include "sim/port_link.h"
 #include "sim/simulator.h"
 #include "ui/gui_operator.h"
 #include "ui/help_opener.h"
@@ -32,6 +33,10 @@ public:
     QList<ui::QuestionKind> kinds; // of every box, in order
     std::deque<bool> answers; // questions answered from here; empty: yes
     std::optional<shell::Language> language; // `--language` of the run
+    // When set, the window's first port is this symbolic link to the
+    // simulator's pty (a stable name, as /dev/serial/by-id gives).
+    std::string linkPath;
+    sim::PortLink link;
 
     std::filesystem::path configPath() const { return std::filesystem::path(dir.path().toStdString()) / "Orvik" / "Tavimo" / "Tavimo.INI"; }
 
@@ -65,6 +70,8 @@ public:
             so.ids = std::move(ids);
             sim = std::make_unique<sim::Simulator>(so);
             if (sim->start()) o.firstPort = sim->portPath();
+            std::string error;
+            if (!linkPath.empty() && link.create(sim->portPath(), linkPath, error)) o.firstPort = linkPath;
         }
         session = std::make_unique<window::Session>(o);
         window = std::make_unique<ui::TForm1>(*session, op, help, ui::TForm1::Options{!o.firstPort.empty()});

@@ -1,4 +1,4 @@
-// The real Tavimo binary on the offscreen platform: SIGTERM and SIGHUP end
+// The real Tavimo binary on the offscreen platform: SIGTERM, SIGHUP and SIGINT end
 // it through the main window's normal close, so the configuration is saved
 // and the exit is a normal one.
 #include <QDir>
@@ -20,6 +20,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
     }
 
     void endsThroughTheNormalClose()

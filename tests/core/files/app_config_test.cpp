@@ -158,7 +158,7 @@ TEST_F(AppConfigFile, SaveThenLoadRestoresTheStateAndCreatesTheFolders)
     e.DEBUG_FLAG = true;
     e.PRODUCT = false;
     e.PRIORITY = 4;
-    config.port = {3, 4, 0, 1, 6, 0};
+    config.port = {3, 4, 0, 1, 6, 0, "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0"};
     SettingsModel model;
     changeHeadType(model, 4, 6);
     model.controllers[4].MEMORY_NO = 2;

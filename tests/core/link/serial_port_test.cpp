@@ -33,10 +33,11 @@ TEST(LineSettings, TimeoutTable)
 
 class PortOnPty : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { start({}); } // a silent line
+    void start(std::vector<int> ids)
     {
         sim::SimulatorOptions o;
-        o.ids = {}; // a silent line
+        o.ids = std::move(ids);
         sim_ = std::make_unique<sim::Simulator>(o);
         ASSERT_TRUE(sim_->start());
     }
@@ -74,8 +75,32 @@ TEST_F(PortOnPty, ANonexistentOrNonTerminalDeviceDoesNotOpen)
 {
     SerialPort port;
     EXPECT_FALSE(port.openPort("/dev/tavimo-no-such-port", "19200", "O", 2, false, false, "1", "8"));
+    EXPECT_EQ(port.lastError(), "No such file or directory");
     EXPECT_FALSE(port.openPort("/dev/null", "19200", "O", 2, false, false, "1", "8"));
     EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(port.deviceGone());
+}
+
+TEST_F(PortOnPty, PurgeDropsWhatWaitsAndAnUnpluggedLineIsReportedGone)
+{
+    start({0});
+    SerialPort port;
+    ASSERT_TRUE(port.openPort(sim_->portPath(), "19200", "O", 8, false, false, "1", "8"));
+    EXPECT_TRUE(port.appliesLineSettings());
+    // An answer the line delivered and nobody read is gone after a purge.
+    ASSERT_EQ(port.writePort("%EE#RMD00**\r", 12), kPortOk);
+    char buf[32];
+    ASSERT_EQ(port.readAvailable(buf, 1, 1000), 1);
+    ASSERT_TRUE(sim_->waitUntilQuiet(std::chrono::seconds(2)));
+    port.purgePort();
+    EXPECT_EQ(port.readAvailable(buf, sizeof buf, 200), 0);
+    EXPECT_EQ(port.lastError(), "");
+
+    sim_->unplug();
+    EXPECT_EQ(port.readPort(buf, 1), kPortError);
+    EXPECT_TRUE(port.deviceGone());
+    EXPECT_EQ(port.lastError(), "the device is gone");
+    port.closePort();
 }
 
 TEST(PortList, SerialDevicesInNaturalOrderWithTheGivenPortFirst)
@@ -101,6 +126,53 @@ TEST(PortList, SerialDevicesInNaturalOrderWithTheGivenPortFirst)
                                                "/dev/ttyUSB0"}));
     EXPECT_EQ(listSerialPorts("/dev/ttyS2", root.string(), "/dev").size(), 4u);
     EXPECT_TRUE(listSerialPorts("", (root / "none").string(), "/dev").empty());
+    fs::remove_all(root);
+}
+
+TEST(PortList, UsbAdaptersByTheirStableNameAndLabelThenTheOtherPorts)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tavimo-byid-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path sys = root / "sys/class/tty", byId = root / "dev/serial/by-id", devices = root / "sys/devices";
+    // A USB device folder with its strings, its interface and the tty below it.
+    auto adapter = [&](const std::string& tty, const std::string& usb, const char* maker, const char* product,
+                       const char* serial) {
+        const fs::path device = devices / usb;
+        const fs::path port = device / (usb + ":1.0") / tty;
+        fs::create_directories(port);
+        std::ofstream(device / "idVendor") << "0403\n";
+        if (maker) std::ofstream(device / "manufacturer") << maker << "\n";
+        if (product) std::ofstream(device / "product") << product << "\n";
+        if (serial) std::ofstream(device / "serial") << serial << "\n";
+        fs::create_directories(sys / tty);
+        fs::create_directory_symlink(port, sys / tty / "device");
+    };
+    adapter("ttyUSB0", "1-1", "FTDI", "FT232R USB UART", "A1B2C3");
+    adapter("ttyUSB1", "1-2", "FTDI", "FT232R USB UART", "Z9Y8X7");
+    adapter("ttyACM0", "1-3", nullptr, "CDC serial", nullptr);
+    fs::create_directories(sys / "ttyS0" / "device");
+    fs::create_directories(byId);
+    fs::create_symlink("../../ttyUSB1", byId / "usb-FTDI_FT232R_USB_UART_Z9Y8X7-if00-port0");
+    fs::create_symlink("../../ttyUSB0", byId / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+    const std::string a = (byId / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0").string();
+    const std::string z = (byId / "usb-FTDI_FT232R_USB_UART_Z9Y8X7-if00-port0").string();
+
+    auto entries = listPortEntries("", byId.string(), sys.string(), "/dev");
+    EXPECT_EQ(entries, (std::vector<PortEntry>{{a, "FTDI FT232R USB UART, serial A1B2C3"},
+                                               {z, "FTDI FT232R USB UART, serial Z9Y8X7"},
+                                               {"/dev/ttyACM0", "CDC serial"},
+                                               {"/dev/ttyS0", ""}}));
+    // A typed port first; a by-id port given keeps its label and is not repeated.
+    entries = listPortEntries("tcp://10.0.0.5:4001", byId.string(), sys.string(), "/dev");
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0], (PortEntry{"tcp://10.0.0.5:4001", ""}));
+    entries = listPortEntries(z, byId.string(), sys.string(), "/dev");
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0], (PortEntry{z, "FTDI FT232R USB UART, serial Z9Y8X7"}));
+    EXPECT_EQ(entries[1].path, a);
+    // No by-id folder (no USB adapter plugged): the serial ports alone.
+    EXPECT_EQ(listPortEntries("", (root / "none").string(), sys.string(), "/dev").size(), 4u);
     fs::remove_all(root);
 }
 

@@ -6,6 +6,7 @@
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "sim/simulator.h"
+#include "sim/tcp_bridge.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -31,19 +32,29 @@ protected:
         startLine(o);
     }
 
-    // A line of these options in place of the one running.
-    void startLine(const sim::SimulatorOptions& o)
+    // A line of these options in place of the one running; `overTcp`: the
+    // program reaches it through a serial device server on loopback.
+    void startLine(const sim::SimulatorOptions& o, bool overTcp = false)
     {
         const int checkMode = o.checkCodeMode;
         commands_.reset();
         link_.reset();
         if (port_) port_->closePort();
+        bridge_.reset();
         if (sim_) sim_->stop();
         sim_ = std::make_unique<sim::Simulator>(o);
         ASSERT_TRUE(sim_->start());
+        std::string name = sim_->portPath();
+        if (overTcp) {
+            bridge_ = std::make_unique<sim::TcpBridge>();
+            std::string error;
+            ASSERT_TRUE(bridge_->start(sim_->portPath(), 0, error)) << error;
+            name = bridge_->address();
+        }
         port_ = std::make_unique<link::SerialPort>();
         // 100 ms per byte keeps failing attempts short.
-        ASSERT_TRUE(port_->openPort(sim_->portPath(), "19200", "O", link::kTimeoutIndexScan, false, false, "1", "8"));
+        ASSERT_TRUE(port_->openPort(name, "19200", "O", link::kTimeoutIndexScan, false, false, "1", "8"))
+            << port_->lastError();
         link_ = std::make_unique<link::Link>(*port_, &reporter_);
         link_->setCheckCodeMode(checkMode);
         commands_ = std::make_unique<link::CommandSet>(*link_);
@@ -55,6 +66,7 @@ protected:
         link_.reset();
         if (port_) port_->closePort();
         port_.reset();
+        bridge_.reset();
         if (sim_) sim_->stop();
     }
 
@@ -74,6 +86,7 @@ protected:
     }
 
     std::unique_ptr<sim::Simulator> sim_;
+    std::unique_ptr<sim::TcpBridge> bridge_;
     std::unique_ptr<link::SerialPort> port_;
     RecordingReporter reporter_;
     std::unique_ptr<link::Link> link_;

@@ -350,14 +350,15 @@ private Q_SLOTS:
     {
         // Each way the read data would go: No keeps the screen as it is,
         // Yes lets it go.
-        enum class Way { OtherId, Offline, OtherScreen, CloseProgram };
+        enum class Way { OtherId, Offline, OtherScreen, CloseProgram, BatchSend };
         struct Case {
             Way way;
             bool discard;
         };
         for (const Case c : {Case{Way::OtherId, false}, Case{Way::OtherId, true}, Case{Way::Offline, false},
                              Case{Way::Offline, true}, Case{Way::OtherScreen, false}, Case{Way::OtherScreen, true},
-                             Case{Way::CloseProgram, false}, Case{Way::CloseProgram, true}}) {
+                             Case{Way::CloseProgram, false}, Case{Way::CloseProgram, true},
+                             Case{Way::BatchSend, false}, Case{Way::BatchSend, true}}) {
             init();
             openOnline({0, 1}, "[DATABUFF]\r\nAMOUNT_N=500\r\nRATE=4\r\nTRIG_POINT=1\r\n");
             click("Button1");
@@ -366,6 +367,8 @@ private Q_SLOTS:
             QCOMPARE(int(screen()->screen().data().size()), 500);
             const QString last = gridCell(499, 1);
             QPointer<TForm4> shown = screen();
+            // A setting the batch send puts back: it shows whether the send ran.
+            f->sim->withController(0, [](sim::ControllerState& s) { s.interference = 1; });
             f->messages.clear();
             f->answers = {c.discard};
             switch (c.way) {
@@ -373,6 +376,7 @@ private Q_SLOTS:
             case Way::Offline: w().OnlineButtonClick(); break;
             case Way::OtherScreen: w().ScreenButtonClick(window::ScreenButton::Value); break;
             case Way::CloseProgram: w().close(); break;
+            case Way::BatchSend: w().SendButtonClick(); break;
             }
             QVERIFY(!f->messages.isEmpty());
             QCOMPARE(f->messages.first(), msgText(shell::Msg::BufferingDataUnsaved));
@@ -387,6 +391,10 @@ private Q_SLOTS:
                 QVERIFY(w().isVisible() && !w().closedNormally());
                 QCOMPARE(w().screenMode(), window::kScreenBuffering);
                 QVERIFY(get<QAbstractButton>("Button1") && w().findChild<QAbstractButton*>("SpeedButton3")->isChecked());
+                f->sim->withController(0, [](sim::ControllerState& s) { QCOMPARE(s.interference, 1); });
+            } else if (c.way == Way::BatchSend) {
+                f->sim->withController(0, [](sim::ControllerState& s) { QCOMPARE(s.interference, 0); });
+                QVERIFY(shown && !shown->screen().closed() && shown->screen().data().empty());
             } else if (c.way == Way::OtherId) {
                 QCOMPARE(shown->record().copy()->controllerId, 1);
                 QVERIFY(shown->screen().data().empty());

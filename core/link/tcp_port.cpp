@@ -1,0 +1,131 @@
+#include "link/tcp_port.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tavimo::link {
+
+namespace {
+
+// A connected socket, or -1 with `err` set (0 for a connect that took too long).
+int connectWithin(const addrinfo& a, int timeoutMs, int& err)
+{
+    int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+    if (fd < 0) {
+        err = errno;
+        return -1;
+    }
+    if (::connect(fd, a.ai_addr, a.ai_addrlen) != 0) {
+        if (errno != EINPROGRESS) {
+            err = errno;
+            ::close(fd);
+            return -1;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        int r;
+        do r = ::poll(&p, 1, timeoutMs);
+        while (r < 0 && errno == EINTR);
+        if (r <= 0) {
+            err = r == 0 ? 0 : errno;
+            ::close(fd);
+            return -1;
+        }
+        int soError = 0;
+        socklen_t len = sizeof soError;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0) {
+            err = soError != 0 ? soError : errno;
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+} // namespace
+
+bool parseTcpAddress(const std::string& name, TcpAddress& out)
+{
+    if (!isTcpPortName(name)) return false;
+    std::string rest = name.substr(kTcpScheme.size());
+    std::string::size_type colon;
+    if (!rest.empty() && rest.front() == '[') {
+        auto close = rest.find(']');
+        if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':') return false;
+        out.host = rest.substr(1, close - 1);
+        colon = close + 1;
+    } else {
+        colon = rest.rfind(':');
+        if (colon == std::string::npos) return false;
+        out.host = rest.substr(0, colon);
+    }
+    out.service = rest.substr(colon + 1);
+    if (out.host.empty() || out.service.empty()) return false;
+    for (char c : out.service)
+        if (c < '0' || c > '9') return false;
+    return out.service.size() <= 5 && std::stol(out.service) > 0 && std::stol(out.service) <= 65535;
+}
+
+bool TcpPort::open(const std::string& name, const LineSettings&, bool)
+{
+    clearError();
+    TcpAddress at;
+    if (!parseTcpAddress(name, at)) {
+        fail("not a network address of the form tcp://HOST:PORT", false);
+        return false;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(at.host.c_str(), at.service.c_str(), &hints, &found) != 0 || !found) {
+        fail("unknown host \"" + at.host + "\"", false);
+        return false;
+    }
+    int err = 0;
+    int fd = -1;
+    for (const addrinfo* a = found; a && fd < 0; a = a->ai_next) fd = connectWithin(*a, kTcpConnectMs, err);
+    ::freeaddrinfo(found);
+    if (fd < 0) {
+        const std::string where = at.host + ":" + at.service;
+        if (err == ECONNREFUSED) fail("connection refused by " + where, false);
+        else if (err == 0) fail("no answer from " + where + " within 3 s", false);
+        else fail(fdio::errorWords(err) + " (" + where + ")", false);
+        return false;
+    }
+    // Each request is a few bytes waiting for its answer: send it now, and
+    // notice a server that vanished without closing the connection.
+    int on = 1;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    (void)::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    int idle = 5, interval = 2, probes = 3;
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+    fd_ = fd;
+    return true;
+}
+
+void TcpPort::purge()
+{
+    // Received bytes not yet read are stale; what was sent is on its way.
+    if (fd_ < 0) return;
+    char sink[512];
+    while (::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+}
+
+void TcpPort::close()
+{
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace tavimo::link

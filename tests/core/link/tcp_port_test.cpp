@@ -1,0 +1,152 @@
+// The line over TCP to a serial device server on loopback: the same frames,
+// the same transaction, and the failures only a network has.
+#include "loopback_port.h"
+#include "sim_line.h"
+
+#include "link/tcp_port.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tavimo;
+using namespace tavimo::link;
+using testkit::SimLine;
+
+namespace {
+
+class OverTcp : public SimLine {
+protected:
+    void SetUp() override
+    {
+        sim::SimulatorOptions o;
+        o.ids = {0, 1, 2, 3};
+        startLine(o, true);
+    }
+};
+
+TEST_F(OverTcp, ReadsAndWritesWhatTheControllerHolds)
+{
+    EXPECT_FALSE(port_->appliesLineSettings());
+    sim_->withController(1, [](sim::ControllerState& c) { c.memories[c.currentMemory].holdMode = 4; });
+    auto r = link_->sendCommand(Direction::Read, "HM", 1, "0", true);
+    EXPECT_EQ(r.status, LinkStatus::Ok);
+    EXPECT_EQ(r.data, "4");
+
+    ASSERT_TRUE(commands_->write(cmd::HM, 2, 3, true));
+    int held = -1;
+    sim_->withController(2, [&](sim::ControllerState& c) { held = c.memories[c.currentMemory].holdMode; });
+    EXPECT_EQ(held, 3);
+    EXPECT_EQ(frames(), (std::vector<std::string>{"%EE#RHM10**\r", "%EE#WHM23**\r"}));
+}
+
+TEST_F(OverTcp, AnAlarmIsClearedAndTheCommandRepeatedAsOnASerialLine)
+{
+    sim::Fault f;
+    f.kind = sim::FaultKind::Alarm;
+    f.command = "MD";
+    f.count = 1;
+    sim_->addFault(f);
+    auto r = link_->sendCommand(Direction::Read, "MD", 0, "0", true);
+    EXPECT_EQ(r.status, LinkStatus::Ok);
+    EXPECT_EQ(requests(), (std::vector<std::string>{"RMD0", "WCA0", "RMD0"}));
+}
+
+TEST(TcpPortOpen, ANetworkPortThatCannotBeReachedSaysWhy)
+{
+    const std::string refused = "tcp://127.0.0.1:" + std::to_string(testkit::closedLoopbackPort());
+    struct Case {
+        std::string name;
+        std::string why;
+    } cases[] = {
+        {refused, "connection refused by 127.0.0.1:" + refused.substr(refused.rfind(':') + 1)},
+        {"tcp://host.invalid:4001", "unknown host \"host.invalid\""},
+        {"tcp://127.0.0.1", "not a network address of the form tcp://HOST:PORT"},
+        {"tcp://127.0.0.1:99999", "not a network address of the form tcp://HOST:PORT"},
+        {"tcp://:4001", "not a network address of the form tcp://HOST:PORT"},
+    };
+    for (const auto& c : cases) {
+        SerialPort port;
+        EXPECT_FALSE(port.openPort(c.name, "19200", "O", 2, false, false, "1", "8")) << c.name;
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_EQ(port.lastError(), c.why) << c.name;
+    }
+}
+
+TEST(TcpPortOpen, AddressForms)
+{
+    TcpAddress a;
+    ASSERT_TRUE(parseTcpAddress("tcp://192.168.0.7:4001", a));
+    EXPECT_EQ(a.host, "192.168.0.7");
+    EXPECT_EQ(a.service, "4001");
+    ASSERT_TRUE(parseTcpAddress("tcp://[::1]:23", a));
+    EXPECT_EQ(a.host, "::1");
+    EXPECT_EQ(a.service, "23");
+    EXPECT_FALSE(parseTcpAddress("/dev/ttyUSB0", a));
+    EXPECT_FALSE(parseTcpAddress("tcp://[::1]23", a));
+    EXPECT_FALSE(parseTcpAddress("tcp://host:4x", a));
+}
+
+// A device server that takes one request, sends the first bytes of an
+// answer and drops the connection.
+class DroppingServer {
+public:
+    DroppingServer()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listen_, 1);
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            int c = ::accept(listen_, nullptr, nullptr);
+            char buf[64];
+            std::string got;
+            while (got.find('\r') == std::string::npos) {
+                ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                got.append(buf, static_cast<size_t>(n));
+            }
+            request_ = got;
+            ::send(c, "%00$RMD+00", 10, MSG_NOSIGNAL);
+            ::close(c);
+        });
+    }
+    ~DroppingServer()
+    {
+        thread_.join();
+        ::close(listen_);
+    }
+    std::string address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+    std::string request_;
+
+private:
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(TcpPortDrop, AConnectionDroppedMidAnswerIsAFatalReadErrorAndTheDeviceIsGone)
+{
+    DroppingServer server;
+    SerialPort port;
+    ASSERT_TRUE(port.openPort(server.address(), "19200", "O", 2, false, false, "1", "8")) << port.lastError();
+    testkit::RecordingReporter reporter;
+    Link link(port, &reporter);
+    auto r = link.sendCommand(Direction::Read, "MD", 0, "0", true);
+    EXPECT_EQ(r.status, LinkStatus::ReadError);
+    EXPECT_TRUE(r.data.empty());
+    EXPECT_TRUE(port.deviceGone());
+    EXPECT_EQ(port.lastError(), "the connection was closed by the other end");
+    EXPECT_EQ(reporter.shown, std::vector<LinkMessage>{LinkMessage::ProgramError});
+    port.closePort();
+    EXPECT_EQ(server.request_, "%EE#RMD00**\r");
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// The main window's line status bar and reconnect, against the simulator
+// reached through a stable link: values live, the line lost (status "lost",
+// values empty, lamps off), a new simulator on the same link (the screen
+// resumes with its values). Also the port list: a typed port, a network
+// port in the communication settings, a port remembered by name.
+#include "measure_windows_fixture.h"
+
+#include "measure/measured_value_screen.h"
+#include "ui/comm_settings_dialog.h"
+#include "ui/measure/measured_value_window.h"
+#include "ui/measure/value_panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace tavimo;
+using namespace tavimo::ui;
+
+class LineStatusTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::MeasureWindowsFixture> f;
+
+    TForm2* screen() { return qobject_cast<TForm2*>(f->window->openScreen()); }
+    QString value(int id) { return screen() ? screen()->panel(id)->value()->text() : QString("(no screen)"); }
+    QString status() { return f->window->findChild<QLabel*>("LineStatus")->text(); }
+    bool anyLampLit(int id)
+    {
+        for (const char* l : {"Hi", "Go", "Lo", "Zero"})
+            if (screen()->panel(id)->lampLit(l)) return true;
+        return false;
+    }
+    static QString held(sim::Simulator& s, int id)
+    {
+        QString v;
+        s.withController(id, [&](sim::ControllerState& c) {
+            v = qs(measure::formatMeasuredValue(c.measuredValue(sim::Clock::now())));
+        });
+        return v;
+    }
+    static void freeze(sim::Simulator& s, int id, double mm)
+    {
+        s.withController(id, [mm](sim::ControllerState& c) { c.signal.frozen = mm; });
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<testkit::MeasureWindowsFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void aLostLineIsMarkedAndTheScreenResumesOnTheNewLine()
+    {
+        f->linkPath = f->dir.path().toStdString() + "/line";
+        f->openOnline({0, 3}, true);
+        QVERIFY(screen());
+        freeze(*f->sim, 0, 0.25);
+        freeze(*f->sim, 3, 0.75);
+        QTRY_VERIFY_WITH_TIMEOUT(value(0) == held(*f->sim, 0) && value(3) == held(*f->sim, 3), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| online, "), 5000);
+        QVERIFY2(status().startsWith(QString::fromStdString("Port: " + f->linkPath + " 19200 O 8 1 | online, ")),
+                 qPrintable(status()));
+
+        // The simulator ends and its link goes with it.
+        f->sim->stop();
+        f->link.remove();
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(value(0).isEmpty() && value(3).isEmpty(), 5000);
+        QVERIFY(!anyLampLit(0) && !anyLampLit(3));
+        QVERIFY(f->session->active.online());
+        QVERIFY(!f->session->port.isOpen());
+
+        auto second = std::make_unique<sim::Simulator>(sim::SimulatorOptions{{0, 3}});
+        QVERIFY(second->start());
+        freeze(*second, 0, 0.5);
+        freeze(*second, 3, 0.125);
+        std::string error;
+        sim::PortLink secondLink;
+        QVERIFY(secondLink.create(second->portPath(), f->linkPath, error));
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| online, ") && value(0) == held(*second, 0) &&
+                                     value(3) == held(*second, 3),
+                                 15000);
+        QVERIFY(value(0) != held(*f->sim, 0));
+        f->close();
+        second->stop();
+    }
+
+    void aTypedPortAndANetworkPortInTheCommunicationSettings()
+    {
+        files::PortConfig current;
+        TForm22 dialog({"/dev/serial/by-id/usb-FTDI_A1-if00-port0", "/dev/ttyS0"},
+                       {"FTDI FT232R USB UART, serial A1", ""}, current);
+        auto* ports = dialog.findChild<QComboBox*>("ComboBox1");
+        auto* note = dialog.findChild<QLabel*>("NetworkNote");
+        QVERIFY(ports->isEditable());
+        QCOMPARE(ports->itemText(0), QString("/dev/serial/by-id/usb-FTDI_A1-if00-port0  (FTDI FT232R USB UART, serial A1)"));
+        QCOMPARE(dialog.chosenPort(), std::string("/dev/serial/by-id/usb-FTDI_A1-if00-port0"));
+        QVERIFY(note->isHidden());
+        ports->setEditText("tcp://192.168.0.7:4001");
+        QCOMPARE(dialog.chosenPort(), std::string("tcp://192.168.0.7:4001"));
+        QVERIFY(!note->isHidden());
+        QVERIFY(!dialog.findChild<QComboBox*>("ComboBox2")->isEnabled());
+        QVERIFY(dialog.findChild<QComboBox*>("ComboBox5")->isEnabled()); // the timeout still applies
+        ports->setEditText("/dev/pts/42");
+        QCOMPARE(dialog.chosenPort(), std::string("/dev/pts/42"));
+        QVERIFY(note->isHidden());
+        QVERIFY(dialog.findChild<QComboBox*>("ComboBox2")->isEnabled());
+    }
+
+    void aPortRememberedByNameIsChosenAgainAndSaved()
+    {
+        f->writeConfig("[RS232C]\r\nCOM=0\r\nPORT_NAME=/dev/pts/tavimo-typed\r\n");
+        f->open();
+        QCOMPARE(f->session->onlineLine().port, std::string("/dev/pts/tavimo-typed"));
+        f->session->choosePort("tcp://127.0.0.1:4001");
+        QCOMPARE(f->session->onlineLine().port, std::string("tcp://127.0.0.1:4001"));
+        f->window->close();
+        std::ifstream in(f->configPath(), std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QVERIFY2(saved.find("PORT_NAME=tcp://127.0.0.1:4001\r\n") != std::string::npos, saved.c_str());
+    }
+};
+
+QTEST_MAIN(LineStatusTest)
+#include "line_status_test.moc"
