@@ -12,4 +12,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool imagemagick fonts-noto-cjk \
   dpkg-dev file \
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev \
+  libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev

@@ -1,5 +1,6 @@
 // receive and send: batch receive into a settings file, batch send from one.
 #include "cli/cli_context.h"
+#include "cli/json_output.h"
 #include "cli/online_session.h"
 #include "cli/settings_files.h"
 #include "cli/subcommands.h"
@@ -33,11 +34,15 @@ struct SendArgs {
 };
 
 // What each controller's outcome was, one line per controller on stdout.
-void printOutcomes(const settings::BatchResult& result, const char* done)
+void printOutcomes(const settings::BatchResult& result, const char* done, bool json)
 {
     for (int id = 0; id < link::kMaxControllers; ++id) {
         const int o = result.outcome(id);
         if (o == shell::kOutcomeNotAttempted) continue;
+        if (json) {
+            std::cout << outcomeJson(id, o, done) << "\n";
+            continue;
+        }
         std::cout << "ID" << id << " ";
         if (o == shell::kOutcomeOk)
             std::cout << done;
@@ -104,7 +109,7 @@ int runReceive(CliContext& ctx, const ReceiveArgs& a)
         auto opCtx = session.context();
         result = settings::batchReceive(opCtx, model);
     }
-    printOutcomes(result, "received");
+    printOutcomes(result, "received", ctx.options.json);
     // 500, 501, 300 and a fatal port status end the program: nothing that
     // was received is trusted.
     if (op.terminated()) {
@@ -147,7 +152,7 @@ int runSend(CliContext& ctx, const SendArgs& a)
         auto opCtx = session.context();
         result = settings::batchSend(opCtx, model);
     }
-    printOutcomes(result, "sent");
+    printOutcomes(result, "sent", ctx.options.json);
     return batchExitStatus(result, op, [](int o) { return o != shell::kOutcomeOk; }, missing);
 }
 
@@ -169,6 +174,7 @@ void addBatchCommands(CLI::App& app, CliContext& ctx)
     receive->add_flag("--partial", r->partial,
                       "Write the file even when some controllers were not received (they keep the --in file's "
                       "or the initial values); never after a line failure");
+    addJsonFlag(*receive, ctx);
     receive->callback([&ctx, r] { ctx.action = [&ctx, r] { return runReceive(ctx, *r); }; });
 
     auto s = std::make_shared<SendArgs>();
@@ -176,6 +182,7 @@ void addBatchCommands(CLI::App& app, CliContext& ctx)
     send->add_option("file", s->file, "Settings file (.TSD)")->required();
     addIdsOption(*send, s->ids);
     send->add_option("--send-interval", s->sendInterval, "Pause after each write in ms (SEND_INTERVAL, 0 to 10000)");
+    addJsonFlag(*send, ctx);
     send->callback([&ctx, s] { ctx.action = [&ctx, s] { return runSend(ctx, *s); }; });
 }
 

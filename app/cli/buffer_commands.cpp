@@ -3,6 +3,7 @@
 // selection, Start, the status ticks and the completion timer, the readout,
 // the CSV file and the release of the controllers at the end.
 #include "cli/cli_context.h"
+#include "cli/json_output.h"
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
 #include "cli/stop_signals.h"
@@ -148,7 +149,12 @@ int runBuffer(CliContext& ctx, const BufferArgs& a)
             case WaitEnd::Readable:
                 if (screen.read() == buffering::kCodeOk &&
                     screen.save(out, file.language, file.format) == buffering::kCodeOk) {
-                    std::cout << screen.data().size() << " points at rate " << screen.data().rate() << " ("
+                    if (ctx.options.json)
+                        std::cout << bufferRunJson(static_cast<long long>(screen.data().size()), screen.data().rate(),
+                                                   buffering::kRateUnitMs * screen.data().rate(), a.out)
+                                  << "\n";
+                    else
+                        std::cout << screen.data().size() << " points at rate " << screen.data().rate() << " ("
                               << buffering::kRateUnitMs * screen.data().rate() << " ms apart) saved to " << a.out
                               << "\n";
                     status = kExitOk;
@@ -199,6 +205,7 @@ void addBufferCommands(CLI::App& app, CliContext& ctx)
                   "Wait for the trigger without a time limit (default: give up 10 s after the predicted run time)");
     run->add_option("--out", a->out, "CSV file to write (.CSV; an existing file is kept as .BAK)")->required();
     addCsvOptions(*run, a->csv);
+    addJsonFlag(*run, ctx);
     run->callback([&ctx, a] { ctx.action = [&ctx, a] { return runBuffer(ctx, *a); }; });
 }
 

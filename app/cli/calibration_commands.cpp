@@ -1,6 +1,7 @@
 // calibrate, calc get / calc set: three-point calibration one step per call,
 // and the A+B / A-B calculation settings.
 #include "cli/cli_context.h"
+#include "cli/json_output.h"
 #include "cli/online_session.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
@@ -81,7 +82,11 @@ int runCalcGet(CliContext& ctx)
             status = kExitFailed;
             continue;
         }
-        std::cout << id << " " << (mode >= 0 && mode <= 2 ? kModeNames[mode] : "?") << " " << partner << "\n";
+        const char* name = mode >= 0 && mode <= 2 ? kModeNames[mode] : "?";
+        if (ctx.options.json)
+            std::cout << calculationJson(id, name, partner) << "\n";
+        else
+            std::cout << id << " " << name << " " << partner << "\n";
     }
     return status;
 }
@@ -166,6 +171,7 @@ void addCalibrationCommands(CLI::App& app, CliContext& ctx)
     auto* calc = app.add_subcommand("calc", "A+B / A-B calculation settings");
     calc->require_subcommand(1);
     auto* get = calc->add_subcommand("get", "Each connected controller's calculation: ID, type, partner");
+    addJsonFlag(*get, ctx);
     get->callback([&ctx] { ctx.action = [&ctx] { return runCalcGet(ctx); }; });
     auto args = std::make_shared<CalcArgs>();
     auto* set = calc->add_subcommand("set", "Clear every calculation, then write the entries");

@@ -31,6 +31,7 @@ struct CliOptions {
     int timeoutIndex = 2;
     int bcc = 0;
     bool demo = false;
+    bool json = false; // --json of the subcommand: JSON lines instead of text
 };
 
 class CliContext {

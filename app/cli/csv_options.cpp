@@ -1,5 +1,6 @@
 #include "cli/csv_options.h"
 
+#include "settings/settings_model.h"
 #include "window/dialog_rules.h"
 
 namespace tavimo::cli {
@@ -29,6 +30,14 @@ CsvChoice csvChoice(const files::AppConfig& config, const CsvOptions& options)
     if (options.decimal == "period") c.format.decimalIndex = 0;
     if (options.decimal == "comma") c.format.decimalIndex = 1;
     return c;
+}
+
+CsvChoice configuredCsvChoice(const CsvOptions& options)
+{
+    files::AppConfig config;
+    settings::SettingsModel unused;
+    files::loadAppConfig(files::appConfigPath(), config, unused);
+    return csvChoice(config, options);
 }
 
 } // namespace tavimo::cli

@@ -29,5 +29,7 @@ struct CsvChoice {
 // The options over the configuration's LANGUAGE, CSV_SEPARATOR and
 // DECIMAL_SEPARATOR.
 CsvChoice csvChoice(const files::AppConfig& config, const CsvOptions& options);
+// The same over the configuration file as it is on disk.
+CsvChoice configuredCsvChoice(const CsvOptions& options);
 
 } // namespace tavimo::cli

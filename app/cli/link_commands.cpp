@@ -1,5 +1,6 @@
 // ports, scan, get, set: the line and single controller commands.
 #include "cli/cli_context.h"
+#include "cli/json_output.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_reporter.h"
 
@@ -84,7 +85,10 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
             for (const auto& c : result.found) {
                 char version[32];
                 std::snprintf(version, sizeof version, "%.2f", c.version);
-                std::cout << c.id << " " << headName(c.headType) << " " << c.controllerCode << " " << version << "\n";
+                if (ctx.options.json)
+                    std::cout << scanJson(c, headName(c.headType)) << "\n";
+                else
+                    std::cout << c.id << " " << headName(c.headType) << " " << c.controllerCode << " " << version << "\n";
             }
             return kExitOk;
         };
@@ -96,6 +100,8 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
     getCmd->add_option("args", get->values, "Extra read arguments (RBB: first second)");
     getCmd->add_option("--id", get->id, "Controller ID")->required()->check(CLI::Range(0, 7));
     getCmd->add_option("--selector", get->selector, "Read selector (BN, LO, GD, SD/SV)");
+    addJsonFlag(*scan, ctx);
+    addJsonFlag(*getCmd, ctx);
     getCmd->add_option("--repeat", get->repeat, "Read N times, one line each")->check(CLI::Range(1, 100000000));
     getCmd->callback([&ctx, get] {
         ctx.action = [&ctx, get] {
@@ -103,7 +109,10 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
             for (int i = 0; i < get->repeat; ++i) {
                 auto r = link::getCommand(ctx.commands(), get->mnemonic, get->id, get->selector, get->values, true);
                 if (r.outcome != link::RegistryOutcome::Ok) return report(r, get->mnemonic, ctx);
-                std::cout << link::formatValues(r.values) << "\n";
+                if (ctx.options.json)
+                    std::cout << valuesJson(get->mnemonic, get->id, r.values) << "\n";
+                else
+                    std::cout << link::formatValues(r.values) << "\n";
             }
             return kExitOk;
         };

@@ -6,14 +6,16 @@
 // watch says so and ends with a failure status; with --reconnect it marks
 // the lines lost and reopens the port instead (watch_reconnect).
 #include "cli/cli_context.h"
+#include "cli/json_output.h"
 #include "cli/online_session.h"
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
+#include "cli/watch_output.h"
 #include "cli/watch_reconnect.h"
+#include "cli/watch_sinks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <iostream>
 #include <mutex>
@@ -32,60 +34,8 @@ struct WatchArgs {
     long long count = 0; // 0: until interrupted
     std::string screen = "measure";
     WatchLineOptions line;
+    SinkArgs sinks;
 };
-
-std::string fixed(double value, int decimals)
-{
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return ec == std::errc() ? std::string(buf, end) : "0";
-}
-
-const char* judgement(bool hi, bool go, bool lo, bool alarm)
-{
-    if (alarm) return "ALARM";
-    if (hi) return "HI";
-    if (lo) return "LO";
-    if (go) return "GO";
-    return "-";
-}
-
-struct Reading {
-    bool answered = false;
-    double value = 0;
-    bool hi = false, go = false, lo = false, alarm = false;
-};
-
-using Readings = std::array<Reading, link::kMaxControllers>;
-
-// The measured-value screen's tick: the snapshot under its lock; a tick
-// without the lock shows nothing.
-bool readMeasured(measure::SharedData& shared, Readings& out)
-{
-    std::unique_lock lock(shared.measureLock, std::defer_lock);
-    if (!lock.try_lock_for(measure::kDataLockWait)) return false;
-    for (std::size_t id = 0; id < out.size(); ++id) {
-        const auto& m = shared.snapshot.controllers[id];
-        out[id] = {m.answered, m.value, m.hi, m.go, m.lo, m.alarm};
-    }
-    return true;
-}
-
-// The waveform screen's tick: the newest record of the live block, which is
-// then consumed so that the worker can go on filling it.
-bool readWaveform(measure::SharedData& shared, Readings& out)
-{
-    std::unique_lock lock(shared.waveLock, std::defer_lock);
-    if (!lock.try_lock_for(measure::kDataLockWait)) return false;
-    if (shared.liveCount <= 0 || shared.liveCount > measure::kWaveRecordsPerBlock) return false;
-    const auto& rec = shared.liveBlock.records[static_cast<std::size_t>(shared.liveCount - 1)];
-    for (std::size_t id = 0; id < out.size(); ++id) {
-        const auto& s = rec.slot[id];
-        out[id] = {shared.newestAnswered[id], s.value, s.hi != 0, s.go != 0, s.lo != 0, s.alarm != 0};
-    }
-    shared.liveCount = 0;
-    return true;
-}
 
 // Why the line counts as dead, or nothing. `sinceMs`: when watching began.
 std::optional<std::string> deadLine(const measure::LineHealth& line, long long sinceMs, const std::string& portError)
@@ -107,9 +57,12 @@ void setCollect(measure::SharedData& shared, bool on)
 int runWatch(CliContext& ctx, const WatchArgs& a)
 {
     useCliLanguage();
+    WatchSinks liveSinks;
+    if (!liveSinks.prepare(a.sinks, ctx.options.json)) return kExitFailed;
     TerminalOperator op;
     OnlineSession session(ctx, op);
     if (!session.goOnline()) return kExitFailed;
+    liveSinks.online(session);
     const bool wave = a.screen == "wave";
     auto& shared = session.shared();
     const auto& active = session.active();
@@ -124,10 +77,10 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     // The columns stay those of the first scan, also after a reconnect.
     std::vector<int> ids;
     for (int i = 0; i < active.activeCount(); ++i) ids.push_back(active.activeId(i));
-    std::cout << "time_s";
-    for (int id : ids) std::cout << ",ID" << id << "_value,ID" << id << "_judgement";
-    if (a.line.reconnect) std::cout << ",status";
-    std::cout << "\n" << std::flush;
+    const WatchOutput output(ctx.options.json, a.line.reconnect);
+    sinks::LiveTick tick;
+    tick.ids = ids;
+    output.header(std::cout, tick);
 
     GracefulStop stopScope;
     WatchLine keeper(ctx, session, a.line);
@@ -152,26 +105,26 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
             next = std::chrono::steady_clock::now() + kTick;
         }
         const bool lost = state == WatchLine::Tick::Lost;
-        Readings r;
-        if (!lost && !(wave ? readWaveform(shared, r) : readMeasured(shared, r))) continue;
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout << fixed(t, 1);
-        for (int id : ids) {
-            const Reading& x = r[static_cast<std::size_t>(id)];
-            if (x.answered && active.isActive(id))
-                std::cout << "," << fixed(x.value, 4) << "," << judgement(x.hi, x.go, x.lo, x.alarm);
-            else
-                std::cout << ",,-";
+        if (lost) {
+            tick.readings.fill(sinks::LiveReading{});
+            tick.time = std::chrono::system_clock::now();
+        } else if (!(wave ? sinks::readWaveformTick(shared, active, tick) : sinks::readMeasuredTick(shared, active, tick))) {
+            continue;
         }
-        if (keeper.reconnecting()) std::cout << "," << (lost ? WatchLine::kLostWord : WatchLine::kLiveWord);
-        std::cout << "\n" << std::flush;
+        tick.ids = ids;
+        for (int id : ids)
+            if (!active.isActive(id)) tick.readings[static_cast<std::size_t>(id)].answered = false;
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        output.line(std::cout, tick, t, lost ? WatchLine::kLostWord : WatchLine::kLiveWord);
+        liveSinks.tick(tick);
         ++lines;
     }
     shared.screenMode = 0;
     if (wave) setCollect(shared, false);
+    const bool whole = liveSinks.finish(std::cout, std::cerr);
     const bool offline = session.goOffline() == 0;
     keeper.finish();
-    return offline && !op.terminated() && !dead ? kExitOk : kExitFailed;
+    return offline && !op.terminated() && !dead && whole ? kExitOk : kExitFailed;
 }
 
 } // namespace
@@ -184,6 +137,8 @@ void addWatchCommands(CLI::App& app, CliContext& ctx)
     watch->add_option("--screen", w->screen, "What the worker polls: measure (values) or wave (waveform samples)")
         ->check(CLI::IsMember({"measure", "wave"}));
     addWatchLineOptions(*watch, w->line);
+    addSinkOptions(*watch, w->sinks);
+    addJsonFlag(*watch, ctx);
     watch->callback([&ctx, w] { ctx.action = [&ctx, w] { return runWatch(ctx, *w); }; });
 }
 

@@ -44,10 +44,7 @@ struct ConvertArgs {
 // Language and CSV settings from the options, else from the configuration.
 CsvChoice csvChoice(const CsvArgs& a)
 {
-    files::AppConfig config;
-    settings::SettingsModel unused;
-    files::loadAppConfig(files::appConfigPath(), config, unused);
-    return cli::csvChoice(config, a.options);
+    return configuredCsvChoice(a.options);
 }
 
 bool reportFile(waveform::WaveFileError e, const std::string& path, const std::string& detail)

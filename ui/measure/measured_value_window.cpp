@@ -4,7 +4,9 @@
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
 #include "ui/main_window.h"
+#include "ui/measure/live_data_panel.h"
 #include "ui/measure/value_panel.h"
+#include "ui/publish_switch.h"
 #include "ui/qt_text.h"
 #include "ui/screen_texts.h"
 #include "window/checks_publisher.h"
@@ -13,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -53,6 +56,8 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
         panels_[static_cast<std::size_t>(id)]->hide();
     }
     group_ = buildButtons();
+    liveData_ = new LiveDataPanel(main_.session(), main_.findChild<PublishSwitch*>("PublishSwitch"), this);
+    liveData_->showMessage = [this](const QString& text) { main_.op().message(text); };
     applyScreenTexts(this, shell::form::kMeasuredValues);
     for (ValuePanel* p : panels_) p->keepTexts();
     placePanels();
@@ -60,6 +65,8 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     timer1_.setInterval(kTickMs);
     connect(&timer1_, &QTimer::timeout, this, &TForm2::Timer1Timer);
     connect(&main_, &TForm1::checksChanged, this, &TForm2::applyChecks);
+    connect(&main_, &TForm1::batchSendFinished, this, [this] { readLimits(); });
+    connect(liveData_, &LiveDataPanel::resized, this, [this] { placePanels(); });
 }
 
 TForm2::~TForm2() { timer1_.stop(); }
@@ -106,7 +113,15 @@ void TForm2::placePanels()
     }
     const int groupHeight = group_->sizeHint().height();
     group_->setGeometry(margin, layout.groupTop * kPanelScale, width - 2 * margin, groupHeight);
-    setFixedSize(width, layout.groupTop * kPanelScale + groupHeight + margin);
+    const int liveTop = layout.groupTop * kPanelScale + groupHeight + margin;
+    // The statistics table scrolls rather than take the window off the screen.
+    const QScreen* where = screen();
+    const int screenHeight = where ? where->availableGeometry().height() : 768;
+    const int rowHeight = liveData_->recordButton()->sizeHint().height() + 3 * margin;
+    liveData_->showControllers(screenHeight - liveTop - rowHeight - 4 * margin);
+    const int liveHeight = liveData_->sizeHint().height();
+    liveData_->setGeometry(margin, liveTop, width - 2 * margin, liveHeight);
+    setFixedSize(width, liveTop + liveHeight + margin);
 }
 
 void TForm2::showEvent(QShowEvent* event)
@@ -115,7 +130,21 @@ void TForm2::showEvent(QShowEvent* event)
     window::publishChecks(main_.session().shared, main_.state().checks());
     applyChecks();
     Timer1Timer();
-    if (main_.session().active.online()) timer1_.start();
+    if (main_.session().active.online()) {
+        readLimits();
+        timer1_.start();
+    }
+}
+
+void TForm2::readLimits()
+{
+    try {
+        BusyGuard busy({&main_}, [this] { main_.applyEnablingRules(); });
+        liveData_->readLimits(main_.session().operationContext(main_.op()));
+    } catch (...) {
+        main_.op().message(msgText(shell::Msg::ProgramError));
+        main_.fatalExit();
+    }
 }
 
 void TForm2::closeEvent(QCloseEvent* event)
@@ -138,6 +167,7 @@ void TForm2::Timer1Timer()
         if (!views) return; // the worker holds the lock: the next tick shows it
         for (const measure::PanelView& v : *views)
             if (v.id >= 0 && v.id < 8 && panel(v.id)->isVisibleTo(this)) panel(v.id)->showView(v);
+        liveData_->tick();
     } catch (...) {
         timer1_.stop();
         main_.fatalExit();

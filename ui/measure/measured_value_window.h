@@ -3,6 +3,7 @@
 // polling worker published, and the six actions (display unit, teaching,
 // zero set) on the controllers checked in the main window. Created by the
 // main window's screen switch while online; the user cannot close it.
+// Below the buttons, the live-data row (recording, statistics, publishing).
 #pragma once
 
 #include "measure/measured_value_screen.h"
@@ -19,6 +20,7 @@ namespace tavimo::ui {
 
 class TForm1;
 class ValuePanel;
+class LiveDataPanel;
 
 class TForm2 : public QWidget {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     ValuePanel* panel(int id) const { return panels_[static_cast<std::size_t>(id)]; }
     QGroupBox* buttonGroup() const { return group_; }
     QTimer& timer() { return timer1_; }
+    LiveDataPanel* liveData() const { return liveData_; }
 
     // One display tick (Timer1).
     void Timer1Timer();
@@ -36,6 +39,8 @@ public:
     void runAction(measure::MeasureAction action);
     // The value and "V" labels follow the main window's check boxes.
     void applyChecks();
+    // The judgement limits of the statistics (on opening, after a send).
+    void readLimits();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,6 +55,7 @@ private:
     std::array<ValuePanel*, 8> panels_{};
     std::array<QPushButton*, 6> buttons_{};
     QGroupBox* group_ = nullptr;
+    LiveDataPanel* liveData_ = nullptr; // recording, statistics, publishing
     QTimer timer1_;
 };
 

@@ -1,0 +1,121 @@
+#include "cli/watch_sinks.h"
+
+#include "cli/stats_table.h"
+
+#include "sinks/judgement_limits.h"
+
+#include <iostream>
+
+namespace tavimo::cli {
+
+namespace {
+
+constexpr auto kFirstConnectWait = std::chrono::seconds(2);
+
+} // namespace
+
+void addSinkOptions(CLI::App& watch, SinkArgs& a)
+{
+    watch.add_option("--out", a.out, "Also record every line to this CSV file (appended to)");
+    watch.add_option("--encoding", a.encoding, "Encoding of the recording: utf8 (default) or cp932")
+        ->check(CLI::IsMember({"utf8", "cp932"}));
+    watch.add_option("--rotate", a.rotate, "A new recording file: hourly, daily or every SIZE megabytes");
+    addCsvOptions(watch, a.csv);
+    watch.add_option("--publish", a.publish, "Publish every value to an MQTT broker: mqtt://HOST[:PORT]/PREFIX");
+    watch.add_flag("--stats", a.stats, "Print the statistics per controller at the end (also on Ctrl-C)");
+    watch.add_option("--stats-last", a.statsLast, "Statistics over the newest N values only (default: all)");
+}
+
+bool WatchSinks::prepare(const SinkArgs& a, bool json)
+{
+    args_ = a;
+    json_ = json;
+    if (!a.out.empty()) {
+        sinks::RecorderOptions o;
+        o.path = a.out;
+        o.encoding = a.encoding == "cp932" ? sinks::RecordEncoding::Cp932 : sinks::RecordEncoding::Utf8;
+        const CsvChoice csv = configuredCsvChoice(a.csv);
+        o.language = csv.language;
+        o.format = csv.format;
+        if (!a.rotate.empty()) {
+            const auto r = sinks::parseRotation(a.rotate);
+            if (!r) {
+                std::cerr << "tavimo-cli: --rotate: hourly, daily or a size in megabytes, not " << a.rotate << "\n";
+                return false;
+            }
+            o.rotation = *r;
+        }
+        const std::filesystem::path parent = std::filesystem::path(a.out).parent_path();
+        std::error_code ec;
+        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+            std::cerr << "tavimo-cli: " << a.out << ": no such folder\n";
+            return false;
+        }
+        sinks_.startRecording(o);
+    }
+    if (!a.publish.empty()) {
+        const auto target = sinks::parseMqttUrl(a.publish);
+        if (!target) {
+            std::cerr << "tavimo-cli: --publish: expected mqtt://HOST[:PORT]/PREFIX, not " << a.publish << "\n";
+            return false;
+        }
+        std::string error;
+        if (!sinks_.startPublishing(*target, error)) {
+            std::cerr << "tavimo-cli: " << error << "\n";
+            return false;
+        }
+        sinks_.publisher()->waitConnected(kFirstConnectWait);
+    }
+    if (a.stats) sinks_.startStats(a.statsLast);
+    return true;
+}
+
+void WatchSinks::online(OnlineSession& session)
+{
+    if (!sinks_.stats()) return;
+    auto ctx = session.context();
+    if (!sinks::readJudgementLimits(ctx, *sinks_.stats()))
+        std::cerr << "tavimo-cli: the judgement limits could not be read: no Cp / Cpk\n";
+}
+
+void WatchSinks::tick(const sinks::LiveTick& tick)
+{
+    if (!sinks_.tick(tick) && sinks_.recorder()->error() != lastError_) {
+        lastError_ = sinks_.recorder()->error();
+        std::cerr << "tavimo-cli: recording: " << lastError_ << "\n";
+    }
+    if (auto* publisher = sinks_.publisher()) {
+        const bool connected = publisher->counts().connected;
+        if (connected != brokerConnected_) {
+            const auto& t = publisher->target();
+            std::cerr << "tavimo-cli: MQTT: " << (connected ? "connected to " : "lost the broker ") << t.host << ":"
+                      << t.port << (connected ? "" : "; messages are dropped until it is back") << "\n";
+            brokerConnected_ = connected;
+        }
+    }
+    last_ = tick;
+}
+
+bool WatchSinks::finish(std::ostream& out, std::ostream& err)
+{
+    bool whole = true;
+    if (auto* stats = sinks_.stats()) printStatsTable(out, *stats, last_, json_);
+    if (auto* recorder = sinks_.recorder()) {
+        recorder->close();
+        err << "tavimo-cli: " << recorder->linesWritten() << " lines recorded";
+        if (!recorder->currentFile().empty()) err << " (last file " << recorder->currentFile().string() << ")";
+        if (recorder->linesLost() > 0) {
+            err << ", " << recorder->linesLost() << " lines lost";
+            whole = false;
+        }
+        err << "\n";
+    }
+    if (auto* publisher = sinks_.publisher()) {
+        publisher->stop();
+        const auto c = publisher->counts();
+        err << "tavimo-cli: MQTT: " << c.sent << " messages published, " << c.dropped << " dropped\n";
+    }
+    return whole;
+}
+
+} // namespace tavimo::cli

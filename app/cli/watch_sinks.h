@@ -1,0 +1,54 @@
+// The live data sinks watch can switch on: --out (a CSV recording, with
+// --encoding and --rotate and the CSV options), --publish (an MQTT broker)
+// and --stats (a statistics table at the end, also after Ctrl-C). Each tick
+// read by watch is handed to every sink that is on; none of them runs on the
+// polling worker.
+#pragma once
+
+#include "cli/csv_options.h"
+#include "cli/online_session.h"
+
+#include "sinks/live_sinks.h"
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace tavimo::cli {
+
+struct SinkArgs {
+    std::string out;
+    std::string encoding = "utf8";
+    std::string rotate;
+    CsvOptions csv;
+    std::string publish;
+    bool stats = false;
+    std::size_t statsLast = 0; // 0: since the start
+};
+
+void addSinkOptions(CLI::App& watch, SinkArgs& args);
+
+class WatchSinks {
+public:
+    // Checks the options and opens what needs opening before going online;
+    // false after saying why.
+    bool prepare(const SinkArgs& args, bool json);
+    // Online: the judgement limits for the statistics.
+    void online(OnlineSession& session);
+    void tick(const sinks::LiveTick& tick);
+    // The statistics table on standard output, the counts of the recording
+    // and of the publishing on standard error. False when a sink lost data.
+    bool finish(std::ostream& out, std::ostream& err);
+
+private:
+    SinkArgs args_;
+    bool json_ = false; // the statistics as JSON lines
+    sinks::LiveSinks sinks_;
+    sinks::LiveTick last_;
+    std::string lastError_;
+    bool brokerConnected_ = false;
+};
+
+} // namespace tavimo::cli

@@ -1,0 +1,75 @@
+#include "sinks/controller_stats.h"
+
+#include <algorithm>
+
+namespace tavimo::sinks {
+
+namespace {
+
+void count(JudgementCounts& c, Judgement j, int step)
+{
+    auto bump = [step](std::size_t& n) { n = static_cast<std::size_t>(static_cast<long long>(n) + step); };
+    if (j == Judgement::Hi) bump(c.hi);
+    if (j == Judgement::Go) bump(c.go);
+    if (j == Judgement::Lo) bump(c.lo);
+}
+
+} // namespace
+
+std::optional<Capability> capability(const RunningStats& stats, const Limits& limits)
+{
+    const double s = stats.stddev();
+    if (!(s > 0) || !(limits.upper > limits.lower)) return std::nullopt;
+    const double mean = stats.mean();
+    return Capability{(limits.upper - limits.lower) / (6 * s), std::min(limits.upper - mean, mean - limits.lower) / (3 * s)};
+}
+
+void ControllerStats::add(const LiveReading& r)
+{
+    if (!r.answered || r.judgement == Judgement::Alarm) return;
+    values_.add(r.value);
+    count(counts_, r.judgement, +1);
+    if (values_.window() == 0) return;
+    recent_.push_back(r.judgement);
+    if (recent_.size() > values_.window()) {
+        count(counts_, recent_.front(), -1);
+        recent_.pop_front();
+    }
+}
+
+void ControllerStats::reset()
+{
+    values_.reset();
+    counts_ = {};
+    recent_.clear();
+}
+
+LiveStats::LiveStats(std::size_t window)
+{
+    stats_.fill(ControllerStats(window));
+}
+
+void LiveStats::add(const LiveTick& tick)
+{
+    for (int id : tick.ids)
+        if (id >= 0 && id < 8) stats_[static_cast<std::size_t>(id)].add(tick.at(id));
+}
+
+void LiveStats::reset()
+{
+    for (auto& s : stats_) s.reset();
+}
+
+void LiveStats::setLimits(int id, std::optional<Limits> limits)
+{
+    if (id >= 0 && id < 8) limits_[static_cast<std::size_t>(id)] = limits;
+}
+
+std::optional<Capability> LiveStats::capabilityOf(int id) const
+{
+    const auto& l = limits(id);
+    if (!l) return std::nullopt;
+    return capability(at(id).values(), *l);
+}
+
+} // namespace tavimo::sinks

@@ -1,0 +1,70 @@
+// The process statistics of the connected controllers: per controller the
+// running statistics of its answered values, the process capability Cp / Cpk
+// against the judgement limits in force, and how often each judgement came.
+#pragma once
+
+#include "sinks/live_tick.h"
+#include "sinks/running_stats.h"
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <optional>
+
+namespace tavimo::sinks {
+
+struct Limits {
+    double upper = 0;
+    double lower = 0;
+};
+
+struct Capability {
+    double cp = 0;
+    double cpk = 0;
+};
+
+// Cp = (upper - lower) / 6s, Cpk = min(upper - mean, mean - lower) / 3s;
+// nothing without a spread (s = 0) or with an upper limit not above the lower.
+std::optional<Capability> capability(const RunningStats& stats, const Limits& limits);
+
+struct JudgementCounts {
+    std::size_t hi = 0, go = 0, lo = 0;
+};
+
+class ControllerStats {
+public:
+    explicit ControllerStats(std::size_t window = 0) : values_(window) {}
+
+    // An answered value without an alarm counts; its judgement counts too.
+    void add(const LiveReading& r);
+    void reset();
+
+    const RunningStats& values() const { return values_; }
+    const JudgementCounts& judgements() const { return counts_; }
+
+private:
+    RunningStats values_;
+    JudgementCounts counts_;
+    std::deque<Judgement> recent_; // window only: the judgements in it
+};
+
+// Every controller ID's statistics, fed tick by tick.
+class LiveStats {
+public:
+    explicit LiveStats(std::size_t window = 0);
+
+    void add(const LiveTick& tick);
+    void reset();
+    // The limits read from a controller (after going online, after a send).
+    void setLimits(int id, std::optional<Limits> limits);
+
+    const ControllerStats& at(int id) const { return stats_[static_cast<std::size_t>(id)]; }
+    const std::optional<Limits>& limits(int id) const { return limits_[static_cast<std::size_t>(id)]; }
+    std::optional<Capability> capabilityOf(int id) const;
+
+private:
+    std::array<ControllerStats, 8> stats_;
+    std::array<std::optional<Limits>, 8> limits_{};
+};
+
+} // namespace tavimo::sinks

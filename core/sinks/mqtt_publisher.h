@@ -1,0 +1,90 @@
+// Publishing live values to an MQTT broker (libmosquitto): per tick one JSON
+// message per connected controller to PREFIX/ID<n>, and PREFIX/status
+// "online" (retained) while connected, with "offline" as the last will and
+// at a clean end. The tick's thread only puts messages into a bounded queue;
+// a thread of the publisher sends them. A full queue or a broker that is not
+// connected drops messages and counts them; the client reconnects by itself.
+#pragma once
+
+#include "sinks/live_tick.h"
+#include "sinks/mqtt_target.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct mosquitto;
+
+namespace tavimo::sinks {
+
+inline constexpr std::size_t kMqttQueueLimit = 1000;
+
+// The JSON message of one controller in a tick:
+// {"time":"2026-12-12T08:15:30.125+09:00","id":0,"value":0.1234,"unit":"mm","judgement":"GO"};
+// a controller that did not answer has "value":null and "judgement":"-".
+std::string mqttMessage(const LiveTick& tick, int id);
+
+struct MqttCounts {
+    std::uint64_t sent = 0;    // handed to the connection
+    std::uint64_t dropped = 0; // lost: queue full, or no connection
+    bool connected = false;
+};
+
+class MqttPublisher {
+public:
+    explicit MqttPublisher(MqttTarget target, std::size_t queueLimit = kMqttQueueLimit);
+    ~MqttPublisher(); // stop()
+    MqttPublisher(const MqttPublisher&) = delete;
+    MqttPublisher& operator=(const MqttPublisher&) = delete;
+
+    // Creates the client and begins connecting (an unreachable broker is
+    // retried in the background). False with a message only when the client
+    // cannot be made at all.
+    bool start(std::string& error);
+    // Sends what is queued (for at most 2 s), publishes "offline" and
+    // disconnects.
+    void stop();
+
+    // Waits at most `limit` for the first connection (before polling
+    // starts, so that the first ticks are not dropped); true when connected.
+    bool waitConnected(std::chrono::milliseconds limit);
+
+    // Never waits for the network.
+    void publishTick(const LiveTick& tick);
+
+    MqttCounts counts() const;
+    const MqttTarget& target() const { return target_; }
+
+private:
+    struct Message {
+        std::string topic, payload;
+    };
+    void enqueue(Message m);
+    void sendLoop();
+    bool sendNow(const std::string& topic, const std::string& payload, int qos, bool retain, int* mid);
+    static void onConnect(mosquitto*, void* self, int rc);
+    static void onDisconnect(mosquitto*, void* self, int rc);
+    static void onPublish(mosquitto*, void* self, int mid);
+
+    MqttTarget target_;
+    std::size_t queueLimit_;
+    mosquitto* client_ = nullptr;
+    bool loopStarted_ = false;
+    std::thread sender_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable published_;
+    std::deque<Message> queue_;
+    bool stopping_ = false;
+    int lastPublishedMid_ = 0;
+    std::atomic<std::uint64_t> sent_{0}, dropped_{0}, inFlight_{0};
+    std::atomic<bool> connected_{false};
+};
+
+} // namespace tavimo::sinks

@@ -1,0 +1,14 @@
+#include "sinks/reading_json.h"
+
+namespace tavimo::sinks {
+
+void addReading(JsonObject& o, const LiveTick& tick, int id)
+{
+    const LiveReading& r = tick.at(id);
+    o.add("id", id);
+    if (r.answered) o.add("value", r.value, 4);
+    else o.addNull("value");
+    o.add("unit", r.volt ? "V" : "mm").add("judgement", r.answered ? judgementText(r.judgement) : "-");
+}
+
+} // namespace tavimo::sinks

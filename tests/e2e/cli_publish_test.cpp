@@ -1,0 +1,164 @@
+// tavimo-cli watch --publish against a real Mosquitto broker on loopback and
+// the simulator on a real pty: every tick's values arrive as JSON equal to
+// what the controllers hold, the retained status is "online" while watch
+// runs and its last will "offline" after a kill, and a broker that goes away
+// mid-run costs dropped messages, never the watch.
+#include "../core/files/temp_folder.h"
+#include "mqtt_broker.h"
+#include "known_values.h"
+#include "run_program.h"
+#include "sim/simulator.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using tavimo::files::testing::readAll;
+using tavimo::files::testing::TempFolder;
+using tavimo::testkit::MqttBroker;
+using tavimo::testkit::runProgram;
+using tavimo::testkit::StartedProgram;
+using namespace std::chrono_literals;
+
+constexpr const char* kSub = "/usr/bin/mosquitto_sub";
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+class CliPublish : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        ASSERT_TRUE(broker_.start());
+        ASSERT_TRUE(sim_.start());
+        tavimo::testkit::holdKnownValues(sim_);
+    }
+
+    std::vector<std::string> watch(std::vector<std::string> more) const
+    {
+        std::vector<std::string> a{"--port", sim_.portPath(), "watch", "--publish", broker_.url("plant/line1")};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+
+    // The retained status as a new subscriber gets it.
+    std::string status() const
+    {
+        const auto r = runProgram(kSub, {"-h", "127.0.0.1", "-p", std::to_string(broker_.port()), "-t",
+                                         "plant/line1/status", "-C", "1", "-W", "10"});
+        return r.out;
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    TempFolder folder_;
+    MqttBroker broker_{folder_.path(), tavimo::testkit::freeLoopbackPort()};
+    tavimo::sim::Simulator sim_{tavimo::sim::SimulatorOptions{{0, 3}}};
+};
+
+TEST_F(CliPublish, EveryTickArrivesAsJsonWithTheControllersValues)
+{
+    StartedProgram sub(kSub, {"-h", "127.0.0.1", "-p", std::to_string(broker_.port()), "-t", "plant/line1/#", "-v"},
+                       path("sub.txt"), path("sub-err.txt"));
+    // Subscribed once a marker published now arrives.
+    for (int i = 0; i < 500 && readAll(path("sub.txt")).find("plant/line1/ready") == std::string::npos; ++i) {
+        if (i % 50 == 0)
+            runProgram("/usr/bin/mosquitto_pub",
+                       {"-h", "127.0.0.1", "-p", std::to_string(broker_.port()), "-t", "plant/line1/ready", "-m", "x"});
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto r = runProgram(TAVIMO_CLI, watch({"--count", "20"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("MQTT: 40 messages published, 0 dropped"), std::string::npos) << r.err;
+    // The clean end leaves "offline" as the last status message.
+    for (int i = 0; i < 500 && readAll(path("sub.txt")).find("status offline") == std::string::npos; ++i)
+        std::this_thread::sleep_for(10ms);
+    sub.signal(SIGTERM);
+    sub.wait(10);
+
+    std::map<std::string, std::vector<nlohmann::json>> byTopic;
+    std::vector<std::string> statuses;
+    for (const auto& l : lines(readAll(path("sub.txt")))) {
+        const auto space = l.find(' ');
+        const std::string topic = l.substr(0, space), payload = l.substr(space + 1);
+        if (topic == "plant/line1/status") statuses.push_back(payload);
+        else if (topic != "plant/line1/ready") byTopic[topic].push_back(nlohmann::json::parse(payload));
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"online", "offline"}));
+    ASSERT_EQ(byTopic.size(), 2u);
+    const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)");
+    for (const auto& [topic, id, value, judgement] :
+         {std::tuple{"plant/line1/ID0", 0, 0.3456, "GO"}, std::tuple{"plant/line1/ID3", 3, 0.6543, "HI"}}) {
+        SCOPED_TRACE(topic);
+        const auto& messages = byTopic[topic];
+        ASSERT_EQ(messages.size(), 20u);
+        std::string previous;
+        for (const auto& m : messages) {
+            EXPECT_EQ(m.size(), 5u) << m.dump();
+            EXPECT_EQ(m.at("id"), id);
+            EXPECT_DOUBLE_EQ(m.at("value").get<double>(), value);
+            EXPECT_EQ(m.at("unit"), "mm");
+            EXPECT_EQ(m.at("judgement"), judgement);
+            const std::string t = m.at("time");
+            EXPECT_TRUE(std::regex_match(t, time)) << t;
+            EXPECT_LT(previous, t);
+            previous = t;
+        }
+    }
+}
+
+TEST_F(CliPublish, RetainedStatusIsOnlineWhileRunningAndTheLastWillOfflineAfterAKill)
+{
+    StartedProgram cli(TAVIMO_CLI, watch({}), path("out.txt"), path("err.txt"));
+    std::string s;
+    for (int i = 0; i < 100 && (s = status()) != "online\n"; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(s, "online\n");
+    cli.signal(SIGKILL);
+    EXPECT_EQ(cli.wait(10), -1);
+    for (int i = 0; i < 100 && (s = status()) != "offline\n"; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(s, "offline\n");
+}
+
+TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
+{
+    StartedProgram cli(TAVIMO_CLI, watch({"--count", "60"}), path("out.txt"), path("err.txt"));
+    // Watching, and publishing: the header and a few ticks are out.
+    for (int i = 0; i < 1000 && lines(readAll(path("out.txt"))).size() < 4; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(status(), "online\n");
+    broker_.stop();
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(broker_.start()); // the same port: the client finds it again by itself
+    EXPECT_EQ(cli.wait(60), 0) << readAll(path("err.txt"));
+    const std::string err = readAll(path("err.txt"));
+    EXPECT_EQ(lines(readAll(path("out.txt"))).size(), 61u); // the header and every tick
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(MQTT: (\d+) messages published, (\d+) dropped)"))) << err;
+    const int published = std::stoi(m[1]), dropped = std::stoi(m[2]);
+    EXPECT_GT(dropped, 0);
+    EXPECT_GT(published, 0);
+    EXPECT_EQ(published + dropped, 120);
+    EXPECT_NE(err.find("lost the broker"), std::string::npos) << err;
+    const auto connected = [&] {
+        int n = 0;
+        for (std::size_t p = 0; (p = err.find("MQTT: connected to", p)) != std::string::npos; ++p) ++n;
+        return n;
+    }();
+    EXPECT_EQ(connected, 2) << err;
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// tavimo-cli watch --out against the simulator on a real pty: the recording
+// has whole lines only whenever the tool is killed, its timestamps increase,
+// a restart appends after cutting a torn last line, a size rotation begins
+// new files each with its header, and the header's bytes are exact in UTF-8
+// and CP932.
+#include "../core/files/temp_folder.h"
+#include "known_values.h"
+#include "run_program.h"
+#include "sim/simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using tavimo::files::testing::readAll;
+using tavimo::files::testing::TempFolder;
+using tavimo::files::testing::writeAll;
+using tavimo::testkit::runProgram;
+using tavimo::testkit::StartedProgram;
+using namespace std::chrono_literals;
+
+// Lines ended by CR LF; `torn` gets whatever follows the last line end.
+std::vector<std::string> crlfLines(const std::string& text, std::string* torn = nullptr)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+        out.push_back(text.substr(from, end - from));
+    if (torn) *torn = text.substr(from);
+    return out;
+}
+
+std::vector<std::string> crlfOrLf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+const std::string kHeader = "time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement";
+// What the two controllers hold: 0.3456 inside the limits, 0.6543 above them.
+const std::regex kLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,0\.3456,GO,0\.6543,HI)");
+
+class CliRecording : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        restartLine();
+    }
+
+    void restartLine()
+    {
+        sim_ = std::make_unique<tavimo::sim::Simulator>(tavimo::sim::SimulatorOptions{{0, 3}});
+        ASSERT_TRUE(sim_->start());
+        tavimo::testkit::holdKnownValues(*sim_);
+    }
+
+    // watch on the simulator; the header in English unless `more` chooses.
+    std::vector<std::string> args(std::vector<std::string> more) const
+    {
+        std::vector<std::string> a{"--port", sim_->portPath(), "watch"};
+        if (std::find(more.begin(), more.end(), "--language") == more.end()) a.insert(a.end(), {"--language", "en"});
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+
+    // Every line of a recording: the header first, then data lines whose
+    // timestamps increase; returns the data lines.
+    std::vector<std::string> checkRecording(const std::string& bytes)
+    {
+        std::string torn;
+        const auto lines = crlfLines(bytes, &torn);
+        EXPECT_EQ(torn, "") << "a partial last line";
+        if (lines.empty()) return {};
+        EXPECT_EQ(lines.front(), kHeader);
+        std::vector<std::string> data(lines.begin() + 1, lines.end());
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            EXPECT_TRUE(std::regex_match(data[i], kLine)) << data[i];
+            if (i > 0) {
+                EXPECT_LT(data[i - 1].substr(0, 23), data[i].substr(0, 23)) << "line " << i;
+            }
+        }
+        return data;
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    TempFolder folder_;
+    std::unique_ptr<tavimo::sim::Simulator> sim_;
+};
+
+TEST_F(CliRecording, KilledAtAnyMomentTheFileHoldsWholeLinesAndARestartAppends)
+{
+    const std::string file = path("line.csv");
+    // Each run gets a line of its own: the simulator's pty keeps the killed
+    // tool's exclusive lock and line settings, which a real port would drop
+    // with the tool's last close.
+    std::string before;
+    std::size_t lines = 0;
+    for (const auto delay : {100ms, 700ms, 1300ms, 2300ms, 3100ms}) {
+        SCOPED_TRACE(testing::Message() << "killed after " << delay.count() << " ms");
+        {
+            StartedProgram cli(TAVIMO_CLI, args({"--out", file}), path("out.txt"), path("err.txt"));
+            std::this_thread::sleep_for(delay);
+            cli.signal(SIGKILL);
+            EXPECT_EQ(cli.wait(15), -1) << readAll(path("err.txt"));
+        }
+        restartLine();
+        const std::string after = readAll(file);
+        EXPECT_EQ(after.substr(0, before.size()), before) << "earlier lines changed";
+        const auto data = checkRecording(after);
+        EXPECT_GE(data.size(), lines);
+        lines = data.size();
+        before = after;
+    }
+    EXPECT_GT(lines, 10u);
+
+    // A torn last line, as a power cut leaves it: cut off, then appended to.
+    writeAll(file, before + "2026-12-13T11:4");
+    const auto r = runProgram(TAVIMO_CLI, args({"--count", "5", "--out", file}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string after = readAll(file);
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_EQ(checkRecording(after).size(), lines + 5);
+    EXPECT_NE(r.err.find("5 lines recorded"), std::string::npos) << r.err;
+}
+
+TEST_F(CliRecording, ASizeRotationBeginsNewFilesEachWithItsHeader)
+{
+    // 0.0005 MB = 524 bytes: the header and about seven lines per file.
+    const auto r = runProgram(TAVIMO_CLI, args({"--count", "25", "--out", path("line.csv"), "--rotate", "0.0005"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
+        if (e.path().filename().string().rfind("line-", 0) == 0) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(path("line.csv")));
+    std::vector<std::string> all;
+    const std::regex name(R"(line-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.csv)");
+    for (const auto& n : names) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(std::regex_match(n, name));
+        const std::string bytes = readAll(path(n));
+        const auto data = checkRecording(bytes);
+        EXPECT_FALSE(data.empty());
+        // A file grows past the size by its last line at most.
+        EXPECT_LT(bytes.size() - data.back().size() - 2, 524u);
+        all.insert(all.end(), data.begin(), data.end());
+    }
+    ASSERT_EQ(all.size(), 25u);
+    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].substr(0, 23), all[i].substr(0, 23));
+}
+
+TEST_F(CliRecording, HeadersAreExactInUtf8AndCp932)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string header;
+    } cases[] = {
+        {"English, UTF-8", {"--language", "en"}, kHeader + "\r\n"},
+        {"Japanese, UTF-8", {"--language", "ja", "--encoding", "utf8"},
+         "\xe6\x97\xa5\xe6\x99\x82,ID0 \xe6\xb8\xac\xe5\xae\x9a\xe5\x80\xa4 [mm],ID0 \xe5\x88\xa4\xe5\xae\x9a,"
+         "ID3 \xe6\xb8\xac\xe5\xae\x9a\xe5\x80\xa4 [mm],ID3 \xe5\x88\xa4\xe5\xae\x9a\r\n"},
+        {"Japanese, CP932", {"--language", "ja", "--encoding", "cp932"},
+         "\x93\xfa\x8e\x9e,ID0 \x91\xaa\x92\xe8\x92\x6c [mm],ID0 \x94\xbb\x92\xe8,"
+         "ID3 \x91\xaa\x92\xe8\x92\x6c [mm],ID3 \x94\xbb\x92\xe8\r\n"},
+        {"semicolon and decimal comma", {"--separator", "semicolon", "--decimal", "comma"},
+         "time;ID0 value [mm];ID0 judgement;ID3 value [mm];ID3 judgement\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("h.csv");
+        std::filesystem::remove(file);
+        auto options = c.options;
+        options.insert(options.end(), {"--count", "1", "--out", file});
+        const auto r = runProgram(TAVIMO_CLI, args(options));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string bytes = readAll(file);
+        EXPECT_EQ(bytes.substr(0, c.header.size()), c.header);
+        if (c.what == std::string("semicolon and decimal comma")) {
+            EXPECT_NE(bytes.find(";0,3456;GO;0,6543;HI\r\n"), std::string::npos) << bytes;
+        }
+    }
+}
+
+// watch --stats after Ctrl-C: the table counts exactly the lines printed,
+// with the statistics of the values the controllers hold.
+TEST_F(CliRecording, CtrlCPrintsTheStatisticsOfWhatWasWatched)
+{
+    StartedProgram cli(TAVIMO_CLI, args({"--stats"}), path("out.txt"), path("err.txt"));
+    for (int i = 0; i < 1000 && crlfOrLf(readAll(path("out.txt"))).size() < 8; ++i) std::this_thread::sleep_for(10ms);
+    cli.signal(SIGINT);
+    ASSERT_EQ(cli.wait(15), 0) << readAll(path("err.txt"));
+    const auto out = crlfOrLf(readAll(path("out.txt")));
+    // The header line, the ticks, the table's header and one row per controller.
+    ASSERT_GE(out.size(), 4u);
+    const std::size_t ticks = out.size() - 4;
+    EXPECT_EQ(out[out.size() - 3].substr(0, 14), "ID   unit    c");
+    const std::string count = std::to_string(ticks);
+    const std::string row0 = out[out.size() - 2], row3 = out[out.size() - 1];
+    const std::regex row(R"((\d) +mm +(\d+) +([\d.]+) +([\d.]+) +([\d.]+) +([\d.]+) +(\S+) +(\S+) +(\d+) +(\d+) +(\d+))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(row0, m, row)) << row0;
+    EXPECT_EQ(m[1], "0");
+    EXPECT_EQ(m[2], count);
+    EXPECT_EQ(m[3], "0.3456"); // mean
+    EXPECT_EQ(m[4], "0.0000"); // standard deviation
+    EXPECT_EQ(m[7], "-");      // no spread: no Cp
+    EXPECT_EQ(m[10], count);   // every value GO
+    ASSERT_TRUE(std::regex_match(row3, m, row)) << row3;
+    EXPECT_EQ(m[1], "3");
+    EXPECT_EQ(m[3], "0.6543");
+    EXPECT_EQ(m[9], count); // every value HI
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The measured-value screen's live-data row against the simulator: Record
+// writes the screen's values to the file chosen once (remembered in the
+// configuration, appended to on the next Record), the statistics show what
+// the controllers hold and reset, a screen switch ends the recording with
+// whole lines, and the Publish setting sends every tick to a real broker.
+#include "measure_windows_fixture.h"
+
+#include "../../e2e/known_values.h"
+#include "../../e2e/mqtt_broker.h"
+#include "ui/measure/live_data_panel.h"
+#include "ui/measure/measured_value_window.h"
+#include "ui/publish_switch.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProcess>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+using namespace tavimo;
+using namespace tavimo::ui;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> crlfLines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+        out.push_back(text.substr(from, end - from));
+    return out;
+}
+
+} // namespace
+
+class LiveDataPanelTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testkit::MeasureWindowsFixture> f;
+
+    TForm2* screen() { return qobject_cast<TForm2*>(f->window->openScreen()); }
+    LiveDataPanel* live() { return screen()->liveData(); }
+    QString cell(int row, int column) { return live()->table()->item(row, column)->text(); }
+
+    void openWithKnownValues()
+    {
+        f->openOnline({0, 3}, true);
+        testkit::holdKnownValues(*f->sim);
+        QVERIFY(screen());
+        // The limits are read on opening: open the screen again to read the ones just set.
+        QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
+        QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
+        QVERIFY(screen());
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<testkit::MeasureWindowsFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void recordWritesTheScreensValuesToTheRememberedFile()
+    {
+        openWithKnownValues();
+        const std::string file = f->dir.path().toStdString() + "/line.csv";
+        int asked = 0;
+        live()->chooseFile = [&] {
+            ++asked;
+            return QString::fromStdString(file);
+        };
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QVERIFY(live()->recordButton()->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(live()->sinks().recorder()->linesWritten() >= 5, 10000);
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton); // stop
+        QVERIFY(!live()->recordButton()->isChecked());
+        const auto first = crlfLines(readFile(file));
+        QVERIFY(first.size() >= 6);
+        QCOMPARE(first[0], std::string("time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement"));
+        const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,0\.3456,GO,0\.6543,HI)");
+        for (std::size_t i = 1; i < first.size(); ++i) QVERIFY2(std::regex_match(first[i], line), first[i].c_str());
+        QVERIFY(readFile(f->configPath().string()).find("RECORD_FILE=" + file) != std::string::npos);
+
+        // Record again: the remembered file, appended to, its header once.
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(live()->sinks().recorder()->linesWritten() >= 2, 10000);
+        QVERIFY(live()->recordLabel()->text().contains(QString::fromStdString(file)));
+        // A screen switch closes the screen and ends the recording with whole lines.
+        QTest::mouseClick(f->window->findChild<QToolButton*>("SpeedButton2"), Qt::LeftButton);
+        QVERIFY(!screen());
+        const std::string after = readFile(file);
+        QVERIFY(after.size() > 0 && after.substr(after.size() - 2) == "\r\n");
+        const auto all = crlfLines(after);
+        QVERIFY(all.size() >= first.size() + 2);
+        QVERIFY(std::equal(first.begin(), first.end(), all.begin()));
+        for (std::size_t i = 1; i < all.size(); ++i) QVERIFY2(std::regex_match(all[i], line), all[i].c_str());
+        QTest::qWait(600);
+        QCOMPARE(readFile(file), after);
+    }
+
+    void statisticsShowWhatTheControllersHoldAndReset()
+    {
+        openWithKnownValues();
+        QVERIFY(!live()->table()->isVisibleTo(screen()));
+        const int height = screen()->height();
+        QTest::mouseClick(live()->statsButton(), Qt::LeftButton);
+        QVERIFY(live()->table()->isVisibleTo(screen()));
+        QVERIFY(screen()->height() > height); // the window makes room
+        QTRY_VERIFY_WITH_TIMEOUT(cell(0, 0).toInt() >= 3 && cell(1, 0).toInt() >= 3, 10000);
+        QCOMPARE(live()->table()->verticalHeaderItem(1)->text(), QString("ID3"));
+        QCOMPARE(cell(0, 1), QString("0.3456")); // mean
+        QCOMPARE(cell(0, 2), QString("0.0000")); // no spread
+        QCOMPARE(cell(0, 5), QString("-"));      // so no Cp
+        QCOMPARE(cell(0, 8), cell(0, 0));        // every value GO
+        QCOMPARE(cell(1, 7), cell(1, 0));        // every value HI
+        QCOMPARE(live()->sinks().stats()->limits(3)->upper, 0.5);
+        QCOMPARE(live()->sinks().stats()->limits(3)->lower, 0.2);
+        QTest::mouseClick(live()->findChild<QPushButton*>("StatsResetButton"), Qt::LeftButton);
+        QCOMPARE(cell(0, 0), QString("0"));
+        QCOMPARE(cell(1, 7), QString("0"));
+    }
+
+    void publishSendsEveryTickToTheBroker()
+    {
+        testkit::MqttBroker broker(f->dir.path().toStdString(), testkit::freeLoopbackPort());
+        QVERIFY(broker.start());
+        openWithKnownValues();
+        auto* publish = f->window->findChild<PublishSwitch*>("PublishSwitch");
+        QVERIFY(publish->setTarget("mqtt://127.0.0.1:" + std::to_string(broker.port()), "plant/line2"));
+        QProcess sub;
+        sub.start("/usr/bin/mosquitto_sub", {"-h", "127.0.0.1", "-p", QString::number(broker.port()), "-t",
+                                             "plant/line2/ID3", "-C", "3"});
+        QVERIFY(sub.waitForStarted());
+        QTest::qWait(300); // subscribed
+        f->window->findChild<QAction*>("PublishItem")->trigger();
+        QVERIFY(publish->config().publish);
+        QVERIFY(readFile(f->configPath().string()).find("PUBLISH=1") != std::string::npos);
+        // The event loop runs meanwhile: the screen's ticks publish.
+        QTRY_VERIFY_WITH_TIMEOUT(sub.state() == QProcess::NotRunning, 10000);
+        const QStringList messages = QString::fromUtf8(sub.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(messages.size(), 3);
+        for (const QString& m : messages) {
+            QVERIFY2(m.contains("\"id\":3,\"value\":0.6543,\"unit\":\"mm\",\"judgement\":\"HI\""), qPrintable(m));
+        }
+        f->window->findChild<QAction*>("PublishItem")->trigger(); // off
+        QVERIFY(!live()->sinks().publisher());
+    }
+};
+
+QTEST_MAIN(LiveDataPanelTest)
+#include "live_data_panel_test.moc"

@@ -1,0 +1,190 @@
+#include "ui/measure/live_data_panel.h"
+
+#include "shell/catalog.h"
+#include "sinks/judgement_limits.h"
+#include "sinks/stats_cells.h"
+#include "ui/live_texts.h"
+#include "ui/publish_switch.h"
+#include "ui/qt_text.h"
+#include "window/dialog_rules.h"
+
+#include <QFileDialog>
+
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace tavimo::ui {
+
+LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, QWidget* parent)
+    : QWidget(parent), session_(session), publish_(publish)
+{
+    setObjectName("LiveDataPanel");
+    chooseFile = [this] {
+        return QFileDialog::getSaveFileName(this, liveText(LiveText::Record), QString(), liveText(LiveText::CsvFilter),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
+    };
+    showMessage = [](const QString&) {};
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    record_ = new QPushButton(liveText(LiveText::Record), this);
+    record_->setObjectName("RecordButton");
+    record_->setCheckable(true);
+    choose_ = new QPushButton(liveText(LiveText::ChooseRecordFile), this);
+    choose_->setObjectName("RecordFileButton");
+    label_ = new QLabel(liveText(LiveText::NotRecording), this);
+    label_->setObjectName("RecordLabel");
+    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statsButton_ = new QPushButton(liveText(LiveText::Statistics), this);
+    statsButton_->setObjectName("StatsButton");
+    statsButton_->setCheckable(true);
+    reset_ = new QPushButton(liveText(LiveText::ResetStats), this);
+    reset_->setObjectName("StatsResetButton");
+    row->addWidget(record_);
+    row->addWidget(choose_);
+    row->addWidget(label_, 1);
+    row->addWidget(statsButton_);
+    row->addWidget(reset_);
+    column->addLayout(row);
+    table_ = new QTableWidget(0, sinks::kStatsColumns, this);
+    table_->setObjectName("StatsTable");
+    QStringList headers;
+    for (const char* name : sinks::statsColumnNames()) headers << QString::fromLatin1(name);
+    table_->setHorizontalHeaderLabels(headers);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    column->addWidget(table_);
+    connect(record_, &QPushButton::clicked, this, [this] { toggleRecording(); });
+    connect(choose_, &QPushButton::clicked, this, [this] { chooseRecordFile(); });
+    connect(reset_, &QPushButton::clicked, this, [this] { resetStats(); });
+    connect(statsButton_, &QPushButton::toggled, this, [this](bool on) { showStats(on); });
+    table_->hide();
+    if (publish_) connect(publish_, &PublishSwitch::changed, this, [this] { applyPublish(); });
+    sinks_.startStats();
+    showControllers(0);
+    applyPublish();
+}
+
+LiveDataPanel::~LiveDataPanel() = default;
+
+void LiveDataPanel::showStats(bool on)
+{
+    table_->setVisible(on);
+    statsButton_->setChecked(on);
+    adjustSize();
+    Q_EMIT resized();
+}
+
+void LiveDataPanel::showControllers(int maxTableHeight)
+{
+    maxTableHeight_ = maxTableHeight;
+    const auto& active = session_.active;
+    table_->setRowCount(active.activeCount());
+    QStringList rows;
+    for (int i = 0; i < active.activeCount(); ++i) rows << QStringLiteral("ID%1").arg(active.activeId(i));
+    table_->setVerticalHeaderLabels(rows);
+    const int height = table_->horizontalHeader()->sizeHint().height() +
+                       std::max(1, active.activeCount()) * table_->verticalHeader()->defaultSectionSize() + 4;
+    const int least = table_->horizontalHeader()->sizeHint().height() + 2 * table_->verticalHeader()->defaultSectionSize();
+    table_->setFixedHeight(maxTableHeight_ > 0 ? std::max(least, std::min(height, maxTableHeight_)) : height);
+}
+
+void LiveDataPanel::tick()
+{
+    if (!sinks::readMeasuredTick(session_.shared, session_.active, last_)) return;
+    if (!sinks_.tick(last_) && sinks_.recorder()) {
+        // The line is lost, not the file: stop and say why.
+        const QString why = qs(sinks_.recorder()->error());
+        sinks_.stopRecording();
+        record_->setChecked(false);
+        record_->setText(liveText(LiveText::Record));
+        label_->setText(liveText(LiveText::RecordFailed).arg(why));
+        showMessage(liveText(LiveText::RecordFailed).arg(why));
+    }
+    refresh();
+}
+
+void LiveDataPanel::refresh()
+{
+    if (auto* rec = sinks_.recorder())
+        label_->setText(liveText(LiveText::RecordingLines)
+                            .arg(qs(rec->currentFile().string()))
+                            .arg(static_cast<qulonglong>(rec->linesWritten())));
+    const auto* stats = sinks_.stats();
+    for (int row = 0; row < table_->rowCount() && row < static_cast<int>(last_.ids.size()); ++row) {
+        const auto cells = sinks::statsCells(*stats, last_.ids[static_cast<std::size_t>(row)]);
+        for (int c = 0; c < sinks::kStatsColumns; ++c) {
+            auto* item = table_->item(row, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                table_->setItem(row, c, item);
+            }
+            item->setText(qs(cells[static_cast<std::size_t>(c)]));
+        }
+    }
+}
+
+void LiveDataPanel::readLimits(settings::OperationContext ctx)
+{
+    sinks::readJudgementLimits(ctx, *sinks_.stats());
+}
+
+bool LiveDataPanel::startRecording()
+{
+    std::string file = publish_ ? publish_->config().recordFile : std::string();
+    if (file.empty()) {
+        chooseRecordFile();
+        file = publish_ ? publish_->config().recordFile : std::string();
+        if (file.empty()) return false;
+    }
+    sinks::RecorderOptions o;
+    o.path = file;
+    o.language = shell::Catalog::instance().language();
+    // Files with Japanese text are written in CP932, as the program's other CSV files.
+    o.encoding = o.language == shell::Language::Japanese ? sinks::RecordEncoding::Cp932 : sinks::RecordEncoding::Utf8;
+    const window::CsvChoice csv = window::configuredCsvChoice(session_.config.environment);
+    o.format = {csv.separator, csv.decimal};
+    sinks_.startRecording(o);
+    label_->setText(liveText(LiveText::RecordingLines).arg(qs(file)).arg(0));
+    return true;
+}
+
+void LiveDataPanel::toggleRecording()
+{
+    const bool on = !sinks_.recorder() && startRecording();
+    if (!on) sinks_.stopRecording();
+    record_->setChecked(on);
+    record_->setText(liveText(on ? LiveText::StopRecording : LiveText::Record));
+    if (!on) label_->setText(liveText(LiveText::NotRecording));
+}
+
+void LiveDataPanel::chooseRecordFile()
+{
+    const QString path = chooseFile();
+    if (path.isEmpty() || !publish_) return;
+    publish_->setRecordFile(utf8(path));
+}
+
+void LiveDataPanel::resetStats()
+{
+    sinks_.stats()->reset();
+    refresh();
+}
+
+void LiveDataPanel::applyPublish()
+{
+    const bool wanted = publish_ && publish_->config().publish;
+    const auto target = publish_ ? publish_->config().target() : std::nullopt;
+    sinks_.stopPublishing();
+    if (!wanted || !target) return;
+    std::string error;
+    if (!sinks_.startPublishing(*target, error)) showMessage(qs(error));
+}
+
+} // namespace tavimo::ui

@@ -1,0 +1,77 @@
+// The live-data row under the measured-value screen's buttons: the Record
+// button (the file chosen once and remembered in the configuration; "..."
+// chooses another), the file and the lines written, and the statistics of
+// each connected controller with a reset button. It also publishes to the
+// broker while the "Publish" setting is on. Recording and publishing follow
+// the display tick of this screen: they run while it is open and stop when
+// the screen switch closes it (the file keeps whole lines; Record appends).
+#pragma once
+
+#include "sinks/live_sinks.h"
+#include "window/session.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace tavimo::ui {
+
+class PublishSwitch;
+
+class LiveDataPanel : public QWidget {
+    Q_OBJECT
+public:
+    LiveDataPanel(window::Session& session, PublishSwitch* publish, QWidget* parent);
+    ~LiveDataPanel() override;
+
+    // Asked for a file when there is none yet or for "..."; empty: cancelled.
+    std::function<QString()> chooseFile;
+    // Told when a recording cannot go on.
+    std::function<void(const QString&)> showMessage;
+
+    // One display tick: the values to every sink, the labels refreshed.
+    void tick();
+    // The judgement limits for Cp / Cpk (worker paused by `ctx`).
+    void readLimits(settings::OperationContext ctx);
+    void toggleRecording();
+    void chooseRecordFile();
+    void resetStats();
+    // Starts or stops publishing as the setting says.
+    void applyPublish();
+    // The rows of the connected controllers; the table (shown by the
+    // Statistics button) at most `maxTableHeight` tall, scrolling beyond.
+    void showControllers(int maxTableHeight);
+    void showStats(bool on);
+
+    sinks::LiveSinks& sinks() { return sinks_; }
+    QPushButton* recordButton() const { return record_; }
+    QLabel* recordLabel() const { return label_; }
+    QTableWidget* table() const { return table_; }
+    QPushButton* statsButton() const { return statsButton_; }
+
+Q_SIGNALS:
+    // The panel's height changed (the statistics shown or hidden).
+    void resized();
+
+private:
+    bool startRecording();
+    void refresh();
+
+    window::Session& session_;
+    PublishSwitch* publish_;
+    sinks::LiveSinks sinks_;
+    sinks::LiveTick last_;
+    QPushButton* record_ = nullptr;
+    QPushButton* choose_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QPushButton* statsButton_ = nullptr;
+    int maxTableHeight_ = 0;
+    QLabel* label_ = nullptr;
+    QTableWidget* table_ = nullptr;
+};
+
+} // namespace tavimo::ui
