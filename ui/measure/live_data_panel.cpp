@@ -98,7 +98,8 @@ void LiveDataPanel::tick()
 {
     if (!sinks::readMeasuredTick(session_.shared, session_.active, last_)) return;
     if (!sinks_.tick(last_) && sinks_.recorder()) {
-        // The line is lost, not the file: stop and say why.
+        // The recorder could not write this tick's line (the lines before
+        // it stay whole in the file): stop recording and say why.
         const QString why = qs(sinks_.recorder()->error());
         sinks_.stopRecording();
         record_->setChecked(false);
