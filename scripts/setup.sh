@@ -11,6 +11,6 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libqcustomplot-dev libcli11-dev \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool imagemagick fonts-noto-cjk \
-  dpkg-dev file ccache \
+  dpkg-dev file ccache python3 \
   clang libclang-rt-14-dev \
   libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev

@@ -19,11 +19,6 @@ Handler findHandler(std::string_view mnemonic)
 
 } // namespace
 
-bool knownMnemonic(std::string_view mnemonic)
-{
-    return findHandler(mnemonic) != nullptr;
-}
-
 Reply handleRequest(ControllerState& c, const Request& r, Clock::time_point now)
 {
     if (c.alarm && r.mnemonic != "INT") {

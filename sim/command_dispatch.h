@@ -11,7 +11,4 @@ namespace tavimo::sim {
 // data that does not fit its command also gets an error answer.
 Reply handleRequest(ControllerState& c, const Request& r, Clock::time_point now);
 
-// True when some handler serves the mnemonic.
-bool knownMnemonic(std::string_view mnemonic);
-
 } // namespace tavimo::sim

@@ -65,23 +65,23 @@ public:
     void render();
 
     // Commands of the buttons and menu items.
-    void OnlineButtonClick();
-    void SendButtonClick();
-    void ReciveButtonClick();
-    void InitButtonClick();
-    void RebootButtonClick();
-    void OpenButtonClick();
-    void SaveButtonClick();
-    void BitBtn2Click(); // text export
-    void BitBtn1Click(); // edit initialise
-    void BitBtn3Click(); // calculation setting
-    void HIDButton01Click();
-    void HIDButton02Click();
-    void CLBButtonClick();
-    void C1Click();
-    void N3Click();
-    void About1Click();
-    void Help2Click();
+    void OnlineButtonClick();  // online <-> offline: open the port and scan, or close it
+    void SendButtonClick();    // batch send of the checked controllers' settings
+    void ReciveButtonClick();  // batch receive of the checked controllers' settings
+    void InitButtonClick();    // initialise the checked controllers
+    void RebootButtonClick();  // reboot the checked controllers
+    void OpenButtonClick();    // read a settings file into the model
+    void SaveButtonClick();    // save the model as a settings file
+    void BitBtn2Click();       // text export
+    void BitBtn1Click();       // edit initialise
+    void BitBtn3Click();       // calculation setting
+    void HIDButton01Click();   // send the head codes to the shown controller
+    void HIDButton02Click();   // receive the head codes of the shown controller
+    void CLBButtonClick();     // open the three-point calibration
+    void C1Click();            // communication settings (offline only)
+    void N3Click();            // CSV separator and decimal settings
+    void About1Click();        // the About box
+    void Help2Click();         // open the user manual
     void copyMemoryTo(int id, int memory);
     void ScreenButtonClick(window::ScreenButton button);
 

@@ -30,10 +30,4 @@ void ActiveControllers::setScanned(const std::array<int, kMaxControllers>& ids, 
     count_ = count;
 }
 
-void ActiveControllers::clearScanned()
-{
-    ids_.fill(-1);
-    count_ = 0;
-}
-
 } // namespace tavimo::link

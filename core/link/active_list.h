@@ -22,7 +22,6 @@ public:
 
     // Replaces the list by the IDs found by a scan (ascending).
     void setScanned(const std::array<int, kMaxControllers>& ids, int count);
-    void clearScanned();
 
 private:
     std::atomic<bool> online_{false};

@@ -33,14 +33,6 @@ using tavimo::testkit::runProgram;
 using tavimo::testkit::StartedProgram;
 using namespace std::chrono_literals;
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
 // Every line of the sections whose name starts with `prefix` ("CONTROLLER1"
 // gives [CONTROLLER1] and [CONTROLLER1-0] .. [CONTROLLER1-3]).
 std::string sections(const std::string& ini, const std::string& prefix)
@@ -240,7 +232,7 @@ TEST_F(CliOnline, WatchShowsNoOldValueForASilentControllerAndEndsOnADeadLine)
         const auto r = cli({"watch", "--count", "40"});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
-        const auto l = lines(r.out);
+        const auto l = testkit::outputLines(r.out);
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(l[0], "time_s,ID0_value,ID0_judgement,ID1_value,ID1_judgement");
         if (c.status == 0) {

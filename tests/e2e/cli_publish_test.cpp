@@ -31,14 +31,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kSub = "/usr/bin/mosquitto_sub";
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
 class CliPublish : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +85,7 @@ TEST_F(CliPublish, EveryTickArrivesAsJsonWithTheControllersValues)
 
     std::map<std::string, std::vector<nlohmann::json>> byTopic;
     std::vector<std::string> statuses;
-    for (const auto& l : lines(readAll(path("sub.txt")))) {
+    for (const auto& l : testkit::outputLines(readAll(path("sub.txt")))) {
         const auto space = l.find(' ');
         const std::string topic = l.substr(0, space), payload = l.substr(space + 1);
         if (topic == "plant/line1/status") statuses.push_back(payload);
@@ -138,14 +130,14 @@ TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
 {
     StartedProgram cli(TAVIMO_CLI, watch({"--count", "60"}), path("out.txt"), path("err.txt"));
     // Watching, and publishing: the header and a few ticks are out.
-    for (int i = 0; i < 1000 && lines(readAll(path("out.txt"))).size() < 4; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 1000 && testkit::outputLines(readAll(path("out.txt"))).size() < 4; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(status(), "online\n");
     broker_.stop();
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(broker_.start()); // the same port: the client finds it again by itself
     EXPECT_EQ(cli.wait(60), 0) << readAll(path("err.txt"));
     const std::string err = readAll(path("err.txt"));
-    EXPECT_EQ(lines(readAll(path("out.txt"))).size(), 61u); // the header and every tick
+    EXPECT_EQ(testkit::outputLines(readAll(path("out.txt"))).size(), 61u); // the header and every tick
     std::smatch m;
     ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(MQTT: (\d+) messages published, (\d+) dropped)"))) << err;
     const int published = std::stoi(m[1]), dropped = std::stoi(m[2]);

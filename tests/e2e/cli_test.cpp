@@ -13,19 +13,11 @@ using tavimo::testkit::runProgram;
 
 namespace {
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
-
 TEST(Cli, DemoScanListsControllersZeroToThree)
 {
     auto r = runProgram(TAVIMO_CLI, {"--demo", "scan"});
     ASSERT_EQ(r.status, 0) << r.err;
-    auto l = lines(r.out);
+    auto l = tavimo::testkit::outputLines(r.out);
     ASSERT_EQ(l.size(), 4u) << r.out;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(l[static_cast<size_t>(i)].substr(0, 8), std::to_string(i) + " HT-01 ");
 }
@@ -62,7 +54,7 @@ TEST(Cli, GetPrintsParsedValuesAndRepeats)
 {
     auto r = runProgram(TAVIMO_CLI, {"--demo", "get", "WT", "--id", "0", "--repeat", "3"});
     ASSERT_EQ(r.status, 0) << r.err;
-    auto l = lines(r.out);
+    auto l = tavimo::testkit::outputLines(r.out);
     ASSERT_EQ(l.size(), 3u);
     // Three decimals with four places each.
     EXPECT_EQ(std::count(l[0].begin(), l[0].end(), ' '), 2);
@@ -78,7 +70,7 @@ TEST(Cli, TalksToTheStandaloneSimulatorWithCheckCodes)
         return runProgram(TAVIMO_CLI, {"--port", sim.firstLine(), "--bcc", "1", "scan"});
     }();
     ASSERT_EQ(r.status, 0) << r.err;
-    auto l = lines(r.out);
+    auto l = tavimo::testkit::outputLines(r.out);
     ASSERT_EQ(l.size(), 3u) << r.out;
     EXPECT_EQ(l[0][0], '0');
     EXPECT_EQ(l[1][0], '2');

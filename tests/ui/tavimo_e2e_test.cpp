@@ -43,8 +43,6 @@ bool run(const QString& program, const QStringList& args, const QProcessEnvironm
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 } // namespace
 
 class TavimoE2ETest : public QObject {
@@ -63,6 +61,15 @@ class TavimoE2ETest : public QObject {
     }
     bool x(const QStringList& args, QString* out = nullptr) { return run(xdotool, args, xEnv(), out); }
     void click(QPoint at) { x({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}); }
+    // How many windows of the process are visible: the main window, its
+    // screens, and any splash, menu, dialog or progress window on top.
+    int visibleWindows(const QProcess& p)
+    {
+        QString found;
+        if (!x({"search", "--all", "--onlyvisible", "--pid", QString::number(p.processId()), "--name", ".*"}, &found))
+            return 0;
+        return static_cast<int>(found.split('\n', Qt::SkipEmptyParts).size());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -71,11 +78,13 @@ private Q_SLOTS:
         xdotool = QStandardPaths::findExecutable("xdotool");
         if (server.isEmpty() || xdotool.isEmpty()) QSKIP("needs Xvfb and xdotool");
         QApplication::setStyle(QStyleFactory::create("Fusion"));
-        const int n = 90 + static_cast<int>(::getpid() % 100);
-        display = QStringLiteral(":%1").arg(n);
-        xvfb.start(server, {display, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
+        // Xvfb picks a free display itself and writes its number on stdout
+        // once it accepts connections.
+        xvfb.start(server, {"-displayfd", "1", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"});
         QVERIFY(xvfb.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)), 10000);
+        QByteArray number;
+        QTRY_VERIFY_WITH_TIMEOUT((number += xvfb.readAllStandardOutput()).contains('\n'), 15000);
+        display = QStringLiteral(":%1").arg(number.trimmed().toInt());
     }
 
     void cleanupTestCase()
@@ -118,13 +127,12 @@ private Q_SLOTS:
         QString found;
         QVERIFY(x({"search", "--sync", "--onlyvisible", "--name", "^Tavimo$"}, &found));
         const QString window = found.split('\n').first();
-        pause(2000); // the splash closes after a second
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), 1, 10000); // the splash has closed
         QString geometry;
         QVERIFY(x({"getwindowgeometry", window}, &geometry));
         QVERIFY2(geometry.contains("Position: 0,0"), qPrintable(geometry));
 
         click(online);
-        pause(4000); // port, scan of IDs 0..7
         // Online opens the measured values; the screen buttons switch.
         const auto shown = [&](const char* title) {
             return x({"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)});
@@ -136,18 +144,24 @@ private Q_SLOTS:
         click(measured);
         QTRY_VERIFY_WITH_TIMEOUT(shown("Displayed controller value"), 10000);
         QVERIFY(!shown("Measurement waveform screen"));
+        const int screens = visibleWindows(tavimo); // the main window and the measured values
         click(receive);
-        pause(5000); // four controllers
+        // The progress window comes and, once four controllers are read, goes.
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens, 60000);
         x({"windowfocus", "--sync", window});
         x({"key", "alt+f"});
-        pause(500);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens + 1, 10000); // the menu
         x({"key", "a"}); // "Save file (&A)..."
-        pause(1500);
+        // The file dialog (its title says Save) has the keyboard once shown.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            x({"search", "--onlyvisible", "--pid", QString::number(tavimo.processId()), "--name", "Save"}), 10000);
         x({"type", "--delay", "20", saved});
         x({"key", "Return"});
-        pause(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens, 10000);
         x({"key", "alt+f"});
-        pause(500);
+        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens + 1, 10000); // the menu
         x({"key", "x"}); // "Exit (&X)"
         const bool ended = tavimo.waitForFinished(20000);
         if (!ended) tavimo.kill();

@@ -64,7 +64,7 @@ public:
     void setSettingsDialog(std::function<void()> show) { settingsDialog_ = std::move(show); }
 
     // The handlers of the controls, named after them.
-    void RadioGroup1Click(int position);
+    void RadioGroup1Click(int position); // choose the controller whose buffering is shown
     void Button1Click(); // Start / Stop
     void Button2Click(); // Read
     void BitBtn2Click(); // Setting screen
@@ -72,7 +72,7 @@ public:
     void Button4Click(); // Save
     void BitBtn1Click(); // Display switch
     void Timer1Timer();  // the 200 ms status timer
-    void completionTimerTimer();
+    void completionTimerTimer(); // the one-shot completion timer of a run
     // After a batch send: the selected controller again.
     void reselect();
 

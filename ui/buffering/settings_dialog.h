@@ -34,7 +34,7 @@ public:
 
     const buffering::BufferingSettingsForm& form() const { return form_; }
 
-    // BitBtn1.
+    // BitBtn1 ("Set"): checks the fields and stores them in the record.
     void BitBtn1Click();
 
 private:

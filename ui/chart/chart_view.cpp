@@ -77,8 +77,6 @@ int ChartView::addSeries(const QString& objectName, const QString& title, const 
     return graphCount() - 1;
 }
 
-void ChartView::removeAllSeries() { clearGraphs(); }
-
 int ChartView::pointCount(int index) const
 {
     const QCPGraph* g = series(index);

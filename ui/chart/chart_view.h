@@ -43,7 +43,6 @@ public:
     // name is the legend text. Returns its index.
     int addSeries(const QString& objectName, const QString& title, const QColor& colour,
                   Qt::PenStyle style = Qt::SolidLine);
-    void removeAllSeries();
     int seriesCount() const { return graphCount(); }
     QCPGraph* series(int index) const { return index >= 0 && index < graphCount() ? graph(index) : nullptr; }
     int pointCount(int index) const;

@@ -34,7 +34,7 @@ public:
     void typeChanged(int row, int mode);
     void listChanged(int row, bool listIsA, int id);
     // BitBtn1 "Send setting".
-    void BitBtn1Click();
+    void BitBtn1Click(); // write the calculation table to the controllers
 
 private:
     struct RowControls {

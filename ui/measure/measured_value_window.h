@@ -34,7 +34,7 @@ public:
     LiveDataPanel* liveData() const { return liveData_; }
 
     // One display tick (Timer1).
-    void Timer1Timer();
+    void Timer1Timer(); // the 200 ms display tick: values and lamps from the worker
     // One of the six actions on the checked controllers.
     void runAction(measure::MeasureAction action);
     // The value and "V" labels follow the main window's check boxes.

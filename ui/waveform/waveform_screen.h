@@ -56,7 +56,7 @@ public:
     void Button3Click(); // Load
     void Button4Click(); // Save
     void Button5Click(); // Close
-    void Timer1Timer();
+    void Timer1Timer(); // the display timer: draws what the worker collected
 
 protected:
     void closeEvent(QCloseEvent* event) override;
