@@ -17,7 +17,8 @@ constexpr auto kFirstConnectWait = std::chrono::seconds(2);
 
 void addSinkOptions(CLI::App& watch, SinkArgs& a)
 {
-    watch.add_option("--out", a.out, "Also record every line to this CSV file (appended to)");
+    watch.add_option("--out", a.out,
+                     "Also record every line to this CSV file (appended to when it is a recording of the same columns)");
     watch.add_option("--encoding", a.encoding, "Encoding of the recording: utf8 (default) or cp932")
         ->check(CLI::IsMember({"utf8", "cp932"}));
     watch.add_option("--rotate", a.rotate, "A new recording file: hourly, daily or every SIZE megabytes (0.1 or more)")
