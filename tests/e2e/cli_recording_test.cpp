@@ -233,30 +233,33 @@ TEST_F(CliRecording, AnotherSetOfControllersGoesToANewFileThatIsNamed)
 TEST_F(CliRecording, AFullDiskLosesAndCountsLinesInOneFileAndSaysSoOnce)
 {
     const std::size_t line = std::string("2026-12-13T17:00:00.000+00:00,0.3456,GO,0.6543,HI\r\n").size();
-    const std::size_t room = kHeader.size() + 2 + 3 * line + line / 2;
+    const std::size_t fourthTorn = kHeader.size() + 2 + 3 * line + line / 2;
     struct Case {
         const char* what;
         std::vector<std::string> options;
+        std::size_t room; // bytes a file can hold
+        std::size_t kept; // whole lines that fit
     } cases[] = {
-        {"one file", {}},
-        {"size rotation", {"--rotate", "0.1"}},
+        {"one file", {}, fourthTorn, 3},
+        {"size rotation", {"--rotate", "0.1"}, fourthTorn, 3},
+        {"size rotation, no room for the header", {"--rotate", "0.1"}, 20, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const auto& n : fileNames(folder_.path())) std::filesystem::remove(path(n));
         auto options = c.options;
         options.insert(options.end(), {"--count", "12", "--out", path("line.csv")});
-        std::vector<std::string> limited{"-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(room) + " -- \"$@\"",
-                                         "sh", TAVIMO_CLI};
+        std::vector<std::string> limited{
+            "-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(c.room) + " -- \"$@\"", "sh", TAVIMO_CLI};
         for (const auto& a : args(options)) limited.push_back(a);
         const auto r = runProgram("/bin/sh", limited);
         EXPECT_EQ(r.status, 1) << r.err;
         const auto names = fileNames(folder_.path());
         ASSERT_EQ(names.size(), 1u) << testing::PrintToString(names);
-        EXPECT_EQ(checkRecording(readAll(path(names[0]))).size(), 3u);
+        EXPECT_EQ(checkRecording(readAll(path(names[0]))).size(), c.kept);
         EXPECT_EQ(occurrences(r.err, "cannot write"), 1u) << r.err;
-        EXPECT_NE(r.err.find("3 lines recorded"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("9 lines lost"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::to_string(c.kept) + " lines recorded"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::to_string(12 - c.kept) + " lines lost"), std::string::npos) << r.err;
     }
 }
 
