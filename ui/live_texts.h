@@ -12,7 +12,8 @@ enum class LiveText {
     ChooseRecordFile,
     NotRecording,
     RecordingLines, // %1 file, %2 lines
-    RecordFailed,   // %1 what went wrong
+    RecordFailed,   // %1 what went wrong (recording goes on)
+    RecordLost,     // %1 lines lost, %2 why
     ResetStats,
     Statistics,
     Publish,

@@ -3,6 +3,7 @@
 #include "cli/stats_table.h"
 
 #include "sinks/judgement_limits.h"
+#include "sinks/record_target.h"
 
 #include <iostream>
 
@@ -16,10 +17,17 @@ constexpr auto kFirstConnectWait = std::chrono::seconds(2);
 
 void addSinkOptions(CLI::App& watch, SinkArgs& a)
 {
-    watch.add_option("--out", a.out, "Also record every line to this CSV file (appended to)");
+    watch.add_option("--out", a.out,
+                     "Also record every line to this CSV file (appended to when it is a recording of the same columns)");
     watch.add_option("--encoding", a.encoding, "Encoding of the recording: utf8 (default) or cp932")
         ->check(CLI::IsMember({"utf8", "cp932"}));
-    watch.add_option("--rotate", a.rotate, "A new recording file: hourly, daily or every SIZE megabytes");
+    watch.add_option("--rotate", a.rotate, "A new recording file: hourly, daily or every SIZE megabytes (0.1 or more)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return sinks::parseRotation(text) ? std::string()
+                                                  : "hourly, daily or a size in megabytes from 0.1 on, not " + text;
+            },
+            "hourly|daily|MB"));
     addCsvOptions(watch, a.csv);
     watch.add_option("--publish", a.publish, "Publish every value to an MQTT broker: mqtt://HOST[:PORT]/PREFIX");
     watch.add_flag("--stats", a.stats, "Print the statistics per controller at the end (also on Ctrl-C)");
@@ -37,19 +45,20 @@ bool WatchSinks::prepare(const SinkArgs& a, bool json)
         const CsvChoice csv = configuredCsvChoice(a.csv);
         o.language = csv.language;
         o.format = csv.format;
-        if (!a.rotate.empty()) {
-            const auto r = sinks::parseRotation(a.rotate);
-            if (!r) {
-                std::cerr << "tavimo-cli: --rotate: hourly, daily or a size in megabytes, not " << a.rotate << "\n";
-                return false;
-            }
-            o.rotation = *r;
-        }
+        if (!a.rotate.empty()) o.rotation = sinks::parseRotation(a.rotate).value(); // checked when parsed
         const std::filesystem::path parent = std::filesystem::path(a.out).parent_path();
         std::error_code ec;
         if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
             std::cerr << "tavimo-cli: " << a.out << ": no such folder\n";
             return false;
+        }
+        // Without rotation the file named is appended to: it must be a recording (or new).
+        if (o.rotation.kind == sinks::Rotation::Kind::None) {
+            const sinks::RecordTarget target = sinks::checkRecordTarget(o.path);
+            if (target.kind == sinks::RecordTarget::Kind::Refused) {
+                std::cerr << "tavimo-cli: --out: " << target.error << "\n";
+                return false;
+            }
         }
         sinks_.startRecording(o);
     }
@@ -80,10 +89,10 @@ void WatchSinks::online(OnlineSession& session)
 
 void WatchSinks::tick(const sinks::LiveTick& tick)
 {
-    if (!sinks_.tick(tick) && sinks_.recorder()->error() != lastError_) {
-        lastError_ = sinks_.recorder()->error();
-        std::cerr << "tavimo-cli: recording: " << lastError_ << "\n";
-    }
+    sinks_.tick(tick);
+    if (auto* recorder = sinks_.recorder())
+        if (const auto notice = recorder->takeNotice(std::chrono::steady_clock::now()))
+            std::cerr << "tavimo-cli: recording: " << *notice << "\n";
     if (auto* publisher = sinks_.publisher()) {
         const bool connected = publisher->counts().connected;
         if (connected != brokerConnected_) {

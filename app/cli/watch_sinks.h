@@ -47,7 +47,6 @@ private:
     bool json_ = false; // the statistics as JSON lines
     sinks::LiveSinks sinks_;
     sinks::LiveTick last_;
-    std::string lastError_;
     bool brokerConnected_ = false;
 };
 

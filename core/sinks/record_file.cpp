@@ -11,24 +11,9 @@ namespace tavimo::sinks {
 namespace {
 
 constexpr auto kSyncEvery = std::chrono::seconds(1);
+constexpr int kAppendFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
 
 } // namespace
-
-std::uint64_t wholeLinesLength(int fd, std::uint64_t size)
-{
-    char buf[4096];
-    std::uint64_t end = size;
-    while (end > 0) {
-        const std::uint64_t chunk = end < sizeof buf ? end : sizeof buf;
-        const std::uint64_t from = end - chunk;
-        const ssize_t n = ::pread(fd, buf, chunk, static_cast<off_t>(from));
-        if (n != static_cast<ssize_t>(chunk)) return size; // unreadable: leave it as it is
-        for (std::uint64_t i = chunk; i > 0; --i)
-            if (buf[i - 1] == '\n') return from + i;
-        end = from;
-    }
-    return 0;
-}
 
 RecordFile::~RecordFile()
 {
@@ -41,30 +26,67 @@ bool RecordFile::fail(const std::string& what)
     return false;
 }
 
-bool RecordFile::open(const std::filesystem::path& path)
+void RecordFile::begin(const std::filesystem::path& path)
 {
     close();
     path_ = path;
     error_.clear();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) return fail("cannot open");
+    taken_ = false;
+    torn_ = false;
+    size_ = 0;
+    lastSync_ = std::chrono::steady_clock::now();
+}
+
+bool RecordFile::create(const std::filesystem::path& path)
+{
+    begin(path);
+    // O_EXCL with O_CREAT never follows a symbolic link: a planted one is a taken name.
+    fd_ = ::open(path.c_str(), kAppendFlags | O_CREAT | O_EXCL, 0644);
+    if (fd_ >= 0) return true;
+    taken_ = errno == EEXIST;
+    return fail("cannot create");
+}
+
+bool RecordFile::openExisting(const std::filesystem::path& path, RecordTarget& target)
+{
+    begin(path);
+    target = {};
+    fd_ = ::open(path.c_str(), kAppendFlags | O_NONBLOCK);
+    if (fd_ < 0) {
+        if (errno == ELOOP) {
+            error_ = path.string() + ": is a symbolic link; a recording is not written through one: give the file itself";
+            target.kind = RecordTarget::Kind::Refused;
+            return false;
+        }
+        return fail("cannot open");
+    }
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
         fail("cannot read");
         close();
         return false;
     }
+    if (!S_ISREG(st.st_mode)) {
+        error_ = path.string() + ": is not a regular file";
+        target.kind = RecordTarget::Kind::Refused;
+        close();
+        return false;
+    }
+    target = inspectRecordFile(fd_, static_cast<std::uint64_t>(st.st_size), path);
+    if (target.kind == RecordTarget::Kind::Refused) {
+        error_ = target.error;
+        close();
+        return false;
+    }
     size_ = static_cast<std::uint64_t>(st.st_size);
-    const std::uint64_t whole = wholeLinesLength(fd_, size_);
-    if (whole != size_) {
-        if (::ftruncate(fd_, static_cast<off_t>(whole)) != 0) {
-            fail("cannot cut the torn last line of");
+    if (target.kind == RecordTarget::Kind::Recording && target.keep != size_) {
+        if (::ftruncate(fd_, static_cast<off_t>(target.keep)) != 0) {
+            fail("cannot cut the torn last record of");
             close();
             return false;
         }
-        size_ = whole;
+        size_ = target.keep;
     }
-    lastSync_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -82,17 +104,24 @@ bool RecordFile::append(const std::string& line)
         errno = EBADF;
         return fail("not open:");
     }
-    ssize_t n;
-    do n = ::write(fd_, line.data(), line.size());
-    while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(line.size())) {
+    if (torn_) {
+        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return fail("cannot take back a partial line of");
+        torn_ = false;
+    }
+    // Short writes go on with the rest; an error takes back what was written.
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
         const int err = n < 0 ? errno : ENOSPC;
-        // Take the part back; if even that fails, the next open cuts it.
-        const bool cut = n <= 0 || ::ftruncate(fd_, static_cast<off_t>(size_)) == 0;
+        // If even taking it back fails, that is tried again before the next line.
+        torn_ = done > 0 && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0;
         errno = err;
-        fail("cannot write to");
-        if (!cut) close();
-        return false;
+        return fail("cannot write to");
     }
     size_ += line.size();
     const auto now = std::chrono::steady_clock::now();

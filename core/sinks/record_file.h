@@ -1,8 +1,13 @@
-// One recording file, appended to line by line: opened for appending (an
-// existing file is never overwritten), a torn last line cut off first, each
-// line given to the system in one write and taken back when only part of it
-// could be written, the data forced to the disk at least once a second.
+// One recording file, appended to line by line. A new file is created only
+// where no file of that name exists, never through a symbolic link; an
+// existing file is appended to only when it is a recording (see
+// record_target), never through a symbolic link, its torn record cut first.
+// Each line goes to the system in one write and is taken back when only part
+// of it could be written; the data is forced to the disk at least once a
+// second.
 #pragma once
+
+#include "sinks/record_target.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,11 +23,16 @@ public:
     RecordFile(const RecordFile&) = delete;
     RecordFile& operator=(const RecordFile&) = delete;
 
-    // Opens `path` for appending, cutting a last line that has no line end.
-    // False with a message in error() when it cannot.
-    bool open(const std::filesystem::path& path);
+    // Creates `path`, empty. False with a message in error() when it cannot;
+    // taken() then says whether something of that name is already there.
+    bool create(const std::filesystem::path& path);
+    // Opens the existing file `path` for appending when it is a recording or
+    // empty (what it held in `target`); false with a message in error() when
+    // it is refused or cannot be opened (it is then left as it was).
+    bool openExisting(const std::filesystem::path& path, RecordTarget& target);
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    bool taken() const { return taken_; }
 
     // Appends the whole line or nothing. False with a message in error().
     bool append(const std::string& line);
@@ -33,16 +43,15 @@ public:
 
 private:
     bool fail(const std::string& what);
+    void begin(const std::filesystem::path& path);
 
     int fd_ = -1;
+    bool taken_ = false;
+    bool torn_ = false; // a partial line could not be taken back yet
     std::uint64_t size_ = 0;
     std::filesystem::path path_;
     std::string error_;
     std::chrono::steady_clock::time_point lastSync_{};
 };
-
-// The length of `path` without a torn last line: the offset after its last
-// line feed, 0 when it has none. Reads only the tail.
-std::uint64_t wholeLinesLength(int fd, std::uint64_t size);
 
 } // namespace tavimo::sinks

@@ -39,18 +39,29 @@ std::string recordValue(double value, const waveform::CsvFormat& format)
     return text;
 }
 
-std::string recordHeader(const LiveTick& tick, shell::Language language, const waveform::CsvFormat& format)
+RecordColumns recordColumns(int id, bool volt, shell::Language language)
 {
     const bool ja = language == shell::Language::Japanese;
+    const std::string name = "ID" + std::to_string(id);
+    const char* unit = volt ? "V" : "mm";
+    return {name + (ja ? " 測定値 [" : " value [") + unit + "]", name + (ja ? " 判定" : " judgement")};
+}
+
+const char* recordTimeColumn(shell::Language language)
+{
+    return language == shell::Language::Japanese ? "日時" : "time";
+}
+
+std::string recordHeader(const LiveTick& tick, shell::Language language, const waveform::CsvFormat& format)
+{
     const char sep = waveform::csvSeparator(format);
-    std::string line = ja ? "日時" : "time";
+    std::string line = recordTimeColumn(language);
     for (int id : tick.ids) {
-        const std::string name = "ID" + std::to_string(id);
-        const char* unit = tick.at(id).volt ? "V" : "mm";
+        const RecordColumns names = recordColumns(id, tick.at(id).volt, language);
         line += sep;
-        line += name + (ja ? " 測定値 [" : " value [") + unit + "]";
+        line += names.value;
         line += sep;
-        line += name + (ja ? " 判定" : " judgement");
+        line += names.judgement;
     }
     return line + "\r\n";
 }

@@ -18,6 +18,16 @@ std::string isoLocalTime(std::chrono::system_clock::time_point t);
 // decimal character.
 std::string recordValue(double value, const waveform::CsvFormat& format);
 
+// The names of one controller's two columns in UTF-8: its value with the
+// unit it displays, and its judgement.
+struct RecordColumns {
+    std::string value, judgement;
+};
+RecordColumns recordColumns(int id, bool volt, shell::Language language);
+
+// The name of the time column in UTF-8.
+const char* recordTimeColumn(shell::Language language);
+
 // The column names in UTF-8, ended by CR LF: the time, then per connected
 // controller its value with the unit it displays and its judgement.
 std::string recordHeader(const LiveTick& tick, shell::Language language, const waveform::CsvFormat& format);

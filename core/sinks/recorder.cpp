@@ -11,19 +11,17 @@ namespace tavimo::sinks {
 
 namespace {
 
+// Lines that cannot be written are told at most this often.
+constexpr auto kNoticeEvery = std::chrono::minutes(1);
+// Names tried in one tick before giving up until the next.
+constexpr int kNamesPerTick = 1000;
+
 std::tm localTm(std::chrono::system_clock::time_point t)
 {
     const std::time_t secs = std::chrono::system_clock::to_time_t(t);
     std::tm local{};
     ::localtime_r(&secs, &local);
     return local;
-}
-
-std::filesystem::path withSuffix(const std::filesystem::path& path, const std::string& suffix)
-{
-    std::filesystem::path out = path;
-    out.replace_filename(path.stem().string() + suffix + path.extension().string());
-    return out;
 }
 
 } // namespace
@@ -37,33 +35,38 @@ std::optional<Rotation> parseRotation(std::string_view text)
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !(mb > 0) || mb > 1e6)
         return std::nullopt;
     const auto bytes = static_cast<std::uint64_t>(mb * 1024 * 1024);
-    if (bytes == 0) return std::nullopt;
+    if (bytes < kMinRotationBytes) return std::nullopt;
     return Rotation{Rotation::Kind::Size, bytes};
 }
 
-std::filesystem::path periodPath(const std::filesystem::path& path, const Rotation& rotation,
-                                 std::chrono::system_clock::time_point t)
+std::string periodStamp(const Rotation& rotation, std::chrono::system_clock::time_point t)
 {
-    if (rotation.kind == Rotation::Kind::None) return path;
     const std::tm tm = localTm(t);
-    char buf[96];
+    char buf[64];
+    const int y = tm.tm_year + 1900, mo = tm.tm_mon + 1;
     switch (rotation.kind) {
-    case Rotation::Kind::Daily:
-        std::snprintf(buf, sizeof buf, "-%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-        break;
+    case Rotation::Kind::Daily: std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, mo, tm.tm_mday); break;
     case Rotation::Kind::Hourly:
-        std::snprintf(buf, sizeof buf, "-%04d-%02d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                      tm.tm_hour);
+        std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d", y, mo, tm.tm_mday, tm.tm_hour);
         break;
     default:
-        std::snprintf(buf, sizeof buf, "-%04d-%02d-%02d-%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                      tm.tm_hour, tm.tm_min, tm.tm_sec);
+        std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d", y, mo, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                      tm.tm_sec);
         break;
     }
-    return withSuffix(path, buf);
+    return buf;
 }
 
-std::optional<std::string> Recorder::encodedHeader(const LiveTick& tick)
+std::filesystem::path numberedPath(const std::filesystem::path& path, const std::string& stamp, int number)
+{
+    char seq[16];
+    std::snprintf(seq, sizeof seq, "%04d", number);
+    std::filesystem::path out = path;
+    out.replace_filename(path.stem().string() + "-" + stamp + "-" + seq + path.extension().string());
+    return out;
+}
+
+std::optional<std::string> Recorder::encodedHeader(const LiveTick& tick) const
 {
     std::string header = recordHeader(tick, options_.language, options_.format);
     if (options_.encoding == RecordEncoding::Utf8) return header;
@@ -72,56 +75,112 @@ std::optional<std::string> Recorder::encodedHeader(const LiveTick& tick)
 
 bool Recorder::rotationDue(const LiveTick& tick) const
 {
-    if (!file_.isOpen()) return true;
-    if (options_.rotation.kind == Rotation::Kind::Size) return file_.size() >= options_.rotation.maxBytes;
-    return periodPath(options_.path, options_.rotation, tick.time) != periodFile_;
+    switch (options_.rotation.kind) {
+    case Rotation::Kind::None: return false;
+    case Rotation::Kind::Size: return !headerPending_ && file_.size() >= options_.rotation.maxBytes;
+    default: return periodStamp(options_.rotation, tick.time) != stamp_;
+    }
 }
 
-bool Recorder::openFor(const LiveTick& tick)
+bool Recorder::createNumbered(const std::string& stamp, const std::string& header)
 {
-    std::filesystem::path name = periodPath(options_.path, options_.rotation, tick.time);
-    if (options_.rotation.kind == Rotation::Kind::Size) {
-        // A file of that second that is already full gets a successor: NAME-...-1.csv.
-        const std::filesystem::path first = name;
-        std::error_code ec;
-        for (int n = 1; std::filesystem::exists(name, ec) &&
-                        std::filesystem::file_size(name, ec) >= options_.rotation.maxBytes;
-             ++n)
-            name = withSuffix(first, "-" + std::to_string(n));
+    if (stamp != stamp_) {
+        stamp_ = stamp;
+        number_ = 0;
+        pending_.clear();
     }
-    if (!file_.open(name)) {
-        error_ = file_.error();
-        return false;
+    // A name whose file could not be created is tried again: no new name while writing fails.
+    if (pending_.empty()) pending_ = numberedPath(options_.path, stamp_, ++number_);
+    for (int i = 0; i < kNamesPerTick; ++i) {
+        if (file_.create(pending_)) {
+            pending_.clear();
+            fileHeader_ = header;
+            headerPending_ = true;
+            return true;
+        }
+        if (!file_.taken()) return lose(file_.error());
+        pending_ = numberedPath(options_.path, stamp_, ++number_);
     }
-    periodFile_ = periodPath(options_.path, options_.rotation, tick.time);
-    if (file_.size() > 0) return true;
-    const auto header = encodedHeader(tick);
-    if (!header) {
-        error_ = "the header cannot be written in CP932";
-        file_.close();
-        return false;
+    return lose("no free name for a new file beside " + options_.path.string());
+}
+
+bool Recorder::openUserFile(const std::string& header)
+{
+    const auto& path = options_.path;
+    if (file_.create(path)) {
+        userFileDone_ = true;
+        fileHeader_ = header;
+        headerPending_ = true;
+        return true;
     }
-    if (!file_.append(*header)) {
-        error_ = file_.error();
-        file_.close(); // no data line without its header
-        return false;
+    if (!file_.taken()) return lose(file_.error());
+    RecordTarget target;
+    if (!file_.openExisting(path, target)) return lose(file_.error());
+    userFileDone_ = true;
+    fileHeader_ = header;
+    headerPending_ = target.kind == RecordTarget::Kind::Empty;
+    if (headerPending_ || target.header == header) return true;
+    // A recording of other columns: it stays as it is, the lines go beside it.
+    file_.close();
+    setAside_ = path.string() + " holds other columns (controllers, units, language or separator)";
+    return false;
+}
+
+bool Recorder::openFor(const LiveTick& tick, const std::string& header)
+{
+    // The user's file first; when it holds other columns, a new file beside it.
+    const bool user = options_.rotation.kind == Rotation::Kind::None && !userFileDone_;
+    if (user && openUserFile(header)) return true;
+    if (user && !userFileDone_) return false; // refused or failing: tried again next tick
+    const bool columns = file_.isOpen() && header != fileHeader_;
+    if (columns) setAside_ = "the controllers or their units changed (" + file_.path().string() + " keeps the earlier columns)";
+    file_.close();
+    if (!createNumbered(periodStamp(options_.rotation, tick.time), header)) return false;
+    if (!setAside_.empty()) setAside_ += ": recording goes on in " + file_.path().string();
+    return true;
+}
+
+bool Recorder::lose(const std::string& why)
+{
+    error_ = why;
+    return false;
+}
+
+bool Recorder::writeLine(const LiveTick& tick)
+{
+    if (headerPending_) {
+        if (!file_.append(fileHeader_)) return lose(file_.error());
+        headerPending_ = false;
     }
+    if (!file_.append(recordLine(tick, options_.format))) return lose(file_.error());
     return true;
 }
 
 bool Recorder::record(const LiveTick& tick)
 {
-    if (rotationDue(tick) && !openFor(tick)) {
-        ++lost_;
-        return false;
+    const auto header = encodedHeader(tick);
+    bool ok = false;
+    if (!header) lose("the header cannot be written in CP932");
+    else if ((file_.isOpen() && !rotationDue(tick) && *header == fileHeader_) || openFor(tick, *header))
+        ok = writeLine(tick);
+    failing_ = !ok;
+    if (ok) ++written_;
+    else ++lost_;
+    return ok;
+}
+
+std::optional<std::string> Recorder::takeNotice(std::chrono::steady_clock::time_point now)
+{
+    if (!setAside_.empty() && file_.isOpen()) {
+        std::string told = std::move(setAside_);
+        setAside_.clear();
+        return told;
     }
-    if (!file_.append(recordLine(tick, options_.format))) {
-        error_ = file_.error();
-        ++lost_;
-        return false;
-    }
-    ++written_;
-    return true;
+    if (!failing_ || (reported_ && now - lastReport_ < kNoticeEvery)) return std::nullopt;
+    reported_ = true;
+    lastReport_ = now;
+    return error_ + " (" + std::to_string(lost_) + (lost_ == 1 ? " line" : " lines") +
+           " lost so far; every new line is tried again)";
 }
 
 } // namespace tavimo::sinks

@@ -1,8 +1,11 @@
 // tavimo-cli watch --out against the simulator on a real pty: the recording
 // has whole lines only whenever the tool is killed, its timestamps increase,
-// a restart appends after cutting a torn last line, a size rotation begins
-// new files each with its header, and the header's bytes are exact in UTF-8
-// and CP932.
+// a restart appends after cutting a torn last line, a file that is not a
+// recording (or a link) is refused and left byte for byte, another set of
+// controllers goes to a new file that is named, a size rotation names its
+// files itself, a bad --rotate is a usage error, a file that cannot grow
+// loses and counts lines in one file and says so once, and the header's
+// bytes are exact in UTF-8 and CP932.
 #include "../core/files/temp_folder.h"
 #include "known_values.h"
 #include "run_program.h"
@@ -21,6 +24,7 @@
 
 namespace {
 
+using tavimo::files::testing::fileNames;
 using tavimo::files::testing::readAll;
 using tavimo::files::testing::TempFolder;
 using tavimo::files::testing::writeAll;
@@ -136,31 +140,127 @@ TEST_F(CliRecording, KilledAtAnyMomentTheFileHoldsWholeLinesAndARestartAppends)
     EXPECT_NE(r.err.find("5 lines recorded"), std::string::npos) << r.err;
 }
 
-TEST_F(CliRecording, ASizeRotationBeginsNewFilesEachWithItsHeader)
+std::size_t occurrences(const std::string& text, const std::string& what)
 {
-    // 0.0005 MB = 524 bytes: the header and about seven lines per file.
-    const auto r = runProgram(TAVIMO_CLI, args({"--count", "25", "--out", path("line.csv"), "--rotate", "0.0005"}));
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(CliRecording, ASizeRotationNamesItsFilesItself)
+{
+    const auto r = runProgram(TAVIMO_CLI, args({"--count", "3", "--out", path("line.csv"), "--rotate", "0.1"}));
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
-        if (e.path().filename().string().rfind("line-", 0) == 0) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    ASSERT_GE(names.size(), 3u);
+    const auto names = fileNames(folder_.path());
+    const std::regex name(R"(line-\d{8}T\d{6}-0001\.csv)");
+    ASSERT_EQ(std::count_if(names.begin(), names.end(), [&](const std::string& n) { return std::regex_match(n, name); }),
+              1)
+        << testing::PrintToString(names);
     EXPECT_FALSE(std::filesystem::exists(path("line.csv")));
-    std::vector<std::string> all;
-    const std::regex name(R"(line-\d{4}-\d\d-\d\d-\d{6}(-\d+)?\.csv)");
-    for (const auto& n : names) {
-        SCOPED_TRACE(n);
-        EXPECT_TRUE(std::regex_match(n, name));
-        const std::string bytes = readAll(path(n));
-        const auto data = checkRecording(bytes);
-        EXPECT_FALSE(data.empty());
-        // A file grows past the size by its last line at most.
-        EXPECT_LT(bytes.size() - data.back().size() - 2, 524u);
-        all.insert(all.end(), data.begin(), data.end());
+    for (const auto& n : names)
+        if (std::regex_match(n, name)) {
+            EXPECT_EQ(checkRecording(readAll(path(n))).size(), 3u);
+        }
+}
+
+TEST_F(CliRecording, ABadRotateIsAUsageErrorBeforeAnythingIsSent)
+{
+    for (const char* bad : {"0", "0.09", "0.0005", "-1", "weekly", "10MB", ""}) {
+        SCOPED_TRACE(bad);
+        sim_->clearLog();
+        const auto r = runProgram(TAVIMO_CLI, args({"--count", "1", "--out", path("line.csv"), "--rotate", bad}));
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("--rotate"), std::string::npos) << r.err;
+        EXPECT_EQ(sim_->requestCount(), 0u);
     }
-    ASSERT_EQ(all.size(), 25u);
-    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].substr(0, 23), all[i].substr(0, 23));
+    EXPECT_EQ(fileNames(folder_.path()), std::vector<std::string>{});
+}
+
+TEST_F(CliRecording, AFileThatIsNotARecordingIsRefusedAndLeftAsItIs)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool link; // given as a symbolic link to a file holding the bytes
+    } cases[] = {
+        {"a table of someone's", "name,value\nimportant,42", false},
+        {"a one-line note without a line feed", "remember to calibrate ID3", false},
+        {"a recording given through a symbolic link", kHeader + "\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const auto file = folder / "f.csv";
+        writeAll(c.link ? folder / "target" : file, c.bytes);
+        if (c.link) std::filesystem::create_symlink(folder / "target", file);
+        const auto before = fileNames(folder.path());
+        sim_->clearLog();
+        const auto r = runProgram(TAVIMO_CLI, args({"--count", "1", "--out", file.string()}));
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+        EXPECT_EQ(readAll(c.link ? folder / "target" : file), c.bytes);
+        EXPECT_EQ(std::filesystem::is_symlink(file), c.link);
+        EXPECT_EQ(fileNames(folder.path()), before);
+        EXPECT_EQ(sim_->requestCount(), 0u) << "refused before going online";
+    }
+}
+
+TEST_F(CliRecording, AnotherSetOfControllersGoesToANewFileThatIsNamed)
+{
+    const std::string file = path("line.csv");
+    ASSERT_EQ(runProgram(TAVIMO_CLI, args({"--count", "2", "--out", file})).status, 0);
+    const std::string before = readAll(file);
+    // The same line with ID3 replaced by ID2.
+    sim_ = std::make_unique<tavimo::sim::Simulator>(tavimo::sim::SimulatorOptions{{0, 2}});
+    ASSERT_TRUE(sim_->start());
+    const auto r = runProgram(TAVIMO_CLI, args({"--count", "2", "--out", file}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readAll(file), before);
+    const auto names = fileNames(folder_.path());
+    const std::regex name(R"(line-\d{8}T\d{6}-0001\.csv)");
+    std::string other;
+    for (const auto& n : names)
+        if (std::regex_match(n, name)) other = n;
+    ASSERT_FALSE(other.empty()) << testing::PrintToString(names);
+    EXPECT_NE(r.err.find(path(other)), std::string::npos) << r.err;
+    const auto lines = crlfLines(readAll(path(other)));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "time,ID0 value [mm],ID0 judgement,ID2 value [mm],ID2 judgement");
+}
+
+// A file that cannot grow past a few lines (a file-size limit set for the
+// tool alone, SIGXFSZ ignored: writes fail as on a full disk).
+TEST_F(CliRecording, AFullDiskLosesAndCountsLinesInOneFileAndSaysSoOnce)
+{
+    const std::size_t line = std::string("2026-12-13T17:00:00.000+00:00,0.3456,GO,0.6543,HI\r\n").size();
+    const std::size_t fourthTorn = kHeader.size() + 2 + 3 * line + line / 2;
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::size_t room; // bytes a file can hold
+        std::size_t kept; // whole lines that fit
+    } cases[] = {
+        {"one file", {}, fourthTorn, 3},
+        {"size rotation", {"--rotate", "0.1"}, fourthTorn, 3},
+        {"size rotation, no room for the header", {"--rotate", "0.1"}, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& n : fileNames(folder_.path())) std::filesystem::remove(path(n));
+        auto options = c.options;
+        options.insert(options.end(), {"--count", "12", "--out", path("line.csv")});
+        std::vector<std::string> limited{
+            "-c", "trap '' XFSZ; exec prlimit --fsize=" + std::to_string(c.room) + " -- \"$@\"", "sh", TAVIMO_CLI};
+        for (const auto& a : args(options)) limited.push_back(a);
+        const auto r = runProgram("/bin/sh", limited);
+        EXPECT_EQ(r.status, 1) << r.err;
+        const auto names = fileNames(folder_.path());
+        ASSERT_EQ(names.size(), 1u) << testing::PrintToString(names);
+        EXPECT_EQ(checkRecording(readAll(path(names[0]))).size(), c.kept);
+        EXPECT_EQ(occurrences(r.err, "cannot write"), 1u) << r.err;
+        EXPECT_NE(r.err.find(std::to_string(c.kept) + " lines recorded"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::to_string(12 - c.kept) + " lines lost"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(CliRecording, HeadersAreExactInUtf8AndCp932)

@@ -2,6 +2,7 @@
 
 #include "shell/catalog.h"
 #include "sinks/judgement_limits.h"
+#include "sinks/record_target.h"
 #include "sinks/stats_cells.h"
 #include "ui/live_texts.h"
 #include "ui/publish_switch.h"
@@ -97,25 +98,29 @@ void LiveDataPanel::showControllers(int maxTableHeight)
 void LiveDataPanel::tick()
 {
     if (!sinks::readMeasuredTick(session_.shared, session_.active, last_)) return;
-    if (!sinks_.tick(last_) && sinks_.recorder()) {
-        // The recorder could not write this tick's line (the lines before
-        // it stay whole in the file): stop recording and say why.
-        const QString why = qs(sinks_.recorder()->error());
-        sinks_.stopRecording();
-        record_->setChecked(false);
-        record_->setText(liveText(LiveText::Record));
-        label_->setText(liveText(LiveText::RecordFailed).arg(why));
-        showMessage(liveText(LiveText::RecordFailed).arg(why));
-    }
+    sinks_.tick(last_);
+    // A line that cannot be written is lost and counted, recording goes on:
+    // the first notice in a box, the count and the latest why in the row.
+    if (auto* rec = sinks_.recorder())
+        if (const auto notice = rec->takeNotice(std::chrono::steady_clock::now())) {
+            notice_ = qs(*notice);
+            const bool first = !told_;
+            told_ = true; // before the box: ticks go on while it is open
+            if (first) showMessage(liveText(LiveText::RecordFailed).arg(notice_));
+        }
     refresh();
 }
 
 void LiveDataPanel::refresh()
 {
-    if (auto* rec = sinks_.recorder())
-        label_->setText(liveText(LiveText::RecordingLines)
-                            .arg(qs(rec->currentFile().string()))
-                            .arg(static_cast<qulonglong>(rec->linesWritten())));
+    if (auto* rec = sinks_.recorder()) {
+        QString text = liveText(LiveText::RecordingLines)
+                           .arg(qs(rec->currentFile().string()))
+                           .arg(static_cast<qulonglong>(rec->linesWritten()));
+        if (rec->linesLost() > 0)
+            text += liveText(LiveText::RecordLost).arg(static_cast<qulonglong>(rec->linesLost())).arg(notice_);
+        label_->setText(text);
+    }
     const auto* stats = sinks_.stats();
     for (int row = 0; row < table_->rowCount() && row < static_cast<int>(last_.ids.size()); ++row) {
         const auto cells = sinks::statsCells(*stats, last_.ids[static_cast<std::size_t>(row)]);
@@ -151,7 +156,15 @@ bool LiveDataPanel::startRecording()
     o.encoding = o.language == shell::Language::Japanese ? sinks::RecordEncoding::Cp932 : sinks::RecordEncoding::Utf8;
     const window::CsvChoice csv = window::configuredCsvChoice(session_.config.environment);
     o.format = {csv.separator, csv.decimal};
+    // Only a recording is appended to; any other file is left as it is.
+    const sinks::RecordTarget target = sinks::checkRecordTarget(o.path);
+    if (target.kind == sinks::RecordTarget::Kind::Refused) {
+        showMessage(qs(target.error));
+        return false;
+    }
     sinks_.startRecording(o);
+    notice_.clear();
+    told_ = false;
     label_->setText(liveText(LiveText::RecordingLines).arg(qs(file)).arg(0));
     return true;
 }

@@ -4,7 +4,9 @@
 // each connected controller with a reset button. It also publishes to the
 // broker while the "Publish" setting is on. Recording and publishing follow
 // the display tick of this screen: they run while it is open and stop when
-// the screen switch closes it (the file keeps whole lines; Record appends).
+// the screen switch closes it (the file keeps whole lines; Record appends,
+// to a recording of the same columns only). A line that cannot be written is
+// lost and counted in the row while recording goes on.
 #pragma once
 
 #include "sinks/live_sinks.h"
@@ -30,7 +32,8 @@ public:
 
     // Asked for a file when there is none yet or for "..."; empty: cancelled.
     std::function<QString()> chooseFile;
-    // Told when a recording cannot go on.
+    // Told when a file is refused for recording, and once per recording
+    // when lines are lost.
     std::function<void(const QString&)> showMessage;
 
     // One display tick: the values to every sink, the labels refreshed.
@@ -71,6 +74,8 @@ private:
     QPushButton* statsButton_ = nullptr;
     int maxTableHeight_ = 0;
     QLabel* label_ = nullptr;
+    QString notice_;    // the recorder's latest notice
+    bool told_ = false; // the first notice of this recording was shown in a box
     QTableWidget* table_ = nullptr;
 };
 

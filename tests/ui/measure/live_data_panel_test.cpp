@@ -2,9 +2,12 @@
 // writes the screen's values to the file chosen once (remembered in the
 // configuration, appended to on the next Record), the statistics show what
 // the controllers hold and reset, a screen switch ends the recording with
-// whole lines, and the Publish setting sends every tick to a real broker.
+// whole lines, a file that is not a recording is refused and left byte for
+// byte, a file that cannot grow loses and counts lines while recording goes
+// on, and the Publish setting sends every tick to a real broker.
 #include "measure_windows_fixture.h"
 
+#include "../../core/files/file_size_limit.h"
 #include "../../e2e/known_values.h"
 #include "../../e2e/mqtt_broker.h"
 #include "ui/measure/live_data_panel.h"
@@ -42,6 +45,13 @@ std::vector<std::string> crlfLines(const std::string& text)
         out.push_back(text.substr(from, end - from));
     return out;
 }
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const std::regex kLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,0\.3456,GO,0\.6543,HI)");
 
 } // namespace
 
@@ -107,6 +117,57 @@ private Q_SLOTS:
         for (std::size_t i = 1; i < all.size(); ++i) QVERIFY2(std::regex_match(all[i], line), all[i].c_str());
         QTest::qWait(600);
         QCOMPARE(readFile(file), after);
+    }
+
+    void recordRefusesAFileThatIsNotARecording()
+    {
+        openWithKnownValues();
+        const std::string file = f->dir.path().toStdString() + "/f.csv";
+        const std::string bytes = "name,value\nimportant,42";
+        writeFile(file, bytes);
+        live()->chooseFile = [&] { return QString::fromStdString(file); };
+        QStringList told;
+        live()->showMessage = [&](const QString& text) { told << text; };
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
+        QVERIFY(!live()->recordButton()->isChecked());
+        QVERIFY(!live()->sinks().recorder());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].contains(QString::fromStdString(file)), qPrintable(told[0]));
+        QTest::qWait(600); // ticks pass
+        QCOMPARE(readFile(file), bytes);
+    }
+
+    void aFileThatCannotGrowLosesLinesAndRecordingGoesOn()
+    {
+        openWithKnownValues();
+        const std::string file = f->dir.path().toStdString() + "/line.csv";
+        live()->chooseFile = [&] { return QString::fromStdString(file); };
+        QStringList told;
+        live()->showMessage = [&](const QString& text) { told << text; };
+        const std::size_t header = std::string("time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement\r\n").size();
+        const std::size_t line = std::string("2026-12-13T17:00:00.000+00:00,0.3456,GO,0.6543,HI\r\n").size();
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
+        auto* rec = live()->sinks().recorder();
+        QVERIFY(rec);
+        {
+            files::testing::FileSizeLimit limit(header + 2 * line + line / 2);
+            QTRY_VERIFY_WITH_TIMEOUT(rec->linesLost() >= 5, 15000);
+        }
+        QVERIFY(live()->recordButton()->isChecked());
+        QCOMPARE(live()->sinks().recorder(), rec);
+        QCOMPARE(rec->linesWritten(), std::uint64_t(2));
+        QCOMPARE(told.size(), 1); // once, then the row counts
+        QVERIFY2(told[0].contains("line.csv"), qPrintable(told[0]));
+        QVERIFY2(live()->recordLabel()->text().contains("lost"), qPrintable(live()->recordLabel()->text()));
+        // Room again: the same file goes on.
+        QTRY_VERIFY_WITH_TIMEOUT(rec->linesWritten() >= 4, 10000);
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton); // stop
+        const std::string after = readFile(file);
+        QVERIFY(after.substr(after.size() - 2) == "\r\n");
+        const auto all = crlfLines(after);
+        QVERIFY(all.size() >= 5);
+        for (std::size_t i = 1; i < all.size(); ++i) QVERIFY2(std::regex_match(all[i], kLine), all[i].c_str());
+        QCOMPARE(told.size(), 1);
     }
 
     void statisticsShowWhatTheControllersHoldAndReset()
