@@ -49,6 +49,7 @@ private:
     sinks::LiveTick last_;
     std::string lastError_;
     bool brokerConnected_ = false;
+    bool unreachableSaid_ = false; // the broker was not reached in its first seconds
 };
 
 } // namespace tavimo::cli

@@ -52,6 +52,7 @@ public:
     QLabel* recordLabel() const { return label_; }
     QTableWidget* table() const { return table_; }
     QPushButton* statsButton() const { return statsButton_; }
+    QLabel* brokerLabel() const { return broker_; }
 
 Q_SIGNALS:
     // The panel's height changed (the statistics shown or hidden).
@@ -60,6 +61,8 @@ Q_SIGNALS:
 private:
     bool startRecording();
     void refresh();
+    // The broker's state and counts while publishing; hidden otherwise.
+    void showBroker();
 
     window::Session& session_;
     PublishSwitch* publish_;
@@ -71,6 +74,7 @@ private:
     QPushButton* statsButton_ = nullptr;
     int maxTableHeight_ = 0;
     QLabel* label_ = nullptr;
+    QLabel* broker_ = nullptr;
     QTableWidget* table_ = nullptr;
 };
 
