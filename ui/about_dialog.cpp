@@ -7,7 +7,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QDir>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -15,7 +16,7 @@
 
 namespace tavimo::ui {
 
-TForm21::TForm21(QWidget* parent) : QDialog(parent)
+TForm21::TForm21(const QString& configFile, QWidget* parent) : QDialog(parent)
 {
     setObjectName("TForm21");
     prepareWindow(this);
@@ -41,10 +42,14 @@ TForm21::TForm21(QWidget* parent) : QDialog(parent)
     auto* legal = new QLabel(msgText(shell::Msg::AboutLegalNotice), this);
     legal->setObjectName("Label3");
     legal->setWordWrap(true);
-    auto* info = new QLineEdit(this);
+    const QString versionLine = msgText(shell::Msg::AboutVersion).arg(QStringLiteral(TAVIMO_VERSION_TEXT));
+    auto* info = new QPlainTextEdit(this);
     info->setObjectName("Edit_About_Info");
     info->setReadOnly(true);
     info->setFocusPolicy(Qt::NoFocus);
+    info->setPlainText(QStringLiteral("Tavimo ") + versionLine + QLatin1Char('\n') + msgText(shell::Msg::AboutLicence) +
+                       QLatin1Char('\n') + msgText(shell::Msg::AboutConfigFile).arg(QDir::toNativeSeparators(configFile)));
+    info->setFixedHeight(info->fontMetrics().lineSpacing() * 4 + 12);
     auto* ok = new QPushButton(this);
     ok->setObjectName("CloseButton");
     ok->setDefault(true);
@@ -66,7 +71,7 @@ TForm21::TForm21(QWidget* parent) : QDialog(parent)
     setMinimumWidth(420);
 
     applyScreenTexts(this, shell::form::kAbout);
-    version->setText(version->text() + QStringLiteral(" ") + QStringLiteral(TAVIMO_VERSION_TEXT));
+    version->setText(versionLine);
 }
 
 } // namespace tavimo::ui

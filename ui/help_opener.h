@@ -1,7 +1,8 @@
 // The help opener: the user manual chosen by language at start-up, opened
-// with the desktop's handler for its type (the web browser for HTML). A
-// missing file names the file looked for; a desktop that cannot open it
-// names the file it refused; the program goes on.
+// with xdg-open (in the background; its exit status says whether a browser
+// took it), or the desktop's handler when there is no xdg-open. A missing
+// file names the file looked for; a desktop that cannot open it names the
+// file it refused; the program goes on.
 #pragma once
 
 #include <QString>
@@ -12,13 +13,14 @@ namespace tavimo::ui {
 
 class HelpOpener {
 public:
-    // `opener` opens a local file and says whether that worked; empty: the
-    // desktop's handler.
+    // `opener` opens a local file and says whether that worked; empty:
+    // xdg-open, else the desktop's handler.
     explicit HelpOpener(QString path, std::function<bool(const QString&)> opener = {});
     const QString& path() const { return path_; }
 
     // Shows the table of contents, i.e. opens the file. False (after the
-    // message) when it cannot be shown.
+    // message) when it cannot be shown; xdg-open's failure comes later,
+    // as the same message, when it has ended.
     bool showContents(const std::function<void(const QString&)>& message) const;
 
     // The help file of a language in the program's folder, or in the shared

@@ -1,36 +1,39 @@
 #include "ui/live_texts.h"
 
 #include "shell/catalog.h"
+#include "sinks/stats_cells.h"
 
 namespace tavimo::ui {
 
 QString liveText(LiveText id)
 {
-    struct Pair {
-        const char* en;
-        const char* ja;
-    };
-    static const Pair texts[] = {
-        {"Record", "記録"},
-        {"Stop recording", "記録停止"},
-        {"...", "..."},
-        {"Not recording", "記録していません"},
-        {"%1: %2 lines", "%1: %2 行"},
-        {"Recording: %1", "記録: %1"},
-        {", %1 lost: %2", "、%1 行を失いました: %2"},
-        {"Reset statistics", "統計をリセット"},
-        {"Statistics", "統計"},
-        {"Publish", "配信"},
-        {"Publish settings...", "配信の設定..."},
-        {"Broker (mqtt://HOST[:PORT])", "ブローカー (mqtt://HOST[:PORT])"},
-        {"Topic prefix", "トピックの接頭辞"},
-        {"The broker and prefix do not form mqtt://HOST[:PORT]/PREFIX.",
-         "ブローカーと接頭辞が mqtt://HOST[:PORT]/PREFIX になりません。"},
-        {"CSV (*.csv)", "CSV (*.csv)"},
-    };
-    const Pair& p = texts[static_cast<int>(id)];
-    const bool ja = shell::Catalog::instance().language() == shell::Language::Japanese;
-    return QString::fromUtf8(ja ? p.ja : p.en);
+    return QString::fromStdString(shell::Catalog::instance().text(id));
+}
+
+QString statsTitle(int column)
+{
+    // The headings are consecutive catalog entries in the order of the columns.
+    static_assert(static_cast<int>(LiveText::StatsLo) - static_cast<int>(LiveText::StatsCount) ==
+                  sinks::kStatsColumns - 1);
+    return liveText(static_cast<LiveText>(static_cast<int>(LiveText::StatsCount) + column));
+}
+
+QString brokerText(const sinks::MqttTarget& target, const sinks::MqttCounts& counts)
+{
+    LiveText state = LiveText::BrokerConnecting;
+    switch (counts.state) {
+    case sinks::BrokerState::Connected: state = LiveText::BrokerConnected; break;
+    case sinks::BrokerState::Retrying:
+        state = counts.everConnected ? LiveText::BrokerLost : LiveText::BrokerUnreachable;
+        break;
+    case sinks::BrokerState::Connecting: break;
+    }
+    const std::string hostText =
+        target.host.find(':') == std::string::npos ? target.host : "[" + target.host + "]";
+    return liveText(LiveText::BrokerStatus)
+        .arg(QString::fromStdString(hostText + ":" + std::to_string(target.port)), liveText(state))
+        .arg(static_cast<qulonglong>(counts.sent))
+        .arg(static_cast<qulonglong>(counts.dropped));
 }
 
 } // namespace tavimo::ui

@@ -290,7 +290,7 @@ void TForm1::N3Click()
 
 void TForm1::About1Click()
 {
-    TForm21 dialog(this);
+    TForm21 dialog(qs(session_.options().configPath.string()), this);
     dialog.exec();
 }
 

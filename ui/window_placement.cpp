@@ -47,6 +47,8 @@ void placeScreenWindow(QWidget& window, const QWidget& main, int left, int top)
     const QPoint remembered(left, top);
     if (!remembered.isNull() && onSomeScreen(remembered)) {
         window.move(remembered);
+        // Each time it opens: a screen may have become smaller meanwhile.
+        fitInsideScreen(window, &main);
         return;
     }
     const QScreen* screen = main.screen();
@@ -55,16 +57,28 @@ void placeScreenWindow(QWidget& window, const QWidget& main, int left, int top)
     const QRect beside = main.frameGeometry();
     // The window's frame is not known before it is shown; its size is.
     const QSize size = window.isVisible() ? window.frameGeometry().size() : window.size();
+    if (size.width() > area.width() || size.height() > area.height()) return;
     const QPoint right(beside.right() + 1, beside.top());
     const QPoint below(beside.left(), beside.bottom() + 1);
-    // The main window opens at the top left; the far corner hides least of it.
-    const QPoint corner(area.right() + 1 - size.width(), area.bottom() + 1 - size.height());
-    for (const QPoint& p : {right, below, corner}) {
+    for (const QPoint& p : {right, below}) {
         if (area.contains(QRect(p, size))) {
             window.move(p);
             return;
         }
     }
+    // Fits on neither side: still beside the main window, pushed inside the
+    // screen (over the main window's right or bottom edge, whichever covers
+    // less of it).
+    const auto inside = [&](QPoint p) {
+        return QPoint(std::clamp(p.x(), area.left(), area.right() + 1 - size.width()),
+                      std::clamp(p.y(), area.top(), area.bottom() + 1 - size.height()));
+    };
+    const auto covered = [&](QPoint p) {
+        const QRect overlap = QRect(p, size).intersected(beside);
+        return overlap.isEmpty() ? 0 : overlap.width() * overlap.height();
+    };
+    const QPoint atRight = inside(right), atBottom = inside(below);
+    window.move(covered(atRight) <= covered(atBottom) ? atRight : atBottom);
 }
 
 void fitInsideScreen(QWidget& window, const QWidget* framedLike)

@@ -94,12 +94,19 @@ void WatchSinks::tick(const sinks::LiveTick& tick)
         if (const auto notice = recorder->takeNotice(std::chrono::steady_clock::now()))
             std::cerr << "tavimo-cli: recording: " << *notice << "\n";
     if (auto* publisher = sinks_.publisher()) {
-        const bool connected = publisher->counts().connected;
+        const auto counts = publisher->counts();
+        const bool connected = counts.connected;
+        const auto& t = publisher->target();
         if (connected != brokerConnected_) {
-            const auto& t = publisher->target();
             std::cerr << "tavimo-cli: MQTT: " << (connected ? "connected to " : "lost the broker ") << t.host << ":"
                       << t.port << (connected ? "" : "; messages are dropped until it is back") << "\n";
             brokerConnected_ = connected;
+        }
+        if (!counts.everConnected && counts.state == sinks::BrokerState::Retrying && !unreachableSaid_) {
+            std::cerr << "tavimo-cli: MQTT: cannot reach the broker " << t.host << ":" << t.port << " within "
+                      << sinks::kBrokerUnreachableAfter.count()
+                      << " s; still trying, messages are dropped until it is there\n";
+            unreachableSaid_ = true;
         }
     }
     last_ = tick;

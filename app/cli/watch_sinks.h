@@ -48,6 +48,7 @@ private:
     sinks::LiveSinks sinks_;
     sinks::LiveTick last_;
     bool brokerConnected_ = false;
+    bool unreachableSaid_ = false; // the broker was not reached in its first seconds
 };
 
 } // namespace tavimo::cli

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(ui::tavimoIcon());
 
     if (locked == window::LockResult::HeldByOther) {
-        QMessageBox::information(nullptr, ui::qs(shell::kMessageCaption), gui::secondInstanceMessage(configPath));
+        QMessageBox::information(nullptr, ui::qs(shell::kMessageCaption), gui::secondInstanceMessage(configPath, command.language));
         return -1;
     }
 

@@ -21,9 +21,10 @@ shell::Language configuredLanguage(const std::filesystem::path& configPath)
     return shell::languageFromInteger(config.environment.LANGUAGE);
 }
 
-QString secondInstanceMessage(const std::filesystem::path& configPath)
+QString secondInstanceMessage(const std::filesystem::path& configPath, std::optional<shell::Language> language)
 {
-    return ui::qs(shell::Catalog::instance().text(shell::Msg::ApplicationActive, configuredLanguage(configPath)));
+    return ui::qs(shell::Catalog::instance().text(shell::Msg::ApplicationActive,
+                                                  language.value_or(configuredLanguage(configPath))));
 }
 
 } // namespace tavimo::gui

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <optional>
 
 namespace tavimo::gui {
 
@@ -17,7 +18,9 @@ std::filesystem::path configPath();
 // LANGUAGE of the configuration file; a missing file gives Japanese.
 shell::Language configuredLanguage(const std::filesystem::path& configPath);
 
-// The message a second instance shows, in the configured language.
-QString secondInstanceMessage(const std::filesystem::path& configPath);
+// The message a second instance shows, in `language` (--language) or else
+// the configured language.
+QString secondInstanceMessage(const std::filesystem::path& configPath,
+                              std::optional<shell::Language> language = std::nullopt);
 
 } // namespace tavimo::gui

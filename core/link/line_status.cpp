@@ -1,39 +1,43 @@
 #include "link/line_status.h"
 
 #include "link/transaction.h"
+#include "shell/catalog.h"
+#include "shell/fill_in.h"
 
 #include <cstdio>
 
 namespace tavimo::link {
 
-const char* lineStateWord(LineState state)
+std::string lineStateWord(LineState state, shell::Language language)
 {
+    const auto& catalog = shell::Catalog::instance();
     switch (state) {
-    case LineState::Online: return "online";
-    case LineState::Lost: return "lost";
+    case LineState::Online: return catalog.text(shell::Msg::LineOnline, language);
+    case LineState::Lost: return catalog.text(shell::Msg::LineLost, language);
     case LineState::Offline: break;
     }
-    return "offline";
+    return catalog.text(shell::Msg::LineOffline, language);
 }
 
-std::string statusWords(LinkStatus s)
+std::string statusWords(LinkStatus s, shell::Language language)
 {
+    auto id = shell::Msg::LinkCommandFailed;
     switch (s) {
     // Only a failure is ever described: a transaction that ended well under a
     // failed command means its answer was not a value.
-    case LinkStatus::Ok: return "the answer could not be read as a value";
-    case LinkStatus::NotSent: return "value out of range: nothing was sent";
-    case LinkStatus::WriteIncomplete: return "the request could not be written in time";
+    case LinkStatus::Ok: id = shell::Msg::LinkNotAValue; break;
+    case LinkStatus::NotSent: id = shell::Msg::LinkNotSent; break;
+    case LinkStatus::WriteIncomplete: id = shell::Msg::LinkWriteIncomplete; break;
     case LinkStatus::NoAnswer:
-    case LinkStatus::NoValidAnswer: return "no valid answer from the controller";
-    case LinkStatus::WriteError: return "port error while writing";
-    case LinkStatus::ReadError: return "port error while reading";
-    case LinkStatus::LockTimeout: return "the line is busy";
-    case LinkStatus::OtherFailure: return "the command failed";
-    case LinkStatus::AlarmNotCleared: return "alarm: the controller's alarm could not be cleared";
-    case LinkStatus::PortClosed: return "the port is not open";
+    case LinkStatus::NoValidAnswer: id = shell::Msg::LinkNoValidAnswer; break;
+    case LinkStatus::WriteError: id = shell::Msg::LinkWriteError; break;
+    case LinkStatus::ReadError: id = shell::Msg::LinkReadError; break;
+    case LinkStatus::LockTimeout: id = shell::Msg::LinkBusy; break;
+    case LinkStatus::OtherFailure: id = shell::Msg::LinkCommandFailed; break;
+    case LinkStatus::AlarmNotCleared: id = shell::Msg::LinkAlarmNotCleared; break;
+    case LinkStatus::PortClosed: id = shell::Msg::LinkPortClosed; break;
     }
-    return "the command failed";
+    return shell::Catalog::instance().text(id, language);
 }
 
 LineStatusReport LineStatusMeter::read(Link& link, LineState state, std::chrono::steady_clock::time_point now)
@@ -53,23 +57,27 @@ LineStatusReport LineStatusMeter::read(Link& link, LineState state, std::chrono:
     lastTime_ = now;
     // The port's own words are the most precise; else the newest failure.
     r.lastError = link.port().lastError();
-    if (r.lastError.empty() && c.lastFailure.load() != 0)
-        r.lastError = statusWords(static_cast<LinkStatus>(c.lastFailure.load()));
+    if (c.lastFailure.load() != 0) r.lastFailure = static_cast<LinkStatus>(c.lastFailure.load());
     return r;
 }
 
-std::string lineStatusText(const LineStatusReport& r)
+std::string lineStatusText(const LineStatusReport& r, shell::Language language)
 {
+    const auto& catalog = shell::Catalog::instance();
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.1f", r.transactionsPerSecond);
-    auto plural = [](std::uint64_t n, const char* one, const char* many) {
-        return std::to_string(n) + " " + (n == 1 ? one : many);
-    };
-    return std::string(lineStateWord(r.state)) + ", " + rate + " transactions/s (" + std::to_string(r.transactions) +
-           " in all), " +
-           plural(r.failed, "failed", "failed") + ", " +
-           plural(r.alarmClearings, "alarm clearing", "alarm clearings") +
-           ", last link error: " + (r.lastError.empty() ? "none" : r.lastError);
+    const std::string clearings = std::to_string(r.alarmClearings);
+    std::string error = r.lastError;
+    if (error.empty()) error = r.lastFailure ? statusWords(*r.lastFailure, language)
+                                             : catalog.text(shell::Msg::LinkErrorNone, language);
+    return shell::fillIn(catalog.text(shell::Msg::LineStatusSummary, language),
+                         {lineStateWord(r.state, language), rate, std::to_string(r.transactions),
+                          std::to_string(r.failed),
+                          shell::fillIn(catalog.text(r.alarmClearings == 1 ? shell::Msg::AlarmClearingOne
+                                                                           : shell::Msg::AlarmClearingMany,
+                                                     language),
+                                        {clearings}),
+                          error});
 }
 
 } // namespace tavimo::link

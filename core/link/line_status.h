@@ -4,9 +4,11 @@
 #pragma once
 
 #include "link/link_status.h"
+#include "shell/language.h"
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tavimo::link {
@@ -15,11 +17,11 @@ class Link;
 
 enum class LineState { Offline, Online, Lost };
 
-// "offline", "online", "lost"
-const char* lineStateWord(LineState state);
+// "offline", "online", "lost" (English; the window passes its language)
+std::string lineStateWord(LineState state, shell::Language language = shell::Language::English);
 
 // A failed transaction's status in a few words.
-std::string statusWords(LinkStatus status);
+std::string statusWords(LinkStatus status, shell::Language language = shell::Language::English);
 
 struct LineStatusReport {
     LineState state = LineState::Offline;
@@ -27,7 +29,8 @@ struct LineStatusReport {
     std::uint64_t transactions = 0;
     std::uint64_t failed = 0;
     std::uint64_t alarmClearings = 0;
-    std::string lastError; // empty: none
+    std::string lastError; // the port's own words; empty: see lastFailure
+    std::optional<LinkStatus> lastFailure; // the newest failed transaction
 };
 
 // Reads the link's counters; the rate is taken over the time since the
@@ -44,6 +47,6 @@ private:
 
 // "online, 52.1 transactions/s (1042 in all), 3 failed, 1 alarm clearing,
 // last link error: none"
-std::string lineStatusText(const LineStatusReport& r);
+std::string lineStatusText(const LineStatusReport& r, shell::Language language = shell::Language::English);
 
 } // namespace tavimo::link

@@ -15,7 +15,9 @@ enum class MsgGroup : std::uint8_t {
     CsvHeaders,      // header lines of the waveform and buffering CSV files
     Notices,         // confirmations, notices and errors
     Supplement,      // second-instance notice, point-mode captions, about box lines
-    Desktop,         // language menu, manual, unsaved-data questions, window title
+    Desktop,         // language menu, manual, unsaved-data questions, window title, about box
+    LineStatus,      // the status bar: the line's state, counts, last link error, port
+    LiveData,        // the live-data row: recording, statistics, publishing
 };
 
 enum class Msg : std::uint16_t {

@@ -15,11 +15,16 @@ namespace tavimo::sinks {
 
 class LiveSinks {
 public:
+    LiveSinks() = default;
+    ~LiveSinks() { stopPublishing(); }
+    LiveSinks(const LiveSinks&) = delete;
+    LiveSinks& operator=(const LiveSinks&) = delete;
     void startRecording(const RecorderOptions& options) { recorder_ = std::make_unique<Recorder>(options); }
     void stopRecording() { recorder_.reset(); }
     // False with a message when the client cannot be made.
     bool startPublishing(const MqttTarget& target, std::string& error);
-    void stopPublishing() { publisher_.reset(); }
+    // Never waits for the network: the publisher ends on a thread of its own.
+    void stopPublishing() { MqttPublisher::retire(std::move(publisher_)); }
     void startStats(std::size_t window = 0) { stats_ = std::make_unique<LiveStats>(window); }
 
     // False when the recorder lost the tick's line (see recorder()->error()).

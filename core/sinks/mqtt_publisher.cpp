@@ -63,17 +63,20 @@ bool MqttPublisher::start(std::string& error)
     mosquitto_disconnect_callback_set(client_, &MqttPublisher::onDisconnect);
     mosquitto_publish_callback_set(client_, &MqttPublisher::onPublish);
     mosquitto_reconnect_delay_set(client_, 1, 5, true);
-    // A broker that is not there yet is tried again by the client's loop.
-    (void)mosquitto_connect_async(client_, target_.host.c_str(), target_.port, kKeepAliveSeconds);
-    if (mosquitto_loop_start(client_) != MOSQ_ERR_SUCCESS) {
-        error = "cannot start the MQTT client's thread";
-        mosquitto_destroy(client_);
-        client_ = nullptr;
-        return false;
-    }
-    loopStarted_ = true;
+    unconnectedSince_ = std::chrono::steady_clock::now().time_since_epoch().count();
     sender_ = std::thread([this] { sendLoop(); });
+    connector_ = std::thread([this] { connectLoop(); });
     return true;
+}
+
+void MqttPublisher::connectLoop()
+{
+    // The name lookup happens here. A broker that is not there yet is tried
+    // again by the client's loop.
+    (void)mosquitto_connect_async(client_, target_.host.c_str(), target_.port, kKeepAliveSeconds);
+    std::lock_guard lock(mutex_);
+    if (stopping_) return; // stopped during the lookup: no loop to start
+    loopStarted_ = mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS;
 }
 
 void MqttPublisher::stop()
@@ -85,6 +88,7 @@ void MqttPublisher::stop()
     }
     wake_.notify_all();
     if (sender_.joinable()) sender_.join();
+    if (connector_.joinable()) connector_.join();
     if (connected_) {
         int mid = 0;
         const std::string status = target_.prefix + "/status";
@@ -100,6 +104,12 @@ void MqttPublisher::stop()
     client_ = nullptr;
     loopStarted_ = false;
     connected_ = false;
+}
+
+void MqttPublisher::retire(std::unique_ptr<MqttPublisher> publisher)
+{
+    if (!publisher) return;
+    std::thread([p = std::move(publisher)]() mutable { p.reset(); }).detach();
 }
 
 bool MqttPublisher::waitConnected(std::chrono::milliseconds limit)
@@ -164,6 +174,7 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
     auto* p = static_cast<MqttPublisher*>(self);
     if (rc != 0) return;
     p->connected_ = true;
+    p->everConnected_ = true;
     const std::string status = p->target_.prefix + "/status";
     p->sendNow(status, kOnline, 1, true, nullptr);
     {
@@ -175,6 +186,7 @@ void MqttPublisher::onConnect(mosquitto*, void* self, int rc)
 void MqttPublisher::onDisconnect(mosquitto*, void* self, int)
 {
     auto* p = static_cast<MqttPublisher*>(self);
+    if (p->connected_) p->unconnectedSince_ = std::chrono::steady_clock::now().time_since_epoch().count();
     p->connected_ = false;
     p->inFlight_ = 0;
     p->published_.notify_all();
@@ -193,7 +205,21 @@ void MqttPublisher::onPublish(mosquitto*, void* self, int mid)
 
 MqttCounts MqttPublisher::counts() const
 {
-    return {sent_.load(), dropped_.load(), connected_.load()};
+    return counts(std::chrono::steady_clock::now());
+}
+
+MqttCounts MqttPublisher::counts(std::chrono::steady_clock::time_point now) const
+{
+    MqttCounts c;
+    c.sent = sent_.load();
+    c.dropped = dropped_.load();
+    c.connected = connected_.load();
+    c.everConnected = everConnected_.load();
+    const std::chrono::steady_clock::time_point since{std::chrono::steady_clock::duration(unconnectedSince_.load())};
+    if (c.connected) c.state = BrokerState::Connected;
+    else if (c.everConnected || now - since >= kBrokerUnreachableAfter) c.state = BrokerState::Retrying;
+    else c.state = BrokerState::Connecting;
+    return c;
 }
 
 } // namespace tavimo::sinks

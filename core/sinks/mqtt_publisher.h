@@ -30,10 +30,22 @@ inline constexpr std::size_t kMqttQueueLimit = 1000;
 // a controller that did not answer has "value":null and "judgement":"-".
 std::string mqttMessage(const LiveTick& tick, int id);
 
+// Not connected for this long after the start or after losing the broker:
+// the broker counts as unreachable and is reported.
+inline constexpr auto kBrokerUnreachableAfter = std::chrono::seconds(5);
+
+enum class BrokerState {
+    Connecting, // since the start, for less than kBrokerUnreachableAfter
+    Connected,
+    Retrying,   // lost, or never reached within kBrokerUnreachableAfter
+};
+
 struct MqttCounts {
     std::uint64_t sent = 0;    // handed to the connection
     std::uint64_t dropped = 0; // lost: queue full, or no connection
     bool connected = false;
+    BrokerState state = BrokerState::Connecting;
+    bool everConnected = false;
 };
 
 class MqttPublisher {
@@ -48,8 +60,11 @@ public:
     // cannot be made at all.
     bool start(std::string& error);
     // Sends what is queued (for at most 2 s), publishes "offline" and
-    // disconnects.
+    // disconnects. Waits for the publisher's threads (a name lookup in
+    // progress included).
     void stop();
+    // stop() and deletion on a thread of their own: returns at once.
+    static void retire(std::unique_ptr<MqttPublisher> publisher);
 
     // Waits at most `limit` for the first connection (before polling
     // starts, so that the first ticks are not dropped); true when connected.
@@ -59,6 +74,7 @@ public:
     void publishTick(const LiveTick& tick);
 
     MqttCounts counts() const;
+    MqttCounts counts(std::chrono::steady_clock::time_point now) const;
     const MqttTarget& target() const { return target_; }
 
 private:
@@ -67,6 +83,7 @@ private:
     };
     void enqueue(Message m);
     void sendLoop();
+    void connectLoop();
     bool sendNow(const std::string& topic, const std::string& payload, int qos, bool retain, int* mid);
     static void onConnect(mosquitto*, void* self, int rc);
     static void onDisconnect(mosquitto*, void* self, int rc);
@@ -75,8 +92,9 @@ private:
     MqttTarget target_;
     std::size_t queueLimit_;
     mosquitto* client_ = nullptr;
-    bool loopStarted_ = false;
+    std::atomic<bool> loopStarted_{false};
     std::thread sender_;
+    std::thread connector_; // name lookup and the first connect, then the client's loop
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable published_;
@@ -84,7 +102,8 @@ private:
     bool stopping_ = false;
     int lastPublishedMid_ = 0;
     std::atomic<std::uint64_t> sent_{0}, dropped_{0}, inFlight_{0};
-    std::atomic<bool> connected_{false};
+    std::atomic<bool> connected_{false}, everConnected_{false};
+    std::atomic<std::chrono::steady_clock::rep> unconnectedSince_{0}; // start or loss
 };
 
 } // namespace tavimo::sinks

@@ -2,7 +2,9 @@
 
 #include "link/line_recovery.h"
 #include "link/port.h"
+#include "shell/catalog.h"
 #include "shell/failure_codes.h"
+#include "shell/fill_in.h"
 #include "window/session.h"
 
 #include <mutex>
@@ -21,11 +23,12 @@ void markValuesStale(measure::SharedData& shared, bool stale)
 } // namespace
 
 std::string portText(const std::string& port, const std::string& speed, const std::string& parity,
-                     const std::string& stop)
+                     const std::string& stop, shell::Language language)
 {
-    if (port.empty()) return "Port: none";
-    if (link::isTcpPortName(port)) return "Port: " + port + " (line settings held by the device server)";
-    return "Port: " + port + " " + speed + " " + parity + " 8 " + stop;
+    const auto& catalog = shell::Catalog::instance();
+    if (port.empty()) return catalog.text(shell::Msg::PortNone, language);
+    if (link::isTcpPortName(port)) return shell::fillIn(catalog.text(shell::Msg::PortNetwork, language), {port});
+    return shell::fillIn(catalog.text(shell::Msg::PortSerial, language), {port, speed, parity, stop});
 }
 
 link::LineState LineKeeper::state() const
@@ -80,8 +83,10 @@ LineKeeper::Change LineKeeper::tick(link::OnlineParts parts, Clock::time_point n
 std::string LineKeeper::statusText(Clock::time_point now)
 {
     const link::OnlineLine line = session_.onlineLine();
-    return portText(line.port, line.speed, line.parity, line.stop) + " | " +
-           link::lineStatusText(meter_.read(session_.link, state(), now));
+    // The status bar speaks the window's language.
+    const shell::Language language = shell::Catalog::instance().language();
+    return portText(line.port, line.speed, line.parity, line.stop, language) + " | " +
+           link::lineStatusText(meter_.read(session_.link, state(), now), language);
 }
 
 } // namespace tavimo::window

@@ -7,6 +7,7 @@
 
 #include "link/going_online.h"
 #include "link/line_status.h"
+#include "shell/language.h"
 
 #include <chrono>
 #include <cstdint>
@@ -51,6 +52,6 @@ private:
 // The port and its line settings in words; a network port says the device
 // server holds them.
 std::string portText(const std::string& port, const std::string& speed, const std::string& parity,
-                     const std::string& stop);
+                     const std::string& stop, shell::Language language = shell::Language::English);
 
 } // namespace tavimo::window

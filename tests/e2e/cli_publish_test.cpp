@@ -153,4 +153,25 @@ TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
     EXPECT_EQ(connected, 2) << err;
 }
 
+TEST_F(CliPublish, ABrokerThatCannotBeReachedIsSaidOnStderrAndWatchGoesOn)
+{
+    const int port = tavimo::testkit::freeLoopbackPort(); // nobody listens there
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    StartedProgram cli(TAVIMO_CLI, {"--port", sim_.portPath(), "watch", "--publish", "mqtt://" + where + "/plant/x"},
+                       path("out.txt"), path("err.txt"));
+    const std::string said = "tavimo-cli: MQTT: cannot reach the broker " + where + " within 5 s";
+    for (int i = 0; i < 3000 && readAll(path("err.txt")).find(said) == std::string::npos; ++i)
+        std::this_thread::sleep_for(10ms);
+    cli.signal(SIGINT);
+    EXPECT_EQ(cli.wait(20), 0);
+    const std::string err = readAll(path("err.txt"));
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    // Every tick's two messages were dropped, none published.
+    const std::size_t ticks = lines(readAll(path("out.txt"))).size() - 1;
+    EXPECT_GT(ticks, 0u);
+    EXPECT_NE(err.find("MQTT: 0 messages published, " + std::to_string(2 * ticks) + " dropped"), std::string::npos)
+        << err << ticks;
+    EXPECT_EQ(err.find("connected to"), std::string::npos) << err;
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 #include "ui/splash.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -210,6 +212,63 @@ private Q_SLOTS:
         QCOMPARE(shown.last(), msgText(shell::Msg::ManualNotOpened) + "\n" + QDir::toNativeSeparators(file));
     }
 
+    void xdgOpenWithoutABrowserIsSaidByItsExitStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("said");
+        QTest::newRow("no browser (exit 3)") << 3 << true;
+        QTest::newRow("opened (exit 0)") << 0 << false;
+    }
+
+    void xdgOpenWithoutABrowserIsSaidByItsExitStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, said);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("index.html");
+        std::ofstream(file.toStdString()) << "<html></html>";
+        // A fake xdg-open first on PATH: it notes the file it got and exits with `status`.
+        const QString fake = dir.filePath("xdg-open");
+        std::ofstream(fake.toStdString()) << "#!/bin/sh\necho \"$1\" > \"" << dir.filePath("got").toStdString()
+                                          << "\"\nexit " << status << "\n";
+        QVERIFY(QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toLocal8Bit() + ":" + path);
+        QStringList shown;
+        HelpOpener help(file);
+        QVERIFY(help.showContents([&](const QString& m) { shown << m; })); // started: the answer comes later
+        qputenv("PATH", path);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("got")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), said ? 1 : 0, 10000);
+        QTest::qWait(200); // and nothing more
+        if (said) QCOMPARE(shown, QStringList{msgText(shell::Msg::ManualNotOpened) + "\n" + QDir::toNativeSeparators(file)});
+        else QVERIFY(shown.isEmpty());
+    }
+
+    void aboutSaysVersionLicenceAndConfigurationFileInItsLanguage_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("config");
+        QTest::newRow("en") << true << QString("Version ") << QString("Configuration file: /home/u/.config/Orvik/Tavimo/Tavimo.INI");
+        QTest::newRow("ja") << false << qs("バージョン ") << qs("設定ファイル: /home/u/.config/Orvik/Tavimo/Tavimo.INI");
+    }
+
+    void aboutSaysVersionLicenceAndConfigurationFileInItsLanguage()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, version);
+        QFETCH(QString, config);
+        LanguageScope language(english ? shell::Language::English : shell::Language::Japanese);
+        TForm21 about("/home/u/.config/Orvik/Tavimo/Tavimo.INI");
+        QCOMPARE(about.findChild<QLabel*>("Version")->text(), version + QStringLiteral(TAVIMO_VERSION_TEXT));
+        const QStringList info = about.findChild<QPlainTextEdit*>("Edit_About_Info")->toPlainText().split('\n');
+        QCOMPARE(info.size(), 3);
+        QCOMPARE(info[0], "Tavimo " + version + QStringLiteral(TAVIMO_VERSION_TEXT));
+        QVERIFY(info[1].contains("GPL-3.0-or-later"));
+        QCOMPARE(info[2], config);
+    }
+
     void operatorShowsNothingAfterTermination()
     {
         GuiOperator op;
@@ -276,6 +335,8 @@ private Q_SLOTS:
         QCOMPARE(gui::secondInstanceMessage(config), qs("アプリケーションは既に起動しています"));
         std::ofstream(config) << "[ENVIRONMENT]\r\nLANGUAGE=2\r\n";
         QCOMPARE(gui::secondInstanceMessage(config), QString("Application is active."));
+        // --language wins over the configuration.
+        QCOMPARE(gui::secondInstanceMessage(config, shell::Language::Japanese), qs("アプリケーションは既に起動しています"));
         QCOMPARE(gui::configPath().filename().string(), std::string("Tavimo.INI"));
     }
 };

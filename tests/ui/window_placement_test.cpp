@@ -19,14 +19,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("mainSize");
         QTest::addColumn<QPoint>("remembered");
-        QTest::addColumn<QString>("expected"); // "remembered", "right", "below", "corner", "unchanged"
+        // "remembered", "right", "below", "pushed right", "pushed below", "kept inside", "unchanged"
+        QTest::addColumn<QString>("expected");
         const QSize small(300, 200);
         QTest::newRow("remembered on the screen") << small << QPoint(40, 30) << "remembered";
         QTest::newRow("none remembered: right of the main window") << small << QPoint(0, 0) << "right";
         QTest::newRow("remembered on a screen that is gone") << small << QPoint(100000, 100000) << "right";
         QTest::newRow("too wide beside it: below") << QSize(area().width() - 100, 200) << QPoint(0, 0) << "below";
-        QTest::newRow("fits on neither side: the far corner")
-            << QSize(area().width() - 100, area().height() - 50) << QPoint(0, 0) << "corner";
+        QTest::newRow("fits on neither side: pushed in over the right edge")
+            << QSize(area().width() - 100, area().height() - 50) << QPoint(0, 0) << "pushed right";
+        QTest::newRow("fits on neither side: pushed in over the bottom edge")
+            << QSize(area().width() - 50, area().height() - 100) << QPoint(0, 0) << "pushed below";
+        // A main window of 1060 x 700 and the measured-value window at
+        // 1920 x 1080: beside the main window, not in the far corner.
+        QTest::newRow("wide screen, large window beside the main window")
+            << QSize(area().width() * 55 / 100, area().height() * 65 / 100) << QPoint(0, 0) << "pushed right";
+        QTest::newRow("remembered partly off the screen: kept inside")
+            << small << area().bottomRight() - QPoint(50, 40) << "kept inside";
         QTest::newRow("larger than the screen: left to the window manager") << small << QPoint(0, 0) << "unchanged";
     }
 
@@ -38,7 +47,9 @@ private Q_SLOTS:
         QWidget main;
         main.setGeometry(QRect(area().topLeft(), mainSize));
         QWidget window;
-        window.resize(expected == "unchanged" ? area().size() + QSize(10, 10) : QSize(200, 120));
+        QSize size = expected == "unchanged" ? area().size() + QSize(10, 10) : QSize(200, 120);
+        if (QString(QTest::currentDataTag()).startsWith("wide screen")) size = area().size() * 52 / 100 + QSize(0, 200);
+        window.resize(size);
         window.move(area().topLeft() + QPoint(7, 9));
         const QPoint before = window.pos();
         placeScreenWindow(window, main, remembered.x(), remembered.y());
@@ -46,7 +57,16 @@ private Q_SLOTS:
         if (expected == "remembered") QCOMPARE(window.pos(), remembered);
         if (expected == "right") QCOMPARE(window.pos(), QPoint(m.right() + 1, m.top()));
         if (expected == "below") QCOMPARE(window.pos(), QPoint(m.left(), m.bottom() + 1));
-        if (expected == "corner") QCOMPARE(QRect(window.pos(), window.size()).bottomRight(), area().bottomRight());
+        const QRect placed(window.pos(), window.size());
+        if (expected == "pushed right") {
+            QCOMPARE(placed.right(), area().right());
+            QCOMPARE(placed.top(), m.top());
+        }
+        if (expected == "pushed below") {
+            QCOMPARE(placed.bottom(), area().bottom());
+            QCOMPARE(placed.left(), m.left());
+        }
+        if (expected == "kept inside") QCOMPARE(placed.bottomRight(), area().bottomRight());
         if (expected == "unchanged") QCOMPARE(window.pos(), before);
     }
 };

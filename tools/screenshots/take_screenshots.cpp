@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -209,6 +210,16 @@ int main(int argc, char** argv)
     wait(1500);
     shoot(&main, "main-online");
     shoot(main.openScreen(), "measured-values");
+    // The live-data row with the statistics shown, and the status bar.
+    if (QWidget* values = main.openScreen()) {
+        if (auto* stats = find<QPushButton>(values, "StatsButton")) {
+            stats->click();
+            wait(1500);
+            shoot(values, "measured-statistics");
+            stats->click();
+        }
+    }
+    if (auto* bar = main.findChild<QStatusBar*>()) shoot(bar, "status-bar");
 
     // Waveform: a capture of about two seconds, the cursors shown.
     main.switchScreenTo(window::kScreenWaveform);

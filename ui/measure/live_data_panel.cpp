@@ -10,6 +10,7 @@
 #include "window/dialog_rules.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <QHBoxLayout>
@@ -49,13 +50,17 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     row->addWidget(record_);
     row->addWidget(choose_);
     row->addWidget(label_, 1);
+    broker_ = new QLabel(this);
+    broker_->setObjectName("BrokerLabel");
+    broker_->hide();
+    row->addWidget(broker_);
     row->addWidget(statsButton_);
     row->addWidget(reset_);
     column->addLayout(row);
     table_ = new QTableWidget(0, sinks::kStatsColumns, this);
     table_->setObjectName("StatsTable");
     QStringList headers;
-    for (const char* name : sinks::statsColumnNames()) headers << QString::fromLatin1(name);
+    for (int c = 0; c < sinks::kStatsColumns; ++c) headers << statsTitle(c);
     table_->setHorizontalHeaderLabels(headers);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -97,6 +102,7 @@ void LiveDataPanel::showControllers(int maxTableHeight)
 
 void LiveDataPanel::tick()
 {
+    showBroker();
     if (!sinks::readMeasuredTick(session_.shared, session_.active, last_)) return;
     sinks_.tick(last_);
     // A line that cannot be written is lost and counted, recording goes on:
@@ -180,8 +186,10 @@ void LiveDataPanel::toggleRecording()
 
 void LiveDataPanel::chooseRecordFile()
 {
-    const QString path = chooseFile();
+    QString path = chooseFile();
     if (path.isEmpty() || !publish_) return;
+    // A name typed without an extension records into NAME.csv.
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
     publish_->setRecordFile(utf8(path));
 }
 
@@ -191,14 +199,25 @@ void LiveDataPanel::resetStats()
     refresh();
 }
 
+void LiveDataPanel::showBroker()
+{
+    const auto* publisher = sinks_.publisher();
+    broker_->setVisible(publisher != nullptr);
+    if (!publisher) return;
+    const auto counts = publisher->counts();
+    broker_->setText(brokerText(publisher->target(), counts));
+    // A broker that is not there stands out in the row.
+    broker_->setStyleSheet(counts.state == sinks::BrokerState::Retrying ? QStringLiteral("color: #c00000;") : QString());
+}
+
 void LiveDataPanel::applyPublish()
 {
     const bool wanted = publish_ && publish_->config().publish;
     const auto target = publish_ ? publish_->config().target() : std::nullopt;
     sinks_.stopPublishing();
-    if (!wanted || !target) return;
     std::string error;
-    if (!sinks_.startPublishing(*target, error)) showMessage(qs(error));
+    if (wanted && target && !sinks_.startPublishing(*target, error)) showMessage(qs(error));
+    showBroker();
 }
 
 } // namespace tavimo::ui

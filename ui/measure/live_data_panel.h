@@ -55,6 +55,7 @@ public:
     QLabel* recordLabel() const { return label_; }
     QTableWidget* table() const { return table_; }
     QPushButton* statsButton() const { return statsButton_; }
+    QLabel* brokerLabel() const { return broker_; }
 
 Q_SIGNALS:
     // The panel's height changed (the statistics shown or hidden).
@@ -63,6 +64,8 @@ Q_SIGNALS:
 private:
     bool startRecording();
     void refresh();
+    // The broker's state and counts while publishing; hidden otherwise.
+    void showBroker();
 
     window::Session& session_;
     PublishSwitch* publish_;
@@ -76,6 +79,7 @@ private:
     QLabel* label_ = nullptr;
     QString notice_;    // the recorder's latest notice
     bool told_ = false; // the first notice of this recording was shown in a box
+    QLabel* broker_ = nullptr;
     QTableWidget* table_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/publish_switch.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
@@ -168,6 +169,31 @@ private Q_SLOTS:
         QVERIFY(all.size() >= 5);
         for (std::size_t i = 1; i < all.size(); ++i) QVERIFY2(std::regex_match(all[i], kLine), all[i].c_str());
         QCOMPARE(told.size(), 1);
+    }
+
+    void aNameWithoutAnExtensionRecordsIntoACsvFile_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("recorded");
+        QTest::newRow("no extension") << "line" << "line.csv";
+        QTest::newRow("an extension of its own") << "line.txt" << "line.txt";
+        QTest::newRow("csv already") << "line.csv" << "line.csv";
+    }
+
+    void aNameWithoutAnExtensionRecordsIntoACsvFile()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, recorded);
+        openWithKnownValues();
+        const QString folder = f->dir.path() + "/";
+        live()->chooseFile = [&] { return folder + chosen; };
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(live()->sinks().recorder()->linesWritten() >= 1, 10000);
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton); // stop
+        QVERIFY(readFile((folder + recorded).toStdString()).find("time,ID0 value [mm]") == 0);
+        if (chosen != recorded) QVERIFY(!QFileInfo::exists(folder + chosen));
+        QVERIFY(readFile(f->configPath().string()).find("RECORD_FILE=" + (folder + recorded).toStdString() + "\r\n") !=
+                std::string::npos);
     }
 
     void statisticsShowWhatTheControllersHoldAndReset()

@@ -7,6 +7,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScreen>
 
 using namespace tavimo;
 using namespace tavimo::ui;
@@ -50,15 +51,33 @@ private Q_SLOTS:
     void thePositionIsKeptAcrossOpenings()
     {
         f->openOnline({0});
-        screen()->move(200, 150);
-        const QPoint at = screen()->pos();
-        QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton); // offline: closed
-        QVERIFY(!screen());
-        QCOMPARE(QPoint(f->session->config.environment.MESUREDISP_LEFT, f->session->config.environment.MESUREDISP_TOP),
-                 at);
-        QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
-        QVERIFY(screen());
-        QCOMPARE(screen()->pos(), at);
+        const QRect area = screen()->screen()->availableGeometry();
+        // A place where the whole window fits, then one partly off the screen.
+        const QPoint inside(area.left() + std::max(0, area.width() - screen()->frameGeometry().width()) / 2,
+                            area.top() + 40);
+        const QPoint beyond(area.right() - 60, area.bottom() - 50);
+        for (const QPoint& place : {inside, beyond}) {
+            screen()->move(place);
+            const QPoint at = screen()->pos();
+            QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton); // offline: closed
+            QVERIFY(!screen());
+            QCOMPARE(QPoint(f->session->config.environment.MESUREDISP_LEFT,
+                            f->session->config.environment.MESUREDISP_TOP),
+                     at);
+            QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
+            QVERIFY(screen());
+            if (place == inside) {
+                QCOMPARE(screen()->pos(), at);
+            } else {
+                // Kept inside the screen each time it opens (a window wider
+                // than this small screen shows its left part).
+                const QRect frame = screen()->frameGeometry();
+                QVERIFY2(frame.left() == std::max(area.left(), area.right() + 1 - frame.width()) &&
+                             frame.top() >= area.top() && frame.bottom() <= area.bottom(),
+                         qPrintable(QStringLiteral("%1,%2 %3x%4").arg(screen()->x()).arg(screen()->y())
+                                        .arg(screen()->width()).arg(screen()->height())));
+            }
+        }
     }
 
     void liveValuesAndAControllerThatStopsAnswering()
