@@ -25,7 +25,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         EXPECT_EQ(messageCount(group), count) << static_cast<int>(group);
         total += count;
     }
-    EXPECT_EQ(kMsgCount, 248u);
+    EXPECT_EQ(kMsgCount, 249u);
     EXPECT_EQ(total, kMsgCount);
 }
 
