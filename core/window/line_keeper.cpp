@@ -2,6 +2,7 @@
 
 #include "link/line_recovery.h"
 #include "link/port.h"
+#include "link/port_kind.h"
 #include "shell/failure_codes.h"
 #include "window/session.h"
 
@@ -24,7 +25,8 @@ std::string portText(const std::string& port, const std::string& speed, const st
                      const std::string& stop)
 {
     if (port.empty()) return "Port: none";
-    if (link::isTcpPortName(port)) return "Port: " + port + " (line settings held by the device server)";
+    if (!link::takesLineSettings(link::portKindOf(port)))
+        return "Port: " + port + " (line settings held by the device server)";
     return "Port: " + port + " " + speed + " " + parity + " 8 " + stop;
 }
 
