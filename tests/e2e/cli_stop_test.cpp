@@ -1,10 +1,10 @@
 // How tavimo-cli ends when it is told to or when its reader goes: a signal
 // while its output is blocked by a reader that reads nothing still closes the
 // port, puts the line settings back and ends the tool with 128 + N; a reader
-// that closes the pipe (`watch | head -2`) ends watch as Ctrl-C does; SIGINT
-// delivered twice by timeout(1), to the tool and to its process group, with
-// SIGINT ignored as in a background job, is one Ctrl-C; a tool killed with
-// SIGKILL leaves a line the next one opens.
+// that closes the pipe (`watch | head -2`) ends watch as Ctrl-C does, and a
+// repeated get with a failure; SIGINT delivered twice by timeout(1), to the
+// tool and to its process group, with SIGINT ignored as in a background job,
+// is one Ctrl-C; a tool killed with SIGKILL leaves a line the next one opens.
 #include "../core/files/temp_folder.h"
 #include "run_program.h"
 #include "sim/simulator.h"
@@ -198,6 +198,17 @@ TEST_F(CliStop, AReaderThatClosesThePipeEndsWatchAsCtrlCDoes)
     const std::string recorded = readAll(path("rec.csv"));
     ASSERT_FALSE(recorded.empty());
     EXPECT_EQ(recorded.back(), '\n');
+}
+
+TEST_F(CliStop, AReaderThatClosesThePipeEndsARepeatedGetWithAFailure)
+{
+    PipedCli cli({"--port", sim_.portPath(), "get", "MD", "--id", "0", "--repeat", "100000", "--json"},
+                 path("err.txt"), false);
+    EXPECT_NE(cli.readLine(), "");
+    cli.closeReader();
+    EXPECT_EQ(cli.wait(60), 1) << readAll(path("err.txt"));
+    EXPECT_NE(readAll(path("err.txt")).find("the output cannot be written; get ends"), std::string::npos);
+    EXPECT_TRUE(lineSettings(fd_) == before_);
 }
 
 TEST_F(CliStop, SigintToTheToolAndItsGroupWithSigintIgnoredIsOneCtrlC)
