@@ -1,7 +1,7 @@
 #include "ui/comm_settings_dialog.h"
 
 #include "link/line_settings.h"
-#include "link/port.h"
+#include "link/port_kind.h"
 #include "shell/screen_keys.h"
 #include "ui/list_index.h"
 #include "ui/qt_text.h"
@@ -105,7 +105,7 @@ std::string TForm22::chosenPort() const
 void TForm22::showNetworkNote()
 {
     // A device server holds speed, parity and stop bits itself.
-    const bool network = link::isTcpPortName(chosenPort());
+    const bool network = !link::takesLineSettings(link::portKindOf(chosenPort()));
     networkNote_->setVisible(network);
     for (int i = 1; i <= 3; ++i) combo(i)->setEnabled(!network);
 }

@@ -52,6 +52,9 @@ bool CliContext::openLine()
         std::cerr << messageText(CliMessage::PortNotOpened) << "\n" << portFailureText(name) << "\n";
         return false;
     }
+    if (const std::string refused = port_.refusedLineSettings(); !refused.empty())
+        std::cerr << "tavimo-cli: " << name << ": the driver refused this setting, the line goes on without it: "
+                  << refused << "\n";
     return true;
 }
 

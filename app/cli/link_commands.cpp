@@ -113,6 +113,11 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
                     std::cout << valuesJson(get->mnemonic, get->id, r.values) << "\n";
                 else
                     std::cout << link::formatValues(r.values) << "\n";
+                if (!std::cout) {
+                    // A closed or full output: reading on would be for nothing.
+                    std::cerr << "tavimo-cli: the output cannot be written; get ends\n";
+                    return kExitFailed;
+                }
             }
             return kExitOk;
         };

@@ -4,6 +4,7 @@
 #include "cli/subcommands.h"
 
 #include "link/line_settings.h"
+#include "link/port_kind.h"
 
 #include <clocale>
 #include <iostream>
@@ -19,7 +20,8 @@ int main(int argc, char** argv)
     CLI::App app{"Tavimo command-line tool for eddy-current displacement-sensor controllers"};
     app.require_subcommand(1);
     auto& o = ctx.options;
-    app.add_option("--port", o.port, "Serial port device, e.g. /dev/ttyUSB0");
+    app.add_option("--port", o.port, "Serial port device, e.g. /dev/ttyUSB0, or tcp://HOST:PORT")
+        ->check(CLI::Validator([](std::string& name) { return tavimo::link::portNameProblem(name); }, "PORT"));
     // Line options outside their lists are usage errors: nothing is sent.
     const std::vector<std::string> speeds(tavimo::link::kAcceptedSpeeds.begin(), tavimo::link::kAcceptedSpeeds.end());
     app.add_option("--speed", o.speed, "Baud rate: 9600, 14400, 19200, 38400, 56000, 57600 or 115200")
@@ -55,7 +57,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (!ctx.action) return kExitUsage;
-    watchStopSignals(ctx);
+    const StopSignalWatch signals(ctx);
     try {
         return ctx.action();
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "cli/stats_table.h"
 
+#include "link/host_port.h"
 #include "sinks/judgement_limits.h"
 #include "sinks/record_target.h"
 
@@ -29,9 +30,16 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
             },
             "hourly|daily|MB"));
     addCsvOptions(watch, a.csv);
-    watch.add_option("--publish", a.publish, "Publish every value to an MQTT broker: mqtt://HOST[:PORT]/PREFIX");
+    watch.add_option("--publish", a.publish, "Publish every value to an MQTT broker: mqtt://HOST[:PORT]/PREFIX")
+        ->check(CLI::Validator(
+            [](std::string& url) {
+                std::string error;
+                return sinks::parseMqttUrl(url, error) ? std::string() : error;
+            },
+            "URL"));
     watch.add_flag("--stats", a.stats, "Print the statistics per controller at the end (also on Ctrl-C)");
-    watch.add_option("--stats-last", a.statsLast, "Statistics over the newest N values only (default: all)");
+    watch.add_option("--stats-last", a.statsLast, "Statistics over the newest N values only (default: all)")
+        ->check(CLI::PositiveNumber);
 }
 
 bool WatchSinks::prepare(const SinkArgs& a, bool json)
@@ -63,9 +71,10 @@ bool WatchSinks::prepare(const SinkArgs& a, bool json)
         sinks_.startRecording(o);
     }
     if (!a.publish.empty()) {
-        const auto target = sinks::parseMqttUrl(a.publish);
+        std::string why;
+        const auto target = sinks::parseMqttUrl(a.publish, why);
         if (!target) {
-            std::cerr << "tavimo-cli: --publish: expected mqtt://HOST[:PORT]/PREFIX, not " << a.publish << "\n";
+            std::cerr << "tavimo-cli: --publish: " << why << "\n";
             return false;
         }
         std::string error;
@@ -98,12 +107,13 @@ void WatchSinks::tick(const sinks::LiveTick& tick)
         const bool connected = counts.connected;
         const auto& t = publisher->target();
         if (connected != brokerConnected_) {
-            std::cerr << "tavimo-cli: MQTT: " << (connected ? "connected to " : "lost the broker ") << t.host << ":"
-                      << t.port << (connected ? "" : "; messages are dropped until it is back") << "\n";
+            std::cerr << "tavimo-cli: MQTT: " << (connected ? "connected to " : "lost the broker ")
+                      << link::hostPortText(t.host, t.port)
+                      << (connected ? "" : "; messages are dropped until it is back") << "\n";
             brokerConnected_ = connected;
         }
         if (!counts.everConnected && counts.state == sinks::BrokerState::Retrying && !unreachableSaid_) {
-            std::cerr << "tavimo-cli: MQTT: cannot reach the broker " << t.host << ":" << t.port << " within "
+            std::cerr << "tavimo-cli: MQTT: cannot reach the broker " << link::hostPortText(t.host, t.port) << " within "
                       << sinks::kBrokerUnreachableAfter.count()
                       << " s; still trying, messages are dropped until it is there\n";
             unreachableSaid_ = true;

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "link/port_kind.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -70,6 +72,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             if (arg.size() > std::string_view("--port").size()) c.port = arg.substr(std::string_view("--port=").size());
             else if (i + 1 < args.size()) c.port = args[++i];
             if (c.port.empty()) return refuse("--port needs a device path or tcp://HOST:PORT");
+            if (const std::string why = link::portNameProblem(c.port); !why.empty()) return refuse("--port " + why);
             continue;
         }
         if (arg == "--language" || arg.rfind("--language=", 0) == 0) {

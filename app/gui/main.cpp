@@ -44,10 +44,18 @@ int main(int argc, char** argv)
     }
     const bool demo = command.demo;
     const std::filesystem::path configPath = gui::configPath();
+    if (configPath.empty()) {
+        std::cerr << "Tavimo: no home folder (HOME is not set and the user has none): set HOME or XDG_CONFIG_HOME "
+                     "to a folder of your own for the configuration\n";
+        return 1;
+    }
 
     window::InstanceLock lock;
     const window::LockResult locked = lock.acquire(window::instanceLockPath(configPath));
-    if (locked == window::LockResult::Failed) return -1;
+    if (locked == window::LockResult::Failed) {
+        std::cerr << "Tavimo: " << lock.error() << "\n";
+        return 1;
+    }
 
     gui::TavimoApplication app(argc, argv);
     // Qt set the user's locale; every number the program reads or writes
@@ -58,7 +66,11 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(ui::tavimoIcon());
 
     if (locked == window::LockResult::HeldByOther) {
-        QMessageBox::information(nullptr, ui::qs(shell::kMessageCaption), gui::secondInstanceMessage(configPath, command.language));
+        QMessageBox box(QMessageBox::Information, ui::qs(shell::kMessageCaption),
+                        gui::secondInstanceMessage(configPath, command.language), QMessageBox::Ok);
+        // A signal ends the box as OK does.
+        gui::onStopSignal(&box, [&box] { box.done(QMessageBox::Ok); });
+        box.exec();
         return -1;
     }
 

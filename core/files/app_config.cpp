@@ -34,7 +34,7 @@ fs::path appConfigPathFrom(const char* xdgConfigHome, const char* home, const st
     else if (home && *home)
         base = fs::path(home) / ".config";
     else
-        base = fs::temp_directory_path(); // no home at all: still a usable path
+        return {}; // no home at all: no folder of this user's own to use
     return base / "Orvik" / "Tavimo" / (programName + ".INI");
 }
 

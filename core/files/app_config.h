@@ -85,7 +85,9 @@ struct AppConfig {
 
 // The file of the program `programName` in the per-user configuration
 // folder: <config>/Orvik/Tavimo/<programName>.INI, where <config> is
-// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config, the home
+// folder being $HOME or, without it, the user's own. Empty when there is no
+// home folder at all (never a shared folder such as /tmp instead).
 std::filesystem::path appConfigPath(const std::string& programName = "Tavimo");
 // The same from given values (for tests and other platforms' callers).
 std::filesystem::path appConfigPathFrom(const char* xdgConfigHome, const char* home,

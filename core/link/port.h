@@ -15,13 +15,6 @@ inline constexpr int kPortOk = 0;
 inline constexpr int kPortTimeout = 1;
 inline constexpr int kPortError = 9;
 
-// "tcp://HOST:PORT" names a serial device server; anything else a device path.
-inline constexpr std::string_view kTcpScheme = "tcp://";
-inline bool isTcpPortName(std::string_view name)
-{
-    return name.substr(0, kTcpScheme.size()) == kTcpScheme;
-}
-
 class Port {
 public:
     virtual ~Port() = default;
@@ -42,6 +35,13 @@ public:
     // number of bytes (> 0), 0 on timeout, -1 on an error.
     virtual int readAvailable(char* buffer, int capacity, int timeoutMs) = 0;
     virtual void close() = 0;
+    // The line settings the driver refused at the last configure() although
+    // the line works without them ("parity"); empty when it took them all.
+    virtual const std::string& refused() const
+    {
+        static const std::string none;
+        return none;
+    }
 
     // The last failure in words; empty while nothing failed.
     const std::string& error() const { return error_; }

@@ -1,5 +1,6 @@
 #include "link/serial_port.h"
 
+#include "link/port_kind.h"
 #include "link/tcp_port.h"
 #include "link/termios_port.h"
 
@@ -38,10 +39,11 @@ bool SerialPort::openPort(const std::string& name, const std::string& speed, con
     (void)dtrHandshake;
     // A closed port keeps its object until the kind changes: a thread that
     // still holds a reference to it then meets a closed line, not freed memory.
-    const bool tcp = isTcpPortName(name);
-    if (!port_ || tcp != !port_->appliesLineSettings()) {
-        if (tcp) port_ = std::make_unique<TcpPort>();
+    const PortKind kind = portKindOf(name);
+    if (!port_ || kind != kind_) {
+        if (kind == PortKind::RawTcp) port_ = std::make_unique<TcpPort>();
         else port_ = std::make_unique<TermiosPort>();
+        kind_ = kind;
     }
     working_ = resolveLineSettings(speed, parity, data, stop);
     if (!port_->open(name, working_, rtsHandshake)) {

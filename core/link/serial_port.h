@@ -6,6 +6,7 @@
 
 #include "link/line_settings.h"
 #include "link/port.h"
+#include "link/port_kind.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,6 +48,10 @@ public:
     // False for a network port: the device server holds the line settings.
     bool appliesLineSettings() const { return appliesLineSettings_.load(); }
 
+    // The line settings the driver refused when the port opened although the
+    // line works without them ("parity"); empty when it took them all.
+    std::string refusedLineSettings() const { return port_ && portOpen_ ? port_->refused() : std::string(); }
+
     // The last failure of the port in words (empty: none since it opened);
     // safe to call from any thread.
     std::string lastError() const;
@@ -57,6 +62,7 @@ private:
     void noteFailure();
 
     std::unique_ptr<Port> port_;
+    PortKind kind_ = PortKind::SerialDevice; // of port_
     std::atomic<bool> portOpen_{false};
     std::atomic<bool> appliesLineSettings_{true};
     std::atomic<bool> gone_{false};

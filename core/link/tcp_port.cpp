@@ -1,5 +1,8 @@
 #include "link/tcp_port.h"
 
+#include "link/host_port.h"
+#include "link/port_kind.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -49,43 +52,24 @@ int connectWithin(const addrinfo& a, int timeoutMs, int& err)
 
 } // namespace
 
-bool parseTcpAddress(const std::string& name, TcpAddress& out)
-{
-    if (!isTcpPortName(name)) return false;
-    std::string rest = name.substr(kTcpScheme.size());
-    std::string::size_type colon;
-    if (!rest.empty() && rest.front() == '[') {
-        auto close = rest.find(']');
-        if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':') return false;
-        out.host = rest.substr(1, close - 1);
-        colon = close + 1;
-    } else {
-        colon = rest.rfind(':');
-        if (colon == std::string::npos) return false;
-        out.host = rest.substr(0, colon);
-    }
-    out.service = rest.substr(colon + 1);
-    if (out.host.empty() || out.service.empty()) return false;
-    for (char c : out.service)
-        if (c < '0' || c > '9') return false;
-    return out.service.size() <= 5 && std::stol(out.service) > 0 && std::stol(out.service) <= 65535;
-}
-
 bool TcpPort::open(const std::string& name, const LineSettings&, bool)
 {
     clearError();
-    TcpAddress at;
-    if (!parseTcpAddress(name, at)) {
-        fail("not a network address of the form tcp://HOST:PORT", false);
+    std::string why;
+    const auto at = portKindOf(name) == PortKind::RawTcp ? parseHostPort(portAddress(name), 0, why) : std::nullopt;
+    if (!at) {
+        fail("not a network address of the form tcp://HOST:PORT" + (why.empty() ? std::string() : " (" + why + ")"),
+             false);
         return false;
     }
+    const std::string service = std::to_string(at->port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(at.host.c_str(), at.service.c_str(), &hints, &found) != 0 || !found) {
-        fail("unknown host \"" + at.host + "\"", false);
+    if (::getaddrinfo(at->host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+        fail("unknown host \"" + at->host + "\"", false);
         return false;
     }
     int err = 0;
@@ -93,7 +77,7 @@ bool TcpPort::open(const std::string& name, const LineSettings&, bool)
     for (const addrinfo* a = found; a && fd < 0; a = a->ai_next) fd = connectWithin(*a, kTcpConnectMs, err);
     ::freeaddrinfo(found);
     if (fd < 0) {
-        const std::string where = at.host + ":" + at.service;
+        const std::string where = hostPortText(at->host, at->port);
         if (err == ECONNREFUSED) fail("connection refused by " + where, false);
         else if (err == 0) fail("no answer from " + where + " within 3 s", false);
         else fail(fdio::errorWords(err) + " (" + where + ")", false);
@@ -116,8 +100,9 @@ void TcpPort::purge()
 {
     // Received bytes not yet read are stale; what was sent is on its way.
     if (fd_ < 0) return;
+    const auto deadline = fdio::Clock::now() + std::chrono::milliseconds(kTcpPurgeMs);
     char sink[512];
-    while (::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    while (::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0 && fdio::Clock::now() < deadline) {
     }
 }
 

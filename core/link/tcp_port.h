@@ -9,13 +9,9 @@ namespace tavimo::link {
 // How long a connection may take to be accepted.
 inline constexpr int kTcpConnectMs = 3000;
 
-struct TcpAddress {
-    std::string host; // without brackets for IPv6
-    std::string service;
-};
-
-// "tcp://HOST:PORT" or "tcp://[V6]:PORT"; false when malformed.
-bool parseTcpAddress(const std::string& name, TcpAddress& out);
+// The longest purge() reads stale bytes: a peer that sends without pause
+// cannot hold the line in it.
+inline constexpr int kTcpPurgeMs = 50;
 
 class TcpPort final : public DescriptorPort {
 public:

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace tavimo::link {
@@ -32,7 +34,49 @@ void askForLowLatency(int fd)
     (void)::ioctl(fd, TIOCSSERIAL, &s);
 }
 
+constexpr tcflag_t kParityFlags = PARENB | PARODD;
+// The device numbers of the Unix 98 pseudo-terminal slaves (/dev/pts/N).
+constexpr unsigned kPtySlaveMajorFirst = 136;
+constexpr unsigned kPtySlaveMajorLast = 143;
+
+bool isPseudoTerminal(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned m = major(st.st_rdev);
+    return m >= kPtySlaveMajorFirst && m <= kPtySlaveMajorLast;
+}
+
+bool sameSpeed(const termios& a, const termios& b)
+{
+    return ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
 } // namespace
+
+std::string refusedSettings(const termios& wanted, const termios& got)
+{
+    std::string words;
+    auto add = [&](bool refused, const char* what) {
+        if (refused) words += (words.empty() ? "" : ", ") + std::string(what);
+    };
+    add(!sameSpeed(wanted, got), "speed");
+    add((wanted.c_cflag & CSIZE) != (got.c_cflag & CSIZE), "data bits");
+    add((wanted.c_cflag & kParityFlags) != (got.c_cflag & kParityFlags) ||
+            (wanted.c_iflag & INPCK) != (got.c_iflag & INPCK),
+        "parity");
+    add((wanted.c_cflag & CSTOPB) != (got.c_cflag & CSTOPB), "stop bits");
+    add((wanted.c_cflag & CRTSCTS) != (got.c_cflag & CRTSCTS), "RTS/CTS handshake");
+    return words;
+}
+
+bool onlyParityRefused(const termios& wanted, const termios& got)
+{
+    const tcflag_t parityBits = kParityFlags;
+    return sameSpeed(wanted, got) && (wanted.c_cflag & ~parityBits) == (got.c_cflag & ~parityBits) &&
+           (wanted.c_iflag & ~static_cast<tcflag_t>(INPCK)) == (got.c_iflag & ~static_cast<tcflag_t>(INPCK)) &&
+           wanted.c_lflag == got.c_lflag && wanted.c_oflag == got.c_oflag;
+}
 
 bool TermiosPort::open(const std::string& name, const LineSettings& line, bool rtsHandshake)
 {
@@ -62,6 +106,7 @@ bool TermiosPort::open(const std::string& name, const LineSettings& line, bool r
 bool TermiosPort::configure(const LineSettings& line, bool rtsHandshake)
 {
     if (fd_ < 0) return false;
+    refused_.clear();
     termios t{};
     if (::tcgetattr(fd_, &t) != 0) return false;
     ::cfmakeraw(&t);
@@ -84,7 +129,30 @@ bool TermiosPort::configure(const LineSettings& line, bool rtsHandshake)
         ::cfsetispeed(&t, sp);
         ::cfsetospeed(&t, sp);
     }
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+    const bool setFailed = ::tcsetattr(fd_, TCSANOW, &t) != 0;
+    const int err = errno;
+    termios got{};
+    if (::tcgetattr(fd_, &got) != 0) return false;
+    // A driver may not keep a setting it cannot hold. Some say so with
+    // EINVAL although they took the rest, and the C library reports EINVAL
+    // as well when nothing else had to change (the settings a killed process
+    // left behind). A refused parity still leaves a working line.
+    if (setFailed && (err != EINVAL || !onlyParityRefused(t, got))) {
+        errno = err;
+        return false;
+    }
+    termios compared = t;
+    // A pseudo-terminal has no wire to put a parity bit on: not worth a word.
+    // A speed without a constant is set below.
+    if (isPseudoTerminal(fd_)) {
+        compared.c_cflag = (compared.c_cflag & ~kParityFlags) | (got.c_cflag & kParityFlags);
+        compared.c_iflag = (compared.c_iflag & ~static_cast<tcflag_t>(INPCK)) | (got.c_iflag & INPCK);
+    }
+    if (sp == 0) {
+        ::cfsetispeed(&compared, ::cfgetispeed(&got));
+        ::cfsetospeed(&compared, ::cfgetospeed(&got));
+    }
+    refused_ = refusedSettings(compared, got);
     if (sp == 0 && !setCustomBaud(fd_, line.baud)) return false;
     // Hold DTR and RTS on. A pseudo-terminal has no modem lines; that is fine.
     int lines = TIOCM_DTR | TIOCM_RTS;

@@ -1,6 +1,7 @@
 #include "window/instance_lock.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -14,14 +15,33 @@ InstanceLock::~InstanceLock() { release(); }
 LockResult InstanceLock::acquire(const std::filesystem::path& lockFile)
 {
     if (held()) return LockResult::Acquired;
+    error_.clear();
     std::error_code ec;
-    if (lockFile.has_parent_path()) std::filesystem::create_directories(lockFile.parent_path(), ec);
-    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return LockResult::Failed;
+    if (lockFile.has_parent_path() && !std::filesystem::create_directories(lockFile.parent_path(), ec) && ec) {
+        error_ = "the folder " + lockFile.parent_path().string() + " cannot be created: " + ec.message();
+        // Name the part in the way (~/.config as a file).
+        for (auto p = lockFile.parent_path(); p.has_relative_path(); p = p.parent_path()) {
+            std::error_code statError;
+            if (std::filesystem::exists(p, statError) && !std::filesystem::is_directory(p, statError)) {
+                error_ = p.string() + " is not a folder";
+                break;
+            }
+        }
+        return LockResult::Failed;
+    }
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        const int err = errno;
+        error_ = "the lock file " + lockFile.string() + " cannot be opened: " +
+                 (err == ELOOP ? std::string("it is a symbolic link") : std::string(std::strerror(err)));
+        return LockResult::Failed;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        return err == EWOULDBLOCK ? LockResult::HeldByOther : LockResult::Failed;
+        if (err == EWOULDBLOCK) return LockResult::HeldByOther;
+        error_ = "the lock file " + lockFile.string() + " cannot be locked: " + std::strerror(err);
+        return LockResult::Failed;
     }
     // The previous holder's PID, if any, is stale: this process holds the
     // lock now.

@@ -23,8 +23,11 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // Creates the folder and the file when needed and takes the lock.
+    // Creates the folder and the file when needed and takes the lock. A
+    // symbolic link in the file's place is never followed: Failed.
     LockResult acquire(const std::filesystem::path& lockFile);
+    // After Failed: what went wrong, naming the path.
+    const std::string& error() const { return error_; }
     void release();
     bool held() const { return fd_ >= 0; }
 
@@ -34,6 +37,7 @@ public:
 private:
     int fd_ = -1;
     std::filesystem::path path_;
+    std::string error_;
 };
 
 // The lock file next to the configuration file: <folder>/<programName>.lock.

@@ -3,6 +3,7 @@
 #include "link/line_recovery.h"
 #include "link/port.h"
 #include "shell/catalog.h"
+#include "link/port_kind.h"
 #include "shell/failure_codes.h"
 #include "shell/fill_in.h"
 #include "window/session.h"
@@ -27,7 +28,8 @@ std::string portText(const std::string& port, const std::string& speed, const st
 {
     const auto& catalog = shell::Catalog::instance();
     if (port.empty()) return catalog.text(shell::Msg::PortNone, language);
-    if (link::isTcpPortName(port)) return shell::fillIn(catalog.text(shell::Msg::PortNetwork, language), {port});
+    if (!link::takesLineSettings(link::portKindOf(port)))
+        return shell::fillIn(catalog.text(shell::Msg::PortNetwork, language), {port});
     return shell::fillIn(catalog.text(shell::Msg::PortSerial, language), {port, speed, parity, stop});
 }
 

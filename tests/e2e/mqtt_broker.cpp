@@ -47,10 +47,13 @@ int freeLoopbackPort()
     return port;
 }
 
-MqttBroker::MqttBroker(const std::filesystem::path& folder, int port) : config_(folder / "mosquitto.conf"), port_(port)
+MqttBroker::MqttBroker(const std::filesystem::path& folder, int port, bool alsoIpv6)
+    : config_(folder / "mosquitto.conf"), port_(port)
 {
     std::ofstream out(config_);
-    out << "listener " << port << " 127.0.0.1\nallow_anonymous true\npersistence false\n";
+    out << "listener " << port << " 127.0.0.1\n";
+    if (alsoIpv6) out << "listener " << port << " ::1\n";
+    out << "allow_anonymous true\npersistence false\n";
 }
 
 MqttBroker::~MqttBroker()

@@ -12,8 +12,9 @@ int freeLoopbackPort();
 
 class MqttBroker {
 public:
-    // Writes its configuration into `folder`; start() runs it.
-    MqttBroker(const std::filesystem::path& folder, int port);
+    // Writes its configuration into `folder`; start() runs it. `alsoIpv6`:
+    // it listens on [::1] at the same port as well.
+    MqttBroker(const std::filesystem::path& folder, int port, bool alsoIpv6 = false);
     ~MqttBroker();
     MqttBroker(const MqttBroker&) = delete;
     MqttBroker& operator=(const MqttBroker&) = delete;

@@ -132,18 +132,23 @@ void StartedProgram::signal(int sig) const
 
 int StartedProgram::wait(int limitSeconds)
 {
-    if (pid_ <= 0) return -1;
+    return waitForExit(pid_, limitSeconds);
+}
+
+int waitForExit(int& pid, int limitSeconds)
+{
+    if (pid <= 0) return -1;
     int status = 0;
-    for (int waited = 0; ::waitpid(pid_, &status, WNOHANG) == 0; waited += 20) {
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 20) {
         if (waited >= limitSeconds * 1000) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
             return -2;
         }
         ::usleep(20000);
     }
-    pid_ = -1;
+    pid = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

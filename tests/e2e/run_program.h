@@ -17,6 +17,10 @@ std::vector<std::string> outputLines(const std::string& text);
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args);
 
+// Waits for the child `pid` to end: its exit status, or -1 if a signal ended
+// it. One still running after `limitSeconds` is killed: -2. `pid` is -1 after.
+int waitForExit(int& pid, int limitSeconds);
+
 // A program that prints `headerLines` lines first (tavimo-sim: its pty, and
 // its network address with --tcp) and runs until it is told to end; the
 // destructor ends it with SIGTERM and waits for it.

@@ -73,6 +73,11 @@ private Q_SLOTS:
             {{"-style"}, A::Refuse, false, std::nullopt, "-style needs a value"},
             {{"settings.TSD"}, A::Refuse, false, std::nullopt, "unexpected argument 'settings.TSD'"},
             {{"-reverse=1"}, A::Refuse, false, std::nullopt, "unknown option '-reverse=1'"},
+            {{"--port", "tcp://[::1]:4001"}, A::Run, false, std::nullopt, ""},
+            {{"--port", "tcp://::1:4001"}, A::Refuse, false, std::nullopt,
+             "--port tcp://::1:4001: \"::1:4001\" is ambiguous: write an IPv6 address in brackets, as in [::1]:4001"},
+            {{"--port=tcp://plc:"}, A::Refuse, false, std::nullopt,
+             "--port tcp://plc:: no port after the colon (a number from 1 to 65535)"},
         };
         for (const Case& c : cases) {
             std::vector<std::string> args;

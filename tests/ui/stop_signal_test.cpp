@@ -1,6 +1,10 @@
 // The real Tavimo binary on the offscreen platform: SIGTERM, SIGHUP and SIGINT end
 // it through the main window's normal close, so the configuration is saved
-// and the exit is a normal one.
+// and the exit is a normal one; they end a second instance's message box as
+// its OK does; a configuration folder that cannot be made is named, and the
+// program ends with a failure status.
+#include "window/instance_lock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,6 +14,16 @@
 #include <chrono>
 #include <csignal>
 #include <thread>
+
+// Whether the process has its own handler for SIGTERM (its SigCgt mask).
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
 
 class StopSignalTest : public QObject {
     Q_OBJECT
@@ -59,6 +73,55 @@ private Q_SLOTS:
         QVERIFY(after.contains("\r\nLANGUAGE=1\r\n"));
         QVERIFY(after.contains("\r\nMAIN_TOP="));
         QVERIFY(after.contains("[RS232C]"));
+    }
+
+    void endTheSecondInstancesBox()
+    {
+        QTemporaryDir home;
+        // The first instance's lock, held by the test.
+        tavimo::window::InstanceLock first;
+        QCOMPARE(first.acquire(home.filePath("Orvik/Tavimo/Tavimo.lock").toStdString()),
+                 tavimo::window::LockResult::Acquired);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(TAVIMO_BINARY, {});
+        QVERIFY(second.waitForStarted());
+        // Once the program catches SIGTERM; kept until the box listens, if
+        // it comes first.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(second.processId()), 15000);
+        ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+        const bool ended = second.waitForFinished(20000);
+        if (!ended) second.kill();
+        QVERIFY(ended);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 255); // as after its OK
+    }
+
+    void aConfigurationFolderThatCannotBeMadeIsNamed()
+    {
+        QTemporaryDir home;
+        QFile notAFolder(home.filePath(".config"));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.write("a file where the folder belongs\n");
+        notAFolder.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_CONFIG_HOME");
+        env.insert("HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess tavimo;
+        tavimo.setProcessEnvironment(env);
+        tavimo.start(TAVIMO_BINARY, {});
+        const bool ended = tavimo.waitForFinished(20000);
+        if (!ended) tavimo.kill();
+        QVERIFY(ended);
+        QCOMPARE(tavimo.exitCode(), 1);
+        const QString err = QString::fromUtf8(tavimo.readAllStandardError());
+        QVERIFY2(err.contains(home.filePath(".config") + " is not a folder"), qPrintable(err));
+        QVERIFY(notAFolder.open(QIODevice::ReadOnly));
+        QCOMPARE(notAFolder.readAll(), QByteArray("a file where the folder belongs\n"));
     }
 };
 

@@ -274,6 +274,10 @@ TEST(AppConfigPath, PerUserFolderWithTheProgramName)
     EXPECT_EQ(appConfigPathFrom("relative", "/home/u", "tavimo-cli"),
               std::filesystem::path("/home/u/.config/Orvik/Tavimo/tavimo-cli.INI"));
     EXPECT_EQ(appConfigPath().filename(), "Tavimo.INI");
+    // No home folder at all: nowhere private, so no path (the temporary
+    // folder is shared with every user).
+    EXPECT_EQ(appConfigPathFrom(nullptr, nullptr), std::filesystem::path());
+    EXPECT_EQ(appConfigPathFrom("relative", ""), std::filesystem::path());
 }
 
 } // namespace

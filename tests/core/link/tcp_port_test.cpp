@@ -6,6 +6,7 @@
 #include "link/tcp_port.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -63,9 +64,12 @@ TEST(TcpPortOpen, ANetworkPortThatCannotBeReachedSaysWhy)
     } cases[] = {
         {refused, "connection refused by 127.0.0.1:" + refused.substr(refused.rfind(':') + 1)},
         {"tcp://host.invalid:4001", "unknown host \"host.invalid\""},
-        {"tcp://127.0.0.1", "not a network address of the form tcp://HOST:PORT"},
-        {"tcp://127.0.0.1:99999", "not a network address of the form tcp://HOST:PORT"},
-        {"tcp://:4001", "not a network address of the form tcp://HOST:PORT"},
+        {"tcp://127.0.0.1", "not a network address of the form tcp://HOST:PORT (no port: expected HOST:PORT)"},
+        {"tcp://127.0.0.1:99999", "not a network address of the form tcp://HOST:PORT (the port must be a number "
+                                  "from 1 to 65535, not \"99999\")"},
+        {"tcp://:4001", "not a network address of the form tcp://HOST:PORT (no host before the colon)"},
+        {"tcp://::1:4001", "not a network address of the form tcp://HOST:PORT (\"::1:4001\" is ambiguous: write "
+                           "an IPv6 address in brackets, as in [::1]:4001)"},
     };
     for (const auto& c : cases) {
         SerialPort port;
@@ -75,18 +79,60 @@ TEST(TcpPortOpen, ANetworkPortThatCannotBeReachedSaysWhy)
     }
 }
 
-TEST(TcpPortOpen, AddressForms)
+// A listening socket on a free loopback port, for the servers below.
+int listenOnLoopback(int& port)
 {
-    TcpAddress a;
-    ASSERT_TRUE(parseTcpAddress("tcp://192.168.0.7:4001", a));
-    EXPECT_EQ(a.host, "192.168.0.7");
-    EXPECT_EQ(a.service, "4001");
-    ASSERT_TRUE(parseTcpAddress("tcp://[::1]:23", a));
-    EXPECT_EQ(a.host, "::1");
-    EXPECT_EQ(a.service, "23");
-    EXPECT_FALSE(parseTcpAddress("/dev/ttyUSB0", a));
-    EXPECT_FALSE(parseTcpAddress("tcp://[::1]23", a));
-    EXPECT_FALSE(parseTcpAddress("tcp://host:4x", a));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 1);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+// A device server that sends without pause once a client connects.
+class FloodingServer {
+public:
+    FloodingServer()
+    {
+        listen_ = listenOnLoopback(port_);
+        thread_ = std::thread([this] {
+            const int c = ::accept(listen_, nullptr, nullptr);
+            const std::string bytes(4096, '7');
+            while (!stop_ && ::send(c, bytes.data(), bytes.size(), MSG_NOSIGNAL) > 0) {
+            }
+            ::close(c);
+        });
+    }
+    ~FloodingServer()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listen_);
+    }
+    std::string address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+    std::atomic<bool> stop_{false};
+
+private:
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(TcpPortPurge, APeerThatSendsWithoutPauseCannotHoldThePurge)
+{
+    FloodingServer server;
+    SerialPort port;
+    ASSERT_TRUE(port.openPort(server.address(), "19200", "O", 2, false, false, "1", "8")) << port.lastError();
+    char first[1];
+    ASSERT_EQ(port.readPort(first, 1), kPortOk); // the flood has begun
+    for (int i = 0; i < 3; ++i) port.purgePort(); // returns although bytes keep coming
+    EXPECT_TRUE(port.isOpen());
+    port.closePort();
 }
 
 // A device server that takes one request, sends the first bytes of an
@@ -95,15 +141,7 @@ class DroppingServer {
 public:
     DroppingServer()
     {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 1);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        listen_ = listenOnLoopback(port_);
         thread_ = std::thread([this] {
             int c = ::accept(listen_, nullptr, nullptr);
             char buf[64];

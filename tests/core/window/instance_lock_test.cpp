@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +85,28 @@ TEST_F(InstanceLockTest, AnUncreatableFileFails)
     InstanceLock lock;
     EXPECT_EQ(lock.acquire(folder / "plain" / "Tavimo.lock"), LockResult::Failed);
     EXPECT_EQ(instanceLockPath("/a/b/Tavimo.INI"), std::filesystem::path("/a/b/Tavimo.lock"));
+}
+
+TEST_F(InstanceLockTest, ASymbolicLinkInTheLocksPlaceIsNeverFollowed)
+{
+    std::filesystem::create_directories(file.parent_path());
+    const auto target = folder / "someone-elses-file";
+    std::ofstream(target) << "keep me\n";
+    std::filesystem::create_symlink(target, file);
+    InstanceLock lock;
+    EXPECT_EQ(lock.acquire(file), LockResult::Failed);
+    EXPECT_EQ(lock.error(), "the lock file " + file.string() + " cannot be opened: it is a symbolic link");
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "keep me\n");
+}
+
+TEST_F(InstanceLockTest, AFileWhereAFolderBelongsIsNamed)
+{
+    std::ofstream(folder / "Orvik") << "not a folder\n";
+    InstanceLock lock;
+    EXPECT_EQ(lock.acquire(file), LockResult::Failed);
+    EXPECT_EQ(lock.error(), (folder / "Orvik").string() + " is not a folder");
 }
 
 } // namespace
