@@ -1,5 +1,7 @@
 #include "ui/live_texts.h"
 
+#include "link/host_port.h"
+
 #include "shell/catalog.h"
 #include "sinks/stats_cells.h"
 
@@ -28,10 +30,8 @@ QString brokerText(const sinks::MqttTarget& target, const sinks::MqttCounts& cou
         break;
     case sinks::BrokerState::Connecting: break;
     }
-    const std::string hostText =
-        target.host.find(':') == std::string::npos ? target.host : "[" + target.host + "]";
     return liveText(LiveText::BrokerStatus)
-        .arg(QString::fromStdString(hostText + ":" + std::to_string(target.port)), liveText(state))
+        .arg(QString::fromStdString(link::hostPortText(target.host, target.port)), liveText(state))
         .arg(static_cast<qulonglong>(counts.sent))
         .arg(static_cast<qulonglong>(counts.dropped));
 }
