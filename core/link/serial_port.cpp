@@ -42,6 +42,7 @@ bool SerialPort::openPort(const std::string& name, const std::string& speed, con
     if (!port_ || tcp != !port_->appliesLineSettings()) {
         if (tcp) port_ = std::make_unique<TcpPort>();
         else port_ = std::make_unique<TermiosPort>();
+        port_->setBreakFd(breaker_.fd());
     }
     working_ = resolveLineSettings(speed, parity, data, stop);
     if (!port_->open(name, working_, rtsHandshake)) {

@@ -4,6 +4,7 @@
 // read deadline, and the last failure in words.
 #pragma once
 
+#include "link/fd_io.h"
 #include "link/line_settings.h"
 #include "link/port.h"
 
@@ -47,6 +48,11 @@ public:
     // False for a network port: the device server holds the line settings.
     bool appliesLineSettings() const { return appliesLineSettings_.load(); }
 
+    // From any thread: every wait of the line (name lookup, connect, read,
+    // write) ends at once and fails, now and until clearInterrupt().
+    void interrupt() { breaker_.trigger(); }
+    void clearInterrupt() { breaker_.clear(); }
+
     // The last failure of the port in words (empty: none since it opened);
     // safe to call from any thread.
     std::string lastError() const;
@@ -56,6 +62,7 @@ public:
 private:
     void noteFailure();
 
+    fdio::WaitBreaker breaker_;
     std::unique_ptr<Port> port_;
     std::atomic<bool> portOpen_{false};
     std::atomic<bool> appliesLineSettings_{true};

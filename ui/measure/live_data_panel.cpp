@@ -45,6 +45,12 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     statsButton_->setCheckable(true);
     reset_ = new QPushButton(liveText(LiveText::ResetStats), this);
     reset_->setObjectName("StatsResetButton");
+    banner_ = new QLabel(this);
+    banner_->setObjectName("LineLostBanner");
+    banner_->setStyleSheet(QStringLiteral("QLabel { background: #c00000; color: white; padding: 4px; }"));
+    banner_->setWordWrap(true);
+    banner_->hide();
+    column->addWidget(banner_);
     row->addWidget(record_);
     row->addWidget(choose_);
     row->addWidget(label_, 1);
@@ -66,11 +72,21 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     table_->hide();
     if (publish_) connect(publish_, &PublishSwitch::changed, this, [this] { applyPublish(); });
     sinks_.startStats();
+    fresh_.restart(session_.shared);
     showControllers(0);
     applyPublish();
 }
 
 LiveDataPanel::~LiveDataPanel() = default;
+
+void LiveDataPanel::showLineLost(bool lost)
+{
+    if (lost == !banner_->isHidden()) return;
+    banner_->setText(lost ? qs(shell::Catalog::instance().text(shell::Msg::LineLostBanner)) : QString());
+    banner_->setVisible(lost);
+    adjustSize();
+    Q_EMIT resized();
+}
 
 void LiveDataPanel::showStats(bool on)
 {
@@ -96,7 +112,7 @@ void LiveDataPanel::showControllers(int maxTableHeight)
 
 void LiveDataPanel::tick()
 {
-    if (!sinks::readMeasuredTick(session_.shared, session_.active, last_)) return;
+    if (!fresh_.read(session_.shared, session_.active, last_)) return;
     if (!sinks_.tick(last_) && sinks_.recorder()) {
         // The recorder could not write this tick's line (the lines before
         // it stay whole in the file): stop recording and say why.

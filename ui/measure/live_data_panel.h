@@ -3,8 +3,9 @@
 // chooses another), the file and the lines written, and the statistics of
 // each connected controller with a reset button. It also publishes to the
 // broker while the "Publish" setting is on. Recording and publishing follow
-// the display tick of this screen: they run while it is open and stop when
-// the screen switch closes it (the file keeps whole lines; Record appends).
+// the display tick of this screen: they run while it is open, also across a
+// lost line and its return (those ticks hold no values), and stop when the
+// screen switch closes it (the file keeps whole lines; Record appends).
 #pragma once
 
 #include "sinks/live_sinks.h"
@@ -46,6 +47,10 @@ public:
     // Statistics button) at most `maxTableHeight` tall, scrolling beyond.
     void showControllers(int maxTableHeight);
     void showStats(bool on);
+    // While the line is lost: a banner above the row says so (recording and
+    // statistics go on, with lines that hold no values).
+    void showLineLost(bool lost);
+    QLabel* lineLostBanner() const { return banner_; }
 
     sinks::LiveSinks& sinks() { return sinks_; }
     QPushButton* recordButton() const { return record_; }
@@ -65,12 +70,14 @@ private:
     PublishSwitch* publish_;
     sinks::LiveSinks sinks_;
     sinks::LiveTick last_;
+    sinks::FreshTicks fresh_; // only readings taken since the previous tick
     QPushButton* record_ = nullptr;
     QPushButton* choose_ = nullptr;
     QPushButton* reset_ = nullptr;
     QPushButton* statsButton_ = nullptr;
     int maxTableHeight_ = 0;
     QLabel* label_ = nullptr;
+    QLabel* banner_ = nullptr; // the line is lost
     QTableWidget* table_ = nullptr;
 };
 

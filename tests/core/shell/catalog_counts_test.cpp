@@ -17,7 +17,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
     const std::pair<MsgGroup, std::size_t> expected[] = {
         {MsgGroup::Words, 24},       {MsgGroup::ExportLabels, 51}, {MsgGroup::SendFailures, 25},
         {MsgGroup::ReceiveFailures, 25}, {MsgGroup::CsvHeaders, 2}, {MsgGroup::Notices, 53},
-        {MsgGroup::Supplement, 8},       {MsgGroup::Desktop, 8},
+        {MsgGroup::Supplement, 8},       {MsgGroup::Desktop, 11},
     };
     std::size_t total = 0;
     for (auto [group, count] : expected) {
