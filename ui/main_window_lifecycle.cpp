@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>

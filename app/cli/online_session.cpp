@@ -1,5 +1,6 @@
 #include "cli/online_session.h"
 
+#include "cli/stop_signals.h"
 #include "cli/terminal_reporter.h"
 
 #include "link/going_online.h"
@@ -75,12 +76,14 @@ bool OnlineSession::goOnline()
 
 int OnlineSession::goOffline()
 {
-    // The command is done with the line: a transaction or a reopening that a
-    // silent or trickling peer holds ends now instead of at its timeouts.
-    ctx_.port().interrupt();
+    // Asked to end by a signal: a transaction that a silent or trickling
+    // peer holds ends now instead of at its timeouts (a reopening under way
+    // is ended by the runtime's stop in any case).
+    const bool cut = stopRequested();
+    if (cut) ctx_.port().interrupt();
     runtime_->stop();
     const int code = link::goOffline(parts());
-    ctx_.port().clearInterrupt();
+    if (cut) ctx_.port().clearInterrupt();
     return code;
 }
 

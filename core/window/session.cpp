@@ -33,13 +33,9 @@ int Session::goOnline(shell::Operator& op, link::OnlineView& view)
 
 int Session::goOffline(shell::Operator& op, link::OnlineView& view)
 {
-    // A transaction or a reopening that a silent or trickling peer holds
-    // ends now instead of at its timeouts.
-    port.interrupt();
+    // A reopening under way ends at once (the runtime's stop breaks its waits).
     runtime_.stop();
-    const int code = link::goOffline(onlineParts(op, view));
-    port.clearInterrupt();
-    return code;
+    return link::goOffline(onlineParts(op, view));
 }
 
 files::FileError Session::open()
@@ -79,6 +75,8 @@ files::FileError Session::open()
 
 void Session::stopWorker()
 {
+    // The program ends: a transaction or a reopening that a silent or
+    // trickling peer holds ends now instead of at its timeouts.
     port.interrupt();
     runtime_.stop();
     active.setOnline(false);

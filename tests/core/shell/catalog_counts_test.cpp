@@ -24,7 +24,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         EXPECT_EQ(messageCount(group), count) << static_cast<int>(group);
         total += count;
     }
-    EXPECT_EQ(kMsgCount, 196u);
+    EXPECT_EQ(kMsgCount, 199u);
     EXPECT_EQ(total, kMsgCount);
 }
 

@@ -116,15 +116,17 @@ private Q_SLOTS:
         // The same screen, still recording: the file goes on with the new line's values.
         QCOMPARE(screen(), before);
         QVERIFY(live->recordButton()->isChecked());
-        const std::string wanted = "," + held(*second, 0).toStdString() + ",";
+        // The new line holds 0.5 mm and 0.125 mm (the file writes no sign).
+        const std::string wanted = ",0.5000,";
         auto fileText = [&] {
             std::ifstream in(file, std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
             return ss.str();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(fileText().find(wanted) != std::string::npos, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(fileText().find(wanted) != std::string::npos, (wanted + "\n" + fileText()).c_str(), 10000);
         QVERIFY2(fileText().find(",,-,,-\r\n") != std::string::npos, fileText().c_str());
+        QVERIFY2(fileText().find(",0.1250,") != std::string::npos, fileText().c_str());
         QVERIFY(f->messages.isEmpty() || !f->messages.contains(qs(shell::Catalog::instance().text(shell::Msg::ProgramError))));
         f->close();
         second->stop();
