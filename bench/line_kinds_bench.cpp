@@ -159,7 +159,7 @@ int main(int argc, char** argv)
 
     const std::string linkPath =
         (std::filesystem::temp_directory_path() / ("tavimo-bench-line-" + std::to_string(::getpid()))).string();
-    std::printf("Reconnect (115200 baud, 2 controllers, attempts every %d ms)\n", link::kReopenEveryMs);
+    std::printf("Reconnect (115200 baud, 2 controllers, attempts every %d ms)\n", online::kReopenEveryMs);
     double sumFirst = 0, sumAttempt = 0, worst = 0;
     for (int i = 0; i < reconnects; ++i) {
         // Outages of different lengths meet the attempt schedule at different phases.
