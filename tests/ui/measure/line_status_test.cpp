@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <fstream>
@@ -130,6 +131,34 @@ private Q_SLOTS:
         QVERIFY(f->messages.isEmpty() || !f->messages.contains(qs(shell::Catalog::instance().text(shell::Msg::ProgramError))));
         f->close();
         second->stop();
+    }
+
+    void aLineBackWithOtherControllersReopensTheScreenAndSaysTheRecordingStopped()
+    {
+        f->linkPath = f->dir.path().toStdString() + "/line";
+        f->openOnline({0, 3}, true);
+        QVERIFY(screen());
+        const QPointer<TForm2> before = screen();
+        auto* live = screen()->findChild<LiveDataPanel*>();
+        const std::string file = f->dir.path().toStdString() + "/line.csv";
+        live->chooseFile = [&] { return QString::fromStdString(file); };
+        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(live->sinks().recorder() && live->sinks().recorder()->linesWritten() >= 2, 10000);
+        f->sim->stop();
+        f->link.remove();
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);
+        f->messages.clear();
+        sim::Simulator second(sim::SimulatorOptions{{0, 1, 3}});
+        QVERIFY(second.start());
+        std::string error;
+        sim::PortLink secondLink;
+        QVERIFY(secondLink.create(second.portPath(), f->linkPath, error));
+        // The old screen is closed (its recording with it) and a new one opened.
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| online, ") && screen() && before.isNull(), 15000);
+        QVERIFY2(f->messages.contains(qs(shell::Catalog::instance().text(shell::Msg::RecordingStoppedLineReturned))),
+                 qPrintable(f->messages.join("|")));
+        f->close();
+        second.stop();
     }
 
     void aTypedPortAndANetworkPortInTheCommunicationSettings()
