@@ -11,7 +11,7 @@
 //
 // Usage: bench-line-kinds [seconds per rate run, default 3] [reconnects, default 5]
 #include "link/commands.h"
-#include "link/line_recovery.h"
+#include "online/line_recovery.h"
 #include "link/serial_port.h"
 #include "link/transaction.h"
 #include "measure/polling_worker.h"
@@ -114,12 +114,9 @@ ReconnectTimes reconnectOnce(const std::string& linkPath, int outageMs)
     while (!answeredNow()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     first->stop();
     while (!shared.line.portGone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    link::dropLine(parts);
-    {
-        std::lock_guard lock(shared.measureLock);
-        shared.snapshot.clear();
-    }
-    auto nextAttempt = Clock::now() + std::chrono::milliseconds(link::kReopenEveryMs);
+    const online::LineParts lineParts{commands, active, control, shared};
+    online::dropLine(lineParts);
+    auto nextAttempt = Clock::now() + std::chrono::milliseconds(online::kReopenEveryMs);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(outageMs));
     sim::Simulator second(o);
@@ -129,9 +126,9 @@ ReconnectTimes reconnectOnce(const std::string& linkPath, int outageMs)
     ReconnectTimes t;
     for (;;) {
         std::this_thread::sleep_until(nextAttempt);
-        nextAttempt += std::chrono::milliseconds(link::kReopenEveryMs);
+        nextAttempt += std::chrono::milliseconds(online::kReopenEveryMs);
         const auto attempt = Clock::now();
-        if (link::reopenLine(parts, line) != shell::kCodeOk) continue;
+        if (online::reopenLine(lineParts, line) != shell::kCodeOk) continue;
         worker.wake();
         while (!answeredNow()) std::this_thread::sleep_for(std::chrono::microseconds(200));
         t.attemptMs = msSince(attempt);
@@ -162,7 +159,7 @@ int main(int argc, char** argv)
 
     const std::string linkPath =
         (std::filesystem::temp_directory_path() / ("tavimo-bench-line-" + std::to_string(::getpid()))).string();
-    std::printf("Reconnect (115200 baud, 2 controllers, attempts every %d ms)\n", link::kReopenEveryMs);
+    std::printf("Reconnect (115200 baud, 2 controllers, attempts every %d ms)\n", online::kReopenEveryMs);
     double sumFirst = 0, sumAttempt = 0, worst = 0;
     for (int i = 0; i < reconnects; ++i) {
         // Outages of different lengths meet the attempt schedule at different phases.

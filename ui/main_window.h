@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <vector>
+
 #include <functional>
 
 class QAction;
@@ -104,12 +106,17 @@ public:
     // reopened every second.
     void lineTick();
     const window::LineKeeper& lineKeeper() const { return keeper_; }
+    // While the line is lost: says so once (nothing was sent or changed)
+    // and returns true; a command on the controllers then does nothing.
+    bool refuseWhileLost();
 
 Q_SIGNALS:
     // The check boxes changed (the measured-value screen follows them).
     void checksChanged();
     // A batch send finished (the buffering screen re-selects its controller).
     void batchSendFinished();
+    // The line was found lost, or it returned.
+    void lineLostChanged(bool lost);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -148,6 +155,7 @@ private:
 
     // main_window_line.cpp
     void buildLineStatus();
+    void showLineLost(bool lost);
     // main_window_desktop.cpp
     void buildLanguageMenu();
     void chooseLanguage(shell::Language language);
@@ -186,8 +194,11 @@ private:
     bool closed_ = false;
     bool widened_ = false;
     window::LineKeeper keeper_{session_};
+    int statusTicks_ = 0;
+    std::vector<int> idsAtLoss_;
     QTimer lineTimer_;
     QLabel* lineStatus_ = nullptr;
+    QLabel* lineBanner_ = nullptr;
 };
 
 } // namespace tavimo::ui

@@ -155,6 +155,7 @@ void TForm1::copyMemoryTo(int id, int memory)
 
 void TForm1::SendButtonClick()
 {
+    if (refuseWhileLost()) return;
     // Online, the buffering screen selects its controller again after the
     // send, which drops the data it shows: unsaved read data is offered for
     // keeping first, and No sends nothing.
@@ -172,6 +173,7 @@ void TForm1::SendButtonClick()
 
 void TForm1::ReciveButtonClick()
 {
+    if (refuseWhileLost()) return;
     storeWindow();
     std::array<int, settings::kControllerCount> heads{};
     for (int id = 0; id < settings::kControllerCount; ++id)
@@ -191,6 +193,7 @@ void TForm1::ReciveButtonClick()
 
 void TForm1::InitButtonClick()
 {
+    if (refuseWhileLost()) return;
     BusyGuard busy({this}, [this] { applyEnablingRules(); });
     settings::OperationContext ctx = context();
     settings::initializeControllers(ctx);
@@ -198,6 +201,7 @@ void TForm1::InitButtonClick()
 
 void TForm1::RebootButtonClick()
 {
+    if (refuseWhileLost()) return;
     BusyGuard busy({this}, [this] { applyEnablingRules(); });
     settings::OperationContext ctx = context();
     settings::rebootControllers(ctx);
@@ -205,6 +209,7 @@ void TForm1::RebootButtonClick()
 
 void TForm1::HIDButton01Click()
 {
+    if (refuseWhileLost()) return;
     collect();
     settings::HeadCodeFields fields;
     fields.mode = state_.shown().common.HEAD_ID_MODE;
@@ -221,6 +226,7 @@ void TForm1::HIDButton01Click()
 
 void TForm1::HIDButton02Click()
 {
+    if (refuseWhileLost()) return;
     collect();
     settings::HeadCodeFields fields;
     fields.mode = state_.shown().common.HEAD_ID_MODE;
@@ -237,6 +243,7 @@ void TForm1::HIDButton02Click()
 
 void TForm1::CLBButtonClick()
 {
+    if (refuseWhileLost()) return;
     bool allowed = false;
     {
         BusyGuard busy({this}, [this] { applyEnablingRules(); });
@@ -248,6 +255,7 @@ void TForm1::CLBButtonClick()
 
 void TForm1::BitBtn3Click()
 {
+    if (refuseWhileLost()) return;
     bool passed = false;
     {
         BusyGuard busy({this}, [this] { applyEnablingRules(); });

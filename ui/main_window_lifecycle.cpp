@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -142,10 +143,10 @@ void TForm1::OnlineButtonClick()
     if (screenBusy(screen_)) return;
     if (!session_.active.online()) {
         storeWindow();
-        link::goOnline(session_.onlineParts(op_, *this), session_.onlineLine());
+        session_.goOnline(op_, *this);
     } else {
         if (!screenMayClose(screen_)) return; // the screen keeps its data, the line stays online
-        link::goOffline(session_.onlineParts(op_, *this));
+        session_.goOffline(op_, *this);
     }
     if (!fatal_) render();
 }
@@ -157,6 +158,7 @@ void TForm1::showOnline(bool online)
     p.setColor(QPalette::ButtonText, online ? QColor(Qt::red) : QGuiApplication::palette().color(QPalette::ButtonText));
     b->setPalette(p);
     keeper_.reset(window::LineKeeper::Clock::now());
+    if (lineBanner_ && !lineBanner_->isHidden()) showLineLost(false);
     applyEnablingRules();
 }
 

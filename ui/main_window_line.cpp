@@ -1,20 +1,32 @@
 // TForm1's line status bar: port and line settings, online / offline /
 // lost, transactions per second, failed transactions and alarm clearings
-// since going online, the last link error. While online a lost line is
-// shown as lost, its values as stale, and reopened every second; when it
+// since going online, the last link error. While online the online runtime
+// (on its own thread) finds a lost line and reopens it every second; this
+// timer only reads its state: a lost line is shown as lost, and when it
 // returns the open screen resumes with the rebuilt active list.
 #include "ui/main_window.h"
 
 #include "ui/gui_operator.h"
+#include "ui/measure/live_data_panel.h"
 #include "ui/qt_text.h"
 
+#include <QBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 
 namespace tavimo::ui {
 
 namespace {
-constexpr int kLineTickMs = 1000;
+std::vector<int> activeIds(const link::ActiveControllers& active)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < active.activeCount(); ++i) ids.push_back(active.activeId(i));
+    return ids;
+}
+
+constexpr int kLineTickMs = 250;
+constexpr int kTicksPerStatus = 4; // the status text (and its rate) once a second
 }
 
 void TForm1::buildLineStatus()
@@ -27,21 +39,60 @@ void TForm1::buildLineStatus()
     connect(&lineTimer_, &QTimer::timeout, this, &TForm1::lineTick);
     lineTimer_.start();
     lineStatus_->setText(qs(keeper_.statusText(window::LineKeeper::Clock::now())));
+    // Under the top bar, where the user looks, not only in the status bar.
+    lineBanner_ = new QLabel(this);
+    lineBanner_->setObjectName("MainLineLostBanner");
+    lineBanner_->setStyleSheet(QStringLiteral("QLabel { background: #c00000; color: white; padding: 4px; }"));
+    lineBanner_->setWordWrap(true);
+    lineBanner_->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(centralWidget() ? centralWidget()->layout() : nullptr))
+        box->insertWidget(1, lineBanner_);
+}
+
+bool TForm1::refuseWhileLost()
+{
+    if (!keeper_.lost()) return false;
+    op_.message(msgText(shell::Msg::LineLostNothingDone));
+    return true;
+}
+
+void TForm1::showLineLost(bool lost)
+{
+    lineBanner_->setText(lost ? msgText(shell::Msg::LineLostBanner) : QString());
+    lineBanner_->setVisible(lost);
+    Q_EMIT lineLostChanged(lost);
 }
 
 void TForm1::lineTick()
 {
     if (fatal_ || closed_) return;
     const auto now = window::LineKeeper::Clock::now();
-    switch (keeper_.tick(session_.onlineParts(op_, *this), now)) {
-    case window::LineKeeper::Change::Lost: applyEnablingRules(); break;
+    const auto change = keeper_.tick();
+    switch (change) {
+    case window::LineKeeper::Change::Lost:
+        idsAtLoss_ = activeIds(session_.active);
+        showLineLost(true);
+        applyEnablingRules();
+        break;
     case window::LineKeeper::Change::Returned:
-        // The screen that was open starts again on the new active list.
-        switchScreen(true);
+        showLineLost(false);
+        applyEnablingRules();
+        // The open screen goes on (its recording and statistics with it);
+        // only a line that came back with other controllers opens it anew.
+        if (activeIds(session_.active) != idsAtLoss_) {
+            const auto* live = screen_ ? screen_->findChild<LiveDataPanel*>() : nullptr;
+            const bool recording = live && live->recordButton()->isChecked();
+            showControllers(session_.active);
+            switchScreen(true);
+            if (recording) op_.message(msgText(shell::Msg::RecordingStoppedLineReturned));
+        }
         break;
     case window::LineKeeper::Change::None: break;
     }
-    lineStatus_->setText(qs(keeper_.statusText(now)));
+    if (change != window::LineKeeper::Change::None || ++statusTicks_ >= kTicksPerStatus) {
+        statusTicks_ = 0;
+        lineStatus_->setText(qs(keeper_.statusText(now)));
+    }
 }
 
 } // namespace tavimo::ui

@@ -1,9 +1,9 @@
 #include "cli/online_session.h"
 
+#include "cli/stop_signals.h"
 #include "cli/terminal_reporter.h"
 
 #include "link/going_online.h"
-#include "link/line_recovery.h"
 #include "shell/catalog.h"
 #include "shell/failure_codes.h"
 
@@ -26,6 +26,7 @@ OnlineSession::OnlineSession(CliContext& ctx, TerminalOperator& op, SessionOptio
 {
     worker_ = std::make_unique<measure::TSdrvThread>(ctx_.commands(), active_, shared_, kStatusDivider, kPriority);
     control_ = std::make_unique<link::WorkerControlFor<measure::TSdrvThread>>(*worker_);
+    runtime_ = std::make_unique<online::OnlineRuntime>(online::LineParts{ctx_.commands(), active_, *control_, shared_});
     for (int id = 0; id < link::kMaxControllers; ++id)
         shared_.checks.checked[static_cast<std::size_t>(id)] = options_.ids.empty();
     for (int id : options_.ids)
@@ -75,17 +76,15 @@ bool OnlineSession::goOnline()
 
 int OnlineSession::goOffline()
 {
-    return link::goOffline(parts());
-}
-
-bool OnlineSession::dropLine()
-{
-    return link::dropLine(parts());
-}
-
-int OnlineSession::reopenLine()
-{
-    return link::reopenLine(parts(), onlineLine());
+    // Asked to end by a signal: a transaction that a silent or trickling
+    // peer holds ends now instead of at its timeouts (a reopening under way
+    // is ended by the runtime's stop in any case).
+    const bool cut = stopRequested();
+    if (cut) ctx_.port().interrupt();
+    runtime_->stop();
+    const int code = link::goOffline(parts());
+    if (cut) ctx_.port().clearInterrupt();
+    return code;
 }
 
 settings::OperationContext OnlineSession::context()

@@ -12,6 +12,7 @@
 #include "link/worker_control.h"
 #include "measure/polling_worker.h"
 #include "measure/shared_data.h"
+#include "online/online_runtime.h"
 #include "settings/operation_context.h"
 
 #include <CLI/CLI.hpp>
@@ -38,11 +39,11 @@ public:
     bool goOnline();
     // 0, or 500 (shown).
     int goOffline();
-    // The line went away: worker paused, port closed, still online.
-    bool dropLine();
-    // One quiet attempt to get the line back (see link::reopenLine): 0 when
-    // the worker polls again.
-    int reopenLine();
+    // The line while online: the lost-line rule and, when asked, the
+    // reconnecting, on the runtime's own thread.
+    online::OnlineRuntime& runtime() { return *runtime_; }
+    // Starts the runtime on this session's line.
+    void watchLine(bool reconnect) { runtime_->start(reconnect, onlineLine()); }
 
     settings::OperationContext context();
     measure::SharedData& shared() { return shared_; }
@@ -68,6 +69,7 @@ private:
     measure::SharedData shared_;
     std::unique_ptr<measure::TSdrvThread> worker_;
     std::unique_ptr<link::WorkerControl> control_;
+    std::unique_ptr<online::OnlineRuntime> runtime_;
     link::OnlineView view_; // no windows: every step is a no-op
 };
 

@@ -1,10 +1,13 @@
 // watch: online with the polling worker running, one CSV line per display
 // tick of 200 ms: the time, then value and judgement of each connected
 // controller, read from the worker's shared buffers as the screens read them.
-// A controller that did not answer shows an empty value and "-"; when no
-// controller has answered for 3 s, or the port reports the device gone,
-// watch says so and ends with a failure status; with --reconnect it marks
-// the lines lost and reopens the port instead (watch_reconnect).
+// A line holds only readings taken since the line before: a controller with
+// none (it did not answer, or the worker has not read it again yet) shows an
+// empty value and "-". The first line comes once the worker has read every
+// connected controller (after going online and after a returned line). When
+// the line is lost (core/online's rule), watch says so and ends with a
+// failure status; with --reconnect it marks the lines lost and the online
+// runtime reopens the port meanwhile (watch_reconnect).
 #include "cli/cli_context.h"
 #include "cli/json_output.h"
 #include "cli/online_session.h"
@@ -28,7 +31,6 @@ namespace tavimo::cli {
 namespace {
 
 constexpr auto kTick = std::chrono::milliseconds(200); // the measured-value screen's timer
-constexpr long long kDeadLineMs = 3000;
 
 struct WatchArgs {
     long long count = 0; // 0: until interrupted
@@ -36,16 +38,6 @@ struct WatchArgs {
     WatchLineOptions line;
     SinkArgs sinks;
 };
-
-// Why the line counts as dead, or nothing. `sinceMs`: when watching began.
-std::optional<std::string> deadLine(const measure::LineHealth& line, long long sinceMs, const std::string& portError)
-{
-    if (line.portGone)
-        return "the port reported an error: " + (portError.empty() ? std::string("the device is gone") : portError);
-    const long long last = std::max(line.lastAnswerMs.load(), sinceMs);
-    if (measure::steadyMs() - last >= kDeadLineMs) return "no controller has answered for 3 s";
-    return std::nullopt;
-}
 
 void setCollect(measure::SharedData& shared, bool on)
 {
@@ -70,6 +62,8 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
         std::lock_guard lock(shared.measureLock);
         shared.snapshot.clear(); // as the measured-value screen does when it opens
     }
+    sinks::FreshTicks fresh;
+    fresh.restart(shared);
     if (wave) setCollect(shared, true);
     shared.screenMode = static_cast<int>(wave ? measure::ScreenMode::Waveform : measure::ScreenMode::MeasuredValues);
     session.wakeWorker();
@@ -84,31 +78,27 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
 
     GracefulStop stopScope;
     WatchLine keeper(ctx, session, a.line);
-    long long since = measure::steadyMs();
     const auto start = std::chrono::steady_clock::now();
     auto next = start + kTick;
     long long lines = 0;
     bool dead = false;
     while (!stopRequested() && (a.count == 0 || lines < a.count) && !op.terminated()) {
         std::this_thread::sleep_until(next);
-        next += kTick;
-        const auto why = deadLine(shared.line, since, ctx.port().lastError());
-        if (why && !keeper.reconnecting()) {
-            std::cerr << "tavimo-cli: " << *why << "; watch ends\n";
+        // Ticks keep their cadence; one that came late is not made up for
+        // with a burst of lines of the same time.
+        next = std::max(next + kTick, std::chrono::steady_clock::now() + kTick / 2);
+        const WatchLine::Tick state = keeper.tick();
+        if (state == WatchLine::Tick::Ended) {
+            std::cerr << "tavimo-cli: " << keeper.why() << "; watch ends\n";
             dead = true;
             break;
         }
-        const WatchLine::Tick state = keeper.tick(why);
-        if (state == WatchLine::Tick::Returned) {
-            // The reopening took its time: ticks go on from now, not in a burst.
-            since = measure::steadyMs();
-            next = std::chrono::steady_clock::now() + kTick;
-        }
+        if (state == WatchLine::Tick::Returned) fresh.restart(shared);
         const bool lost = state == WatchLine::Tick::Lost;
         if (lost) {
             tick.readings.fill(sinks::LiveReading{});
             tick.time = std::chrono::system_clock::now();
-        } else if (!(wave ? sinks::readWaveformTick(shared, active, tick) : sinks::readMeasuredTick(shared, active, tick))) {
+        } else if (!(wave ? sinks::readWaveformTick(shared, active, tick) : fresh.read(shared, active, tick))) {
             continue;
         }
         tick.ids = ids;

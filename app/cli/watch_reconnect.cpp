@@ -3,27 +3,13 @@
 #include "cli/cli_context.h"
 #include "cli/online_session.h"
 
-#include "link/line_recovery.h"
-#include "measure/shared_data.h"
-#include "shell/failure_codes.h"
-
 #include <iostream>
-#include <mutex>
 
 namespace tavimo::cli {
 
 namespace {
-
 using Clock = std::chrono::steady_clock;
 constexpr auto kStatusEvery = std::chrono::seconds(10);
-
-// No value of before the outage may be shown as live.
-void clearValues(measure::SharedData& shared)
-{
-    std::lock_guard lock(shared.measureLock);
-    shared.snapshot.clear();
-}
-
 } // namespace
 
 void addWatchLineOptions(CLI::App& watch, WatchLineOptions& options)
@@ -40,47 +26,38 @@ WatchLine::WatchLine(CliContext& ctx, OnlineSession& session, WatchLineOptions o
     const auto now = Clock::now();
     nextStatus_ = now + kStatusEvery;
     meter_.read(ctx_.link(), link::LineState::Online, now);
+    session_.watchLine(options_.reconnect);
+    returns_ = session_.runtime().returns();
 }
 
-WatchLine::Tick WatchLine::tick(const std::optional<std::string>& dead)
+std::string WatchLine::why() const { return session_.runtime().lostReason(); }
+
+WatchLine::Tick WatchLine::tick()
 {
     const auto now = Clock::now();
     if (options_.status && now >= nextStatus_)
         printStatus(now, lost_ ? link::LineState::Lost : link::LineState::Online);
-    if (!options_.reconnect) return Tick::Live;
-    if (!lost_) {
-        if (!dead) return Tick::Live;
-        lose(*dead);
-        return Tick::Lost;
+    auto& runtime = session_.runtime();
+    const std::uint64_t returns = runtime.returns();
+    if (returns != returns_) {
+        returns_ = returns;
+        // Lost and back between two ticks: both are said.
+        if (!lost_)
+            std::cerr << "tavimo-cli: line lost: " << why() << "; reopening " << ctx_.portName() << " every second\n";
+        lost_ = false;
+        std::cerr << "tavimo-cli: line back on " << ctx_.portName() << ": " << session_.active().activeCount()
+                  << " controller(s)\n"
+                  << std::flush;
+        return Tick::Returned;
     }
-    if (now < nextReopen_) return Tick::Lost;
-    nextReopen_ = now + std::chrono::milliseconds(link::kReopenEveryMs);
-    return tryReopen() ? Tick::Returned : Tick::Lost;
-}
-
-void WatchLine::lose(const std::string& why)
-{
-    lost_ = true;
-    std::cerr << "tavimo-cli: line lost: " << why << "; reopening " << ctx_.portName() << " every second\n"
-              << std::flush;
-    session_.dropLine();
-    clearValues(session_.shared());
-    nextReopen_ = Clock::now() + std::chrono::milliseconds(link::kReopenEveryMs);
-}
-
-bool WatchLine::tryReopen()
-{
-    if (session_.reopenLine() != shell::kCodeOk) return false;
-    auto& shared = session_.shared();
-    clearValues(shared);
-    shared.line.portGone = false;
-    shared.line.lastAnswerMs = measure::steadyMs();
-    session_.wakeWorker();
-    lost_ = false;
-    std::cerr << "tavimo-cli: line back on " << ctx_.portName() << ": " << session_.active().activeCount()
-              << " controller(s)\n"
-              << std::flush;
-    return true;
+    if (!runtime.lost()) return Tick::Live;
+    if (!options_.reconnect) return Tick::Ended;
+    if (!lost_) {
+        lost_ = true;
+        std::cerr << "tavimo-cli: line lost: " << why() << "; reopening " << ctx_.portName() << " every second\n"
+                  << std::flush;
+    }
+    return Tick::Lost;
 }
 
 void WatchLine::finish()

@@ -1,13 +1,14 @@
-// watch's line keeping: with --reconnect a lost line (device gone, or no
-// controller answering) is reopened every second instead of ending watch,
-// and with --status the line's counters go to stderr every 10 s.
+// watch's view of the line: the online runtime applies the lost-line rule
+// and, with --reconnect, reopens a lost line every second on its own thread;
+// this says so on stderr as the state changes, and with --status prints the
+// line's counters every 10 s. It never waits for the line.
 #pragma once
 
 #include "link/line_status.h"
 
 #include <CLI/CLI.hpp>
 #include <chrono>
-#include <optional>
+#include <cstdint>
 #include <string>
 
 namespace tavimo::cli {
@@ -24,33 +25,32 @@ void addWatchLineOptions(CLI::App& watch, WatchLineOptions& options);
 
 class WatchLine {
 public:
-    enum class Tick { Live, Lost, Returned };
+    // Ended: the line is lost and watch does not reconnect (why() says why).
+    enum class Tick { Live, Lost, Returned, Ended };
 
+    // Starts watching the line (the session is online).
     WatchLine(CliContext& ctx, OnlineSession& session, WatchLineOptions options);
 
-    // One display tick. `dead`: why the line counts as dead now, if it does.
-    // Lost: print an outage line. Returned: the line is back and the worker
-    // polls again; the caller restarts its dead-line clock.
-    Tick tick(const std::optional<std::string>& dead);
+    // One display tick. Lost: print an outage line. Returned: the line is
+    // back and the worker polls again; the caller starts its ticks anew.
+    Tick tick();
+    std::string why() const;
 
     // With --status: the counters once more, after polling ended.
     void finish();
 
-    bool reconnecting() const { return options_.reconnect; }
     // The status column's value for a live line.
     static constexpr const char* kLiveWord = "ok";
     static constexpr const char* kLostWord = "lost";
 
 private:
-    void lose(const std::string& why);
-    bool tryReopen();
     void printStatus(std::chrono::steady_clock::time_point now, link::LineState state);
 
     CliContext& ctx_;
     OnlineSession& session_;
     WatchLineOptions options_;
     bool lost_ = false;
-    std::chrono::steady_clock::time_point nextReopen_{};
+    std::uint64_t returns_ = 0;
     std::chrono::steady_clock::time_point nextStatus_{};
     link::LineStatusMeter meter_;
 };

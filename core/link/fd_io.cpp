@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,21 +16,45 @@ int remainingMs(Clock::time_point deadline)
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-int waitFor(int fd, short events, int timeoutMs)
+WaitBreaker::WaitBreaker() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+WaitBreaker::~WaitBreaker()
 {
-    pollfd p{fd, events, 0};
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void WaitBreaker::trigger()
+{
+    const std::uint64_t one = 1;
+    if (fd_ >= 0) (void)!::write(fd_, &one, sizeof one);
+}
+
+void WaitBreaker::clear()
+{
+    std::uint64_t n = 0;
+    if (fd_ >= 0) (void)!::read(fd_, &n, sizeof n);
+}
+
+int waitFor(int fd, short events, int timeoutMs, int breakFd)
+{
+    pollfd p[2] = {{fd, events, 0}, {breakFd, POLLIN, 0}};
+    const nfds_t count = breakFd >= 0 ? 2 : 1;
     for (;;) {
-        int r = ::poll(&p, 1, timeoutMs);
+        int r = ::poll(p, count, timeoutMs);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return -1;
         if (r == 0) return 0;
-        if (p.revents & events) return 1;
-        errno = (p.revents & POLLHUP) ? EIO : EBADF;
+        if (count == 2 && (p[1].revents & POLLIN)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        if (p[0].revents & events) return 1;
+        errno = (p[0].revents & POLLHUP) ? EIO : EBADF;
         return -1; // POLLERR, POLLHUP, POLLNVAL without data
     }
 }
 
-IoResult writeAll(int fd, const char* bytes, int count, int timeoutMs, bool socket, int& err)
+IoResult writeAll(int fd, const char* bytes, int count, int timeoutMs, bool socket, int& err, int breakFd)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     int done = 0;
@@ -45,7 +71,7 @@ IoResult writeAll(int fd, const char* bytes, int count, int timeoutMs, bool sock
         }
         int ms = remainingMs(deadline);
         if (ms == 0) return IoResult::Timeout;
-        int w = waitFor(fd, POLLOUT, ms);
+        int w = waitFor(fd, POLLOUT, ms, breakFd);
         if (w < 0) {
             err = errno;
             return IoResult::Error;
@@ -55,11 +81,11 @@ IoResult writeAll(int fd, const char* bytes, int count, int timeoutMs, bool sock
     return IoResult::Ok;
 }
 
-IoResult readSome(int fd, char* buffer, int capacity, int timeoutMs, int& got, int& err)
+IoResult readSome(int fd, char* buffer, int capacity, int timeoutMs, int& got, int& err, int breakFd)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        int w = waitFor(fd, POLLIN, remainingMs(deadline));
+        int w = waitFor(fd, POLLIN, remainingMs(deadline), breakFd);
         if (w == 0) return IoResult::Timeout;
         if (w < 0) {
             err = errno;
@@ -104,6 +130,7 @@ std::string errorWords(int err)
     case EPIPE:
     case ENOTCONN: return "the connection was dropped";
     case ETIMEDOUT: return "the connection timed out";
+    case ECANCELED: return "stopped";
     case EHOSTUNREACH:
     case ENETUNREACH: return "the network is unreachable";
     default: return std::strerror(err);
@@ -123,7 +150,7 @@ int DescriptorPort::write(const char* bytes, int count, int timeoutMs)
 {
     if (fd_ < 0) return kPortError;
     int err = 0;
-    switch (fdio::writeAll(fd_, bytes, count, timeoutMs, socket_, err)) {
+    switch (fdio::writeAll(fd_, bytes, count, timeoutMs, socket_, err, breakFd())) {
     case fdio::IoResult::Ok: return kPortOk;
     case fdio::IoResult::Timeout: return kPortTimeout;
     default: failWith(err); return kPortError;
@@ -134,7 +161,7 @@ int DescriptorPort::readAvailable(char* buffer, int capacity, int timeoutMs)
 {
     if (fd_ < 0) return -1;
     int got = 0, err = 0;
-    switch (fdio::readSome(fd_, buffer, capacity, timeoutMs, got, err)) {
+    switch (fdio::readSome(fd_, buffer, capacity, timeoutMs, got, err, breakFd())) {
     case fdio::IoResult::Ok: return got;
     case fdio::IoResult::Timeout: return 0;
     case fdio::IoResult::Closed: fail(endOfFileWords_, true); return -1;

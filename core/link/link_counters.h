@@ -10,6 +10,9 @@ namespace tavimo::link {
 struct LinkCounters {
     std::atomic<std::uint64_t> transactions{0};
     std::atomic<std::uint64_t> failed{0};
+    // Counted on its own, so that a reader never takes a transaction counted
+    // before its failure for a success.
+    std::atomic<std::uint64_t> succeeded{0};
     std::atomic<std::uint64_t> alarmClearings{0};
     // The status of the newest failed transaction (a LinkStatus; 0: none).
     std::atomic<int> lastFailure{0};
@@ -19,6 +22,7 @@ struct LinkCounters {
         lastFailure = 0;
         transactions = 0;
         failed = 0;
+        succeeded = 0;
         alarmClearings = 0;
     }
 };

@@ -43,6 +43,11 @@ public:
         return none;
     }
 
+    // A WaitBreaker's descriptor that ends every wait of this line at once
+    // (-1: none).
+    void setBreakFd(int fd) { breakFd_ = fd; }
+    int breakFd() const { return breakFd_; }
+
     // The last failure in words; empty while nothing failed.
     const std::string& error() const { return error_; }
     // The last failure means the device or connection is gone (an unplugged
@@ -64,6 +69,7 @@ protected:
 private:
     std::string error_;
     bool gone_ = false;
+    int breakFd_ = -1;
 };
 
 } // namespace tavimo::link

@@ -44,6 +44,7 @@ bool SerialPort::openPort(const std::string& name, const std::string& speed, con
         if (kind == PortKind::RawTcp) port_ = std::make_unique<TcpPort>();
         else port_ = std::make_unique<TermiosPort>();
         kind_ = kind;
+        port_->setBreakFd(breaker_.fd());
     }
     working_ = resolveLineSettings(speed, parity, data, stop);
     if (!port_->open(name, working_, rtsHandshake)) {

@@ -4,6 +4,7 @@
 // read deadline, and the last failure in words.
 #pragma once
 
+#include "link/fd_io.h"
 #include "link/line_settings.h"
 #include "link/port.h"
 #include "link/port_kind.h"
@@ -52,6 +53,11 @@ public:
     // line works without them ("parity"); empty when it took them all.
     std::string refusedLineSettings() const { return port_ && portOpen_ ? port_->refused() : std::string(); }
 
+    // From any thread: every wait of the line (name lookup, connect, read,
+    // write) ends at once and fails, now and until clearInterrupt().
+    void interrupt() { breaker_.trigger(); }
+    void clearInterrupt() { breaker_.clear(); }
+
     // The last failure of the port in words (empty: none since it opened);
     // safe to call from any thread.
     std::string lastError() const;
@@ -61,6 +67,7 @@ public:
 private:
     void noteFailure();
 
+    fdio::WaitBreaker breaker_;
     std::unique_ptr<Port> port_;
     PortKind kind_ = PortKind::SerialDevice; // of port_
     std::atomic<bool> portOpen_{false};

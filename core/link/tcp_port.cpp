@@ -4,6 +4,9 @@
 #include "link/port_kind.h"
 
 #include <cerrno>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -16,8 +19,63 @@ namespace tavimo::link {
 
 namespace {
 
+constexpr int kLookupMs = 10000;
+
+// getaddrinfo has no limit of its own and cannot be interrupted: it runs on
+// a thread of its own while the caller waits for its answer as for any line
+// wait, so that a time limit or a WaitBreaker ends the wait (a lookup left
+// behind finishes unseen and frees what it found).
+struct Lookup {
+    std::mutex mutex;
+    bool abandoned = false;
+    int rc = EAI_FAIL;
+    addrinfo* found = nullptr;
+    int pipe[2] = {-1, -1};
+    ~Lookup()
+    {
+        if (found) ::freeaddrinfo(found);
+        for (int fd : pipe)
+            if (fd >= 0) ::close(fd);
+    }
+};
+
+// The addresses of host:service, or nullptr with `timedOut` saying whether
+// the lookup did not answer in time (or was broken off).
+std::shared_ptr<Lookup> lookUp(const HostPort& at, int breakFd, bool& timedOut)
+{
+    timedOut = false;
+    auto lookup = std::make_shared<Lookup>();
+    if (::pipe2(lookup->pipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+    try {
+        std::thread([lookup, host = at.host, service = std::to_string(at.port)] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_NUMERICSERV;
+            addrinfo* found = nullptr;
+            const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+            std::lock_guard lock(lookup->mutex);
+            lookup->rc = rc;
+            lookup->found = found;
+            const char done = 1;
+            if (!lookup->abandoned) (void)!::write(lookup->pipe[1], &done, 1);
+        }).detach();
+    } catch (...) {
+        return nullptr;
+    }
+    const int w = fdio::waitFor(lookup->pipe[0], POLLIN, kLookupMs, breakFd);
+    std::lock_guard lock(lookup->mutex);
+    if (w <= 0) {
+        lookup->abandoned = true;
+        timedOut = true;
+        return nullptr;
+    }
+    if (lookup->rc != 0 || !lookup->found) return nullptr;
+    return lookup;
+}
+
 // A connected socket, or -1 with `err` set (0 for a connect that took too long).
-int connectWithin(const addrinfo& a, int timeoutMs, int& err)
+int connectWithin(const addrinfo& a, int timeoutMs, int breakFd, int& err)
 {
     int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
     if (fd < 0) {
@@ -30,10 +88,7 @@ int connectWithin(const addrinfo& a, int timeoutMs, int& err)
             ::close(fd);
             return -1;
         }
-        pollfd p{fd, POLLOUT, 0};
-        int r;
-        do r = ::poll(&p, 1, timeoutMs);
-        while (r < 0 && errno == EINTR);
+        const int r = fdio::waitFor(fd, POLLOUT, timeoutMs, breakFd);
         if (r <= 0) {
             err = r == 0 ? 0 : errno;
             ::close(fd);
@@ -62,20 +117,17 @@ bool TcpPort::open(const std::string& name, const LineSettings&, bool)
              false);
         return false;
     }
-    const std::string service = std::to_string(at->port);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(at->host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-        fail("unknown host \"" + at->host + "\"", false);
+    bool timedOut = false;
+    const auto lookup = lookUp(*at, breakFd(), timedOut);
+    if (!lookup) {
+        if (timedOut) fail("no answer to the name lookup of \"" + at->host + "\" within 10 s", false);
+        else fail("unknown host \"" + at->host + "\"", false);
         return false;
     }
     int err = 0;
     int fd = -1;
-    for (const addrinfo* a = found; a && fd < 0; a = a->ai_next) fd = connectWithin(*a, kTcpConnectMs, err);
-    ::freeaddrinfo(found);
+    for (const addrinfo* a = lookup->found; a && fd < 0; a = a->ai_next)
+        fd = connectWithin(*a, kTcpConnectMs, breakFd(), err);
     if (fd < 0) {
         const std::string where = hostPortText(at->host, at->port);
         if (err == ECONNREFUSED) fail("connection refused by " + where, false);

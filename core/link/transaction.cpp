@@ -164,6 +164,8 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
     if (status != LinkStatus::Ok) {
         ++counters_.failed;
         counters_.lastFailure = static_cast<int>(status);
+    } else {
+        ++counters_.succeeded;
     }
     if (status == LinkStatus::Ok) result.data = std::move(answerData);
     return result;

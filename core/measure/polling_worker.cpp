@@ -1,5 +1,7 @@
 #include "measure/polling_worker.h"
 
+#include "link/line_settings.h"
+#include "link/timeout_scope.h"
 #include "link/transaction.h"
 
 #include <algorithm>
@@ -159,6 +161,32 @@ bool TSdrvThread::noteRead(bool ok)
     return true;
 }
 
+TSdrvThread::Poll TSdrvThread::pollValue(int id, double& value)
+{
+    auto& retry = shared_.line.silentRetryMs[static_cast<std::size_t>(id)];
+    const long long at = retry.load();
+    bool ok = false;
+    if (at != 0 && steadyMs() < at) return Poll::Skipped;
+    sent_ = true;
+    if (at != 0) {
+        // A silent controller gets the scan's short timeout: the others
+        // wait for it as little as a scan would.
+        link::SerialPort& port = commands_.link().port();
+        link::TimeoutScope shortWait(port, link::kTimeoutIndexScan, port.timeoutIndex());
+        ok = commands_.read(link::cmd::MD, id, value, false);
+    } else {
+        ok = commands_.read(link::cmd::MD, id, value, false);
+    }
+    noteRead(ok);
+    if (ok) {
+        retry = 0;
+        return Poll::Answered;
+    }
+    // A gone port is the line's failure, not this controller's.
+    if (!portGone_) retry = steadyMs() + kSilentRetryMs;
+    return Poll::Failed;
+}
+
 void TSdrvThread::run()
 {
     applyThreadPriority(priority_);
@@ -188,6 +216,7 @@ void TSdrvThread::run()
             }
             bool worked = false;
             portGone_ = false;
+            sent_ = false;
             if (active_.online()) {
                 switch (static_cast<ScreenMode>(shared_.screenMode.load())) {
                 case ScreenMode::MeasuredValues: measuredValueCycle(); worked = true; break;
@@ -197,13 +226,17 @@ void TSdrvThread::run()
                         worked = true;
                     }
                     break;
-                case ScreenMode::Buffering: bufferingStatusCycle(); worked = true; break;
+                case ScreenMode::Buffering:
+                    bufferingStatusCycle();
+                    worked = sent_ = true;
+                    break;
                 default: break;
                 }
             }
             ++cycles_;
             // A gone port fails every command at once: wait instead of spinning.
-            if (!worked || portGone_) idleWait(seenWakes);
+            // Nor while every controller is silent and none is due yet.
+            if (!worked || portGone_ || !sent_) idleWait(seenWakes);
             else std::this_thread::yield();
         } catch (...) {
             // Locks are held by scope only, so nothing stays locked; go on.
@@ -226,9 +259,9 @@ void TSdrvThread::measuredValueCycle()
         Reading& r = readings[static_cast<std::size_t>(id)];
         // A pause is honoured after every command, failed or not: a dead
         // controller costs two timeouts per command.
-        bool ok = commands_.read(link::cmd::MD, id, r.value, false);
-        noteRead(ok);
+        const Poll polled = pollValue(id, r.value);
         if (pauseRequested()) return;
+        bool ok = polled == Poll::Answered;
         if (!ok) {
             r = {};
             // Its old value is not shown while the rest of the cycle runs.
@@ -261,11 +294,13 @@ void TSdrvThread::measuredValueCycle()
         const Reading& r = readings[static_cast<std::size_t>(id)];
         MeasuredValue& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
         m.answered = r.answered;
+        if (r.answered) ++m.reading;
         m.value = r.value;
         bitsToFlags(r.out, m.hi, m.go, m.lo, m.alarm);
         m.zeroSet = r.zero == 1;
         m.voltageDisplay = r.unit == 1;
     }
+    ++shared_.snapshot.cycles;
 }
 
 void TSdrvThread::waveformCycle()
@@ -281,8 +316,7 @@ void TSdrvThread::waveformCycle()
     for (int i = 0; i < n; ++i) {
         const int id = active_.activeId(i);
         Sample& s = samples[static_cast<std::size_t>(id)];
-        bool ok = commands_.read(link::cmd::MD, id, s.value, false);
-        noteRead(ok);
+        bool ok = pollValue(id, s.value) == Poll::Answered;
         if (pauseRequested()) return;
         if (!ok) {
             s = {};

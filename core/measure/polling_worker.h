@@ -85,6 +85,11 @@ private:
     // reported an error (the device is gone): the worker then waits after
     // the cycle before it tries again.
     bool noteRead(bool ok);
+    // MD of one controller. A controller that failed is silent: it is tried
+    // again once every kSilentRetryMs (Skipped in between) with the scan's
+    // short timeout, and is live again when it answers.
+    enum class Poll { Skipped, Answered, Failed };
+    Poll pollValue(int id, double& value);
 
     link::CommandSet& commands_;
     const link::ActiveControllers& active_;
@@ -93,6 +98,7 @@ private:
     const int statusDivider_;
     int divideCounter_ = 0;
     bool portGone_ = false; // this cycle met a port error
+    bool sent_ = false;     // this cycle sent a command
     const int priority_;
 
     std::atomic<int> state_{static_cast<int>(WorkerState::Created)};

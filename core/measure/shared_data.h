@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 namespace tavimo::measure {
@@ -23,11 +24,25 @@ struct MeasuredValue {
     bool zeroSet = false;
     bool voltageDisplay = false;
     bool answered = false; // the controller answered MD in the worker's latest cycle
+    // Counts the readings taken of this controller: a reader that saw the same
+    // count before has no new reading to take.
+    std::uint64_t reading = 0;
 };
 
 struct MeasuredSnapshot {
     std::array<MeasuredValue, 8> controllers{};
-    void clear() { controllers.fill(MeasuredValue{}); }
+    // Measured-value cycles completed (every active controller tried once).
+    std::uint64_t cycles = 0;
+    // The values go, the counts stay: a reader never takes an old reading
+    // for a new one.
+    void clear()
+    {
+        for (auto& m : controllers) {
+            const std::uint64_t n = m.reading;
+            m = MeasuredValue{};
+            m.reading = n;
+        }
+    }
 };
 
 // One flag per controller ID, mirroring the main window's check boxes.
@@ -56,7 +71,15 @@ struct LineHealth {
     std::atomic<bool> portGone{false};
     // The line is lost and being reopened: what the screens hold is stale.
     std::atomic<bool> stale{false};
+    // Per controller ID: 0 while it answers; else it went silent and is tried
+    // again at this steady-clock millisecond (and then every
+    // kSilentRetryMs), so that the others keep their rate.
+    std::array<std::atomic<long long>, 8> silentRetryMs{};
+    bool silent(int id) const { return id >= 0 && id < 8 && silentRetryMs[static_cast<std::size_t>(id)].load() != 0; }
 };
+
+// How often a silent controller is tried again.
+inline constexpr long long kSilentRetryMs = 3000;
 
 // Milliseconds of the steady clock, the time base of LineHealth.
 inline long long steadyMs()

@@ -36,13 +36,26 @@ const char* judgementText(Judgement j)
     return "-";
 }
 
-bool readMeasuredTick(measure::SharedData& shared, const link::ActiveControllers& active, LiveTick& out)
+void FreshTicks::restart(measure::SharedData& shared)
+{
+    std::lock_guard lock(shared.measureLock);
+    startCycle_ = shared.snapshot.cycles;
+    for (std::size_t id = 0; id < seen_.size(); ++id) seen_[id] = shared.snapshot.controllers[id].reading;
+    ready_ = false;
+}
+
+bool FreshTicks::read(measure::SharedData& shared, const link::ActiveControllers& active, LiveTick& out)
 {
     std::unique_lock lock(shared.measureLock, std::defer_lock);
     if (!lock.try_lock_for(measure::kDataLockWait)) return false;
+    if (!ready_ && shared.snapshot.cycles == startCycle_) return false;
+    ready_ = true;
     for (std::size_t id = 0; id < out.readings.size(); ++id) {
         const auto& m = shared.snapshot.controllers[id];
-        out.readings[id] = {m.answered, m.value, judgementOf(m.hi, m.go, m.lo, m.alarm), m.voltageDisplay};
+        const bool fresh = m.answered && m.reading != seen_[id];
+        seen_[id] = m.reading;
+        out.readings[id] = fresh ? LiveReading{true, m.value, judgementOf(m.hi, m.go, m.lo, m.alarm), m.voltageDisplay}
+                                 : LiveReading{false, 0, Judgement::None, m.voltageDisplay};
     }
     lock.unlock();
     stamp(active, out);

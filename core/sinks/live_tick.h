@@ -9,6 +9,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 namespace tavimo::sinks {
@@ -32,9 +33,26 @@ struct LiveTick {
     const LiveReading& at(int id) const { return readings[static_cast<std::size_t>(id)]; }
 };
 
-// The measured-value snapshot under its lock (bounded wait); false when the
-// lock was not had (the tick shows nothing).
-bool readMeasuredTick(measure::SharedData& shared, const link::ActiveControllers& active, LiveTick& out);
+// Fresh measured-value ticks for one reader (a screen's sinks, watch): a
+// controller has a value in a tick only when the worker took a new reading
+// of it since this reader's previous tick; otherwise it has none (never its
+// old value with a new time). No tick comes before the worker has completed
+// a whole cycle after restart(), so the first tick holds every controller
+// that answered, with the units it displays.
+class FreshTicks {
+public:
+    // From now on: call when polling starts, restarts or the line returns
+    // (before the worker resumes, or before it is woken into the screen).
+    void restart(measure::SharedData& shared);
+    // False while the lock was not had (bounded wait) or the first cycle
+    // since restart() has not ended: no tick now.
+    bool read(measure::SharedData& shared, const link::ActiveControllers& active, LiveTick& out);
+
+private:
+    std::array<std::uint64_t, 8> seen_{};
+    std::uint64_t startCycle_ = 0;
+    bool ready_ = false;
+};
 
 // The newest record of the live waveform block, which is then consumed so
 // that the worker can go on filling it; false without the lock or a record.

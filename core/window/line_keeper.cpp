@@ -1,27 +1,12 @@
 #include "window/line_keeper.h"
 
-#include "link/line_recovery.h"
 #include "link/port.h"
-#include "shell/catalog.h"
 #include "link/port_kind.h"
-#include "shell/failure_codes.h"
+#include "shell/catalog.h"
 #include "shell/fill_in.h"
 #include "window/session.h"
 
-#include <mutex>
-
 namespace tavimo::window {
-
-namespace {
-
-void markValuesStale(measure::SharedData& shared, bool stale)
-{
-    shared.line.stale = stale;
-    std::lock_guard lock(shared.measureLock);
-    shared.snapshot.clear();
-}
-
-} // namespace
 
 std::string portText(const std::string& port, const std::string& speed, const std::string& parity,
                      const std::string& stop, shell::Language language)
@@ -33,53 +18,38 @@ std::string portText(const std::string& port, const std::string& speed, const st
     return shell::fillIn(catalog.text(shell::Msg::PortSerial, language), {port, speed, parity, stop});
 }
 
+bool LineKeeper::lost() const { return session_.active.online() && session_.runtime().lost(); }
+
 link::LineState LineKeeper::state() const
 {
-    if (lost_) return link::LineState::Lost;
+    if (lost()) return link::LineState::Lost;
     return session_.active.online() ? link::LineState::Online : link::LineState::Offline;
 }
 
-void LineKeeper::reset(Clock::time_point now)
+void LineKeeper::reset(Clock::time_point /*now*/)
 {
-    if (lost_) markValuesStale(session_.shared, false);
-    lost_ = false;
-    const auto& c = session_.link.counters();
-    lastFailed_ = c.failed.load();
-    lastOk_ = c.transactions.load() - lastFailed_;
-    lastProgress_ = now;
+    lostSeen_ = false;
+    returns_ = session_.runtime().returns();
 }
 
-LineKeeper::Change LineKeeper::tick(link::OnlineParts parts, Clock::time_point now)
+LineKeeper::Change LineKeeper::tick()
 {
+    const auto& runtime = session_.runtime();
     if (!session_.active.online()) {
-        if (lost_) reset(now);
+        reset(Clock::now());
         return Change::None;
     }
-    if (lost_) {
-        if (now < nextAttempt_) return Change::None;
-        nextAttempt_ = now + std::chrono::milliseconds(link::kReopenEveryMs);
-        if (link::reopenLine(parts, session_.onlineLine()) != shell::kCodeOk) return Change::None;
-        reset(now);
-        session_.shared.line.portGone = false;
-        session_.wakeWorker();
+    const std::uint64_t returns = runtime.returns();
+    if (returns != returns_) {
+        returns_ = returns;
+        lostSeen_ = false;
         return Change::Returned;
     }
-    const auto& c = session_.link.counters();
-    const std::uint64_t failed = c.failed.load();
-    const std::uint64_t ok = c.transactions.load() - failed;
-    if (ok != lastOk_ || failed == lastFailed_) {
-        // An answer came, or nothing was tried: the line is not in doubt.
-        lastOk_ = ok;
-        lastFailed_ = failed;
-        lastProgress_ = now;
+    if (runtime.lost() && !lostSeen_) {
+        lostSeen_ = true;
+        return Change::Lost;
     }
-    const bool gone = session_.port.deviceGone() || session_.shared.line.portGone;
-    if (!gone && now - lastProgress_ < kLostAfter) return Change::None;
-    lost_ = true;
-    link::dropLine(parts);
-    markValuesStale(session_.shared, true);
-    nextAttempt_ = now + std::chrono::milliseconds(link::kReopenEveryMs);
-    return Change::Lost;
+    return Change::None;
 }
 
 std::string LineKeeper::statusText(Clock::time_point now)

@@ -1,11 +1,10 @@
-// The line while the main window is online: whether it is live or lost, the
-// status bar's text, and a lost line reopened every second (the same port,
-// scan, active list rebuilt, worker resumed). A line counts as lost when the
-// port reports the device gone, or when transactions kept failing and none
-// succeeded for 3 s.
+// The line while the main window is online, as the window shows it: live or
+// lost, the status bar's text, and what changed since the window last
+// looked. The lost-line rule and the reconnecting run in the online runtime
+// (core/online) on its own thread; this only reads its state and never
+// waits for the line.
 #pragma once
 
-#include "link/going_online.h"
 #include "link/line_status.h"
 #include "shell/language.h"
 
@@ -17,8 +16,6 @@ namespace tavimo::window {
 
 class Session;
 
-inline constexpr auto kLostAfter = std::chrono::seconds(3);
-
 class LineKeeper {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,26 +23,22 @@ public:
 
     explicit LineKeeper(Session& session) : session_(session) {}
 
-    // Call about once a second on the user-interface thread. Online and
-    // live: looks for a lost line (then drops it: worker paused, port
-    // closed, values marked stale). Lost: one reopen attempt per second.
-    Change tick(link::OnlineParts parts, Clock::time_point now);
-    // Going online or offline by the user: the line is live (or simply
-    // offline) again.
+    // Call on the user-interface thread a few times a second: Lost once
+    // when the line was found lost, Returned once each time it came back
+    // (the open screen then starts again on the rebuilt active list).
+    Change tick();
+    // Going online or offline by the user.
     void reset(Clock::time_point now);
 
     link::LineState state() const;
-    bool lost() const { return lost_; }
+    bool lost() const;
     // "Port: /dev/ttyUSB0 19200 O 8 1 | online, 52.1 transactions/s (1042 in all), ..."
     std::string statusText(Clock::time_point now);
 
 private:
     Session& session_;
-    bool lost_ = false;
-    std::uint64_t lastOk_ = 0;
-    std::uint64_t lastFailed_ = 0;
-    Clock::time_point lastProgress_{};
-    Clock::time_point nextAttempt_{};
+    bool lostSeen_ = false;
+    std::uint64_t returns_ = 0;
     link::LineStatusMeter meter_;
 };
 

@@ -24,6 +24,20 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {}
 
 Session::~Session() { stopWorker(); }
 
+int Session::goOnline(shell::Operator& op, link::OnlineView& view)
+{
+    const int code = link::goOnline(onlineParts(op, view), onlineLine());
+    if (code == 0 && active.online()) runtime_.start(true, onlineLine());
+    return code;
+}
+
+int Session::goOffline(shell::Operator& op, link::OnlineView& view)
+{
+    // A reopening under way ends at once (the runtime's stop breaks its waits).
+    runtime_.stop();
+    return link::goOffline(onlineParts(op, view));
+}
+
 files::FileError Session::open()
 {
     const files::FileError loaded = files::loadAppConfig(options_.configPath, config, model);
@@ -61,10 +75,16 @@ files::FileError Session::open()
 
 void Session::stopWorker()
 {
+    // The program ends: a transaction or a reopening that a silent or
+    // trickling peer holds ends now instead of at its timeouts.
+    port.interrupt();
+    runtime_.stop();
     active.setOnline(false);
-    if (!worker_) return;
-    worker_->terminate();
-    worker_.reset();
+    if (worker_) {
+        worker_->terminate();
+        worker_.reset();
+    }
+    port.clearInterrupt();
 }
 
 void Session::wakeWorker()
@@ -115,7 +135,7 @@ link::OnlineLine Session::onlineLine() const
 
 settings::OperationContext Session::operationContext(shell::Operator& op)
 {
-    settings::OperationContext ctx{commands, active, workerHandle_, shared, op};
+    settings::OperationContext ctx{commands, active, userWorker_, shared, op};
     ctx.configuredTimeoutIndex = config.port.TIMEOUT;
     ctx.sendIntervalMs = config.environment.SEND_INTERVAL;
     return ctx;
@@ -123,10 +143,23 @@ settings::OperationContext Session::operationContext(shell::Operator& op)
 
 link::OnlineParts Session::onlineParts(shell::Operator& op, link::OnlineView& view)
 {
-    return {commands, active, workerHandle_, op, view};
+    return {commands, active, userWorker_, op, view};
 }
 
 bool Session::WorkerHandle::pauseWorker() { return session.worker_ && session.worker_->pauseWorker(); }
 bool Session::WorkerHandle::resumeWorker() { return session.worker_ && session.worker_->resumeWorker(); }
+
+bool Session::UserWorkerHandle::pauseWorker()
+{
+    (void)session.runtime_.claim();
+    return session.workerHandle_.pauseWorker();
+}
+
+bool Session::UserWorkerHandle::resumeWorker()
+{
+    const bool ok = session.runtime_.lost() || session.workerHandle_.resumeWorker();
+    session.runtime_.release();
+    return ok;
+}
 
 } // namespace tavimo::window

@@ -15,6 +15,7 @@
 #include "link/worker_control.h"
 #include "measure/polling_worker.h"
 #include "measure/shared_data.h"
+#include "online/online_runtime.h"
 #include "settings/operation_context.h"
 #include "settings/settings_model.h"
 #include "shell/language.h"
@@ -72,6 +73,13 @@ public:
     // The context of a batch or controller operation.
     settings::OperationContext operationContext(shell::Operator& op);
     link::OnlineParts onlineParts(shell::Operator& op, link::OnlineView& view);
+    // The online button: the shared sequences; once online, the online
+    // runtime watches the line on its own thread and reconnects a lost one.
+    // 0 or the failure's code.
+    int goOnline(shell::Operator& op, link::OnlineView& view);
+    int goOffline(shell::Operator& op, link::OnlineView& view);
+    online::OnlineRuntime& runtime() { return runtime_; }
+    const online::OnlineRuntime& runtime() const { return runtime_; }
 
     const SessionOptions& options() const { return options_; }
     bool workerRunning() const { return worker_ != nullptr; }
@@ -99,6 +107,15 @@ private:
         bool pauseWorker() override;
         bool resumeWorker() override;
     };
+    // The user's command sequences: they claim the line from the online
+    // runtime meanwhile, and never resume the worker on a lost line (the
+    // runtime does when the line returns).
+    struct UserWorkerHandle : link::WorkerControl {
+        Session& session;
+        explicit UserWorkerHandle(Session& s) : session(s) {}
+        bool pauseWorker() override;
+        bool resumeWorker() override;
+    };
 
     // COM as the configuration file holds it, counted without firstPort.
     int storedCom_ = 0;
@@ -106,6 +123,9 @@ private:
     SessionOptions options_;
     std::unique_ptr<measure::TSdrvThread> worker_;
     WorkerHandle workerHandle_{*this};
+    UserWorkerHandle userWorker_{*this};
+    // Last, so that it ends first.
+    online::OnlineRuntime runtime_{online::LineParts{commands, active, workerHandle_, shared}};
 };
 
 } // namespace tavimo::window

@@ -52,8 +52,10 @@ std::vector<std::string> crlfOrLf(const std::string& text)
 }
 
 const std::string kHeader = "time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement";
-// What the two controllers hold: 0.3456 inside the limits, 0.6543 above them.
-const std::regex kLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,0\.3456,GO,0\.6543,HI)");
+// What the two controllers hold: 0.3456 inside the limits, 0.6543 above them;
+// or, on a tick that came before the worker read them again (a loaded
+// machine), no value at all: never an old reading shown twice.
+const std::regex kLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,0\.3456,GO,0\.6543,HI|,,-,,-))");
 
 class CliRecording : public ::testing::Test {
 protected:

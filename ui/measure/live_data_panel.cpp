@@ -47,6 +47,12 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     statsButton_->setCheckable(true);
     reset_ = new QPushButton(liveText(LiveText::ResetStats), this);
     reset_->setObjectName("StatsResetButton");
+    banner_ = new QLabel(this);
+    banner_->setObjectName("LineLostBanner");
+    banner_->setStyleSheet(QStringLiteral("QLabel { background: #c00000; color: white; padding: 4px; }"));
+    banner_->setWordWrap(true);
+    banner_->hide();
+    column->addWidget(banner_);
     row->addWidget(record_);
     row->addWidget(choose_);
     row->addWidget(label_, 1);
@@ -72,11 +78,21 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     table_->hide();
     if (publish_) connect(publish_, &PublishSwitch::changed, this, [this] { applyPublish(); });
     sinks_.startStats();
+    fresh_.restart(session_.shared);
     showControllers(0);
     applyPublish();
 }
 
 LiveDataPanel::~LiveDataPanel() = default;
+
+void LiveDataPanel::showLineLost(bool lost)
+{
+    if (lost == !banner_->isHidden()) return;
+    banner_->setText(lost ? qs(shell::Catalog::instance().text(shell::Msg::LineLostBanner)) : QString());
+    banner_->setVisible(lost);
+    adjustSize();
+    Q_EMIT resized();
+}
 
 void LiveDataPanel::showStats(bool on)
 {
@@ -103,7 +119,7 @@ void LiveDataPanel::showControllers(int maxTableHeight)
 void LiveDataPanel::tick()
 {
     showBroker();
-    if (!sinks::readMeasuredTick(session_.shared, session_.active, last_)) return;
+    if (!fresh_.read(session_.shared, session_.active, last_)) return;
     sinks_.tick(last_);
     // A line that cannot be written is lost and counted, recording goes on:
     // the first notice in a box, the count and the latest why in the row.

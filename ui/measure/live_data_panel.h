@@ -3,9 +3,10 @@
 // chooses another), the file and the lines written, and the statistics of
 // each connected controller with a reset button. It also publishes to the
 // broker while the "Publish" setting is on. Recording and publishing follow
-// the display tick of this screen: they run while it is open and stop when
-// the screen switch closes it (the file keeps whole lines; Record appends,
-// to a recording of the same columns only). A line that cannot be written is
+// the display tick of this screen: they run while it is open, also across a
+// lost line and its return (those ticks hold no values), and stop when the
+// screen switch closes it (the file keeps whole lines; Record appends, to a
+// recording of the same columns only). A line that cannot be written is
 // lost and counted in the row while recording goes on.
 #pragma once
 
@@ -49,6 +50,10 @@ public:
     // Statistics button) at most `maxTableHeight` tall, scrolling beyond.
     void showControllers(int maxTableHeight);
     void showStats(bool on);
+    // While the line is lost: a banner above the row says so (recording and
+    // statistics go on, with lines that hold no values).
+    void showLineLost(bool lost);
+    QLabel* lineLostBanner() const { return banner_; }
 
     sinks::LiveSinks& sinks() { return sinks_; }
     QPushButton* recordButton() const { return record_; }
@@ -71,6 +76,7 @@ private:
     PublishSwitch* publish_;
     sinks::LiveSinks sinks_;
     sinks::LiveTick last_;
+    sinks::FreshTicks fresh_; // only readings taken since the previous tick
     QPushButton* record_ = nullptr;
     QPushButton* choose_ = nullptr;
     QPushButton* reset_ = nullptr;
@@ -80,6 +86,7 @@ private:
     QString notice_;    // the recorder's latest notice
     bool told_ = false; // the first notice of this recording was shown in a box
     QLabel* broker_ = nullptr;
+    QLabel* banner_ = nullptr; // the line is lost
     QTableWidget* table_ = nullptr;
 };
 

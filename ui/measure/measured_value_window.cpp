@@ -67,6 +67,8 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     connect(&main_, &TForm1::checksChanged, this, &TForm2::applyChecks);
     connect(&main_, &TForm1::batchSendFinished, this, [this] { readLimits(); });
     connect(liveData_, &LiveDataPanel::resized, this, [this] { placePanels(); });
+    connect(&main_, &TForm1::lineLostChanged, liveData_, &LiveDataPanel::showLineLost);
+    liveData_->showLineLost(main_.lineKeeper().lost());
 }
 
 TForm2::~TForm2() { timer1_.stop(); }
@@ -181,6 +183,7 @@ void TForm2::setButtonsEnabled(bool enabled)
 
 void TForm2::runAction(MeasureAction action)
 {
+    if (main_.refuseWhileLost()) return;
     setButtonsEnabled(false);
     try {
         // The main window waits too: nothing may switch screens or go

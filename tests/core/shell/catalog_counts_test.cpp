@@ -17,7 +17,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
     const std::pair<MsgGroup, std::size_t> expected[] = {
         {MsgGroup::Words, 24},       {MsgGroup::ExportLabels, 51}, {MsgGroup::SendFailures, 25},
         {MsgGroup::ReceiveFailures, 25}, {MsgGroup::CsvHeaders, 2}, {MsgGroup::Notices, 53},
-        {MsgGroup::Supplement, 8},       {MsgGroup::Desktop, 11},
+        {MsgGroup::Supplement, 8},       {MsgGroup::Desktop, 14},
         {MsgGroup::LineStatus, 20},      {MsgGroup::LiveData, 30},
     };
     std::size_t total = 0;
@@ -25,7 +25,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         EXPECT_EQ(messageCount(group), count) << static_cast<int>(group);
         total += count;
     }
-    EXPECT_EQ(kMsgCount, 249u);
+    EXPECT_EQ(kMsgCount, 252u);
     EXPECT_EQ(total, kMsgCount);
 }
 

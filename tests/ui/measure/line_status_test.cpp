@@ -1,18 +1,26 @@
 // The main window's line status bar and reconnect, against the simulator
 // reached through a stable link: values live, the line lost (status "lost",
-// values empty, lamps off), a new simulator on the same link (the screen
-// resumes with its values). Also the port list: a typed port, a network
+// a banner on the main window and on the measured-value screen, values
+// empty, lamps off, commands refused with one message), a new simulator on
+// the same link (the same screen goes on with its values, its recording
+// kept across the outage). Also the port list: a typed port, a network
 // port in the communication settings, a port remembered by name.
 #include "measure_windows_fixture.h"
 
 #include "measure/measured_value_screen.h"
 #include "ui/comm_settings_dialog.h"
+#include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 #include "ui/measure/value_panel.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <fstream>
+#include <sstream>
 
 using namespace tavimo;
 using namespace tavimo::ui;
@@ -59,6 +67,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(status().contains("| online, "), 5000);
         QVERIFY2(status().startsWith(QString::fromStdString("Port: " + f->linkPath + " 19200 O 8 1 | online, ")),
                  qPrintable(status()));
+        TForm2* const before = screen();
+        auto* live = before->findChild<LiveDataPanel*>();
+        auto* banner = f->window->findChild<QLabel*>("MainLineLostBanner");
+        QVERIFY(live && banner);
+        QVERIFY(banner->isHidden() && live->lineLostBanner()->isHidden());
+        const std::string file = f->dir.path().toStdString() + "/line.csv";
+        live->chooseFile = [&] { return QString::fromStdString(file); };
+        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(live->sinks().recorder() && live->sinks().recorder()->linesWritten() >= 3, 10000);
 
         // The simulator ends and its link goes with it.
         f->sim->stop();
@@ -68,17 +85,22 @@ private Q_SLOTS:
         QVERIFY(!anyLampLit(0) && !anyLampLit(3));
         QVERIFY(f->session->active.online());
         QVERIFY(!f->session->port.isOpen());
+        const QString bannerText = qs(shell::Catalog::instance().text(shell::Msg::LineLostBanner));
+        QVERIFY(!banner->isHidden() && !live->lineLostBanner()->isHidden());
+        QCOMPARE(live->lineLostBanner()->text(), bannerText);
+        // Recording goes on through the outage, with lines that hold no value.
+        const auto atLoss = live->sinks().recorder()->linesWritten();
+        QTRY_VERIFY_WITH_TIMEOUT(live->sinks().recorder()->linesWritten() >= atLoss + 3, 10000);
 
-        // A user operation that meets the lost line fails as with a silent
-        // controller, with its own message; the program goes on.
-        f->messages.clear();
-        f->window->ReciveButtonClick();
-        QVERIFY(!f->window->fatalEnded());
-        QVERIFY(!f->op.terminationRequested());
-        // One message per controller, then the receive's own.
-        QCOMPARE(f->messages.size(), 3);
-        QVERIFY(f->messages[0].startsWith("ID0\n") && f->messages[1].startsWith("ID3\n"));
-        QVERIFY(!f->messages.contains(qs(shell::Catalog::instance().text(shell::Msg::ProgramError))));
+        // A command on the controllers is refused at once with one message:
+        // nothing was sent, nothing changed; the program goes on.
+        for (auto command : {&TForm1::ReciveButtonClick, &TForm1::SendButtonClick, &TForm1::InitButtonClick}) {
+            f->messages.clear();
+            (f->window.get()->*command)();
+            QVERIFY(!f->window->fatalEnded());
+            QVERIFY(!f->op.terminationRequested());
+            QCOMPARE(f->messages, QStringList{qs(shell::Catalog::instance().text(shell::Msg::LineLostNothingDone))});
+        }
 
         auto second = std::make_unique<sim::Simulator>(sim::SimulatorOptions{{0, 3}});
         QVERIFY(second->start());
@@ -91,8 +113,52 @@ private Q_SLOTS:
                                      value(3) == held(*second, 3),
                                  15000);
         QVERIFY(value(0) != held(*f->sim, 0));
+        QVERIFY(banner->isHidden() && live->lineLostBanner()->isHidden());
+        // The same screen, still recording: the file goes on with the new line's values.
+        QCOMPARE(screen(), before);
+        QVERIFY(live->recordButton()->isChecked());
+        // The new line holds 0.5 mm and 0.125 mm (the file writes no sign).
+        const std::string wanted = ",0.5000,";
+        auto fileText = [&] {
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            return ss.str();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(fileText().find(wanted) != std::string::npos, (wanted + "\n" + fileText()).c_str(), 10000);
+        QVERIFY2(fileText().find(",,-,,-\r\n") != std::string::npos, fileText().c_str());
+        QVERIFY2(fileText().find(",0.1250,") != std::string::npos, fileText().c_str());
+        QVERIFY(f->messages.isEmpty() || !f->messages.contains(qs(shell::Catalog::instance().text(shell::Msg::ProgramError))));
         f->close();
         second->stop();
+    }
+
+    void aLineBackWithOtherControllersReopensTheScreenAndSaysTheRecordingStopped()
+    {
+        f->linkPath = f->dir.path().toStdString() + "/line";
+        f->openOnline({0, 3}, true);
+        QVERIFY(screen());
+        const QPointer<TForm2> before = screen();
+        auto* live = screen()->findChild<LiveDataPanel*>();
+        const std::string file = f->dir.path().toStdString() + "/line.csv";
+        live->chooseFile = [&] { return QString::fromStdString(file); };
+        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(live->sinks().recorder() && live->sinks().recorder()->linesWritten() >= 2, 10000);
+        f->sim->stop();
+        f->link.remove();
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);
+        f->messages.clear();
+        sim::Simulator second(sim::SimulatorOptions{{0, 1, 3}});
+        QVERIFY(second.start());
+        std::string error;
+        sim::PortLink secondLink;
+        QVERIFY(secondLink.create(second.portPath(), f->linkPath, error));
+        // The old screen is closed (its recording with it) and a new one opened.
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| online, ") && screen() && before.isNull(), 15000);
+        QVERIFY2(f->messages.contains(qs(shell::Catalog::instance().text(shell::Msg::RecordingStoppedLineReturned))),
+                 qPrintable(f->messages.join("|")));
+        f->close();
+        second.stop();
     }
 
     void aTypedPortAndANetworkPortInTheCommunicationSettings()
