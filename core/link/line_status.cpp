@@ -1,6 +1,7 @@
 #include "link/line_status.h"
 
 #include "link/transaction.h"
+#include "text/decimal_text.h"
 
 #include <cstdio>
 
@@ -60,8 +61,7 @@ LineStatusReport LineStatusMeter::read(Link& link, LineState state, std::chrono:
 
 std::string lineStatusText(const LineStatusReport& r)
 {
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.1f", r.transactionsPerSecond);
+    const std::string rate = text::fixedText(r.transactionsPerSecond, 1);
     auto plural = [](std::uint64_t n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
