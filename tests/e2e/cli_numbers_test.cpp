@@ -18,26 +18,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 using nlohmann::json;
+using tavimo::files::testing::readAll;
 using tavimo::files::testing::TempFolder;
+using tavimo::files::testing::writeAll;
 using tavimo::sim::ControllerState;
 using tavimo::sim::Fault;
 using tavimo::sim::FaultKind;
 using tavimo::testkit::outputLines;
 using tavimo::testkit::runProgram;
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class CliNumbers : public ::testing::Test {
 protected:
@@ -93,12 +85,12 @@ TEST_F(CliNumbers, AWrittenTieIsOneValueInTheFieldTheExportTheLineAndTheControll
         doc.setValue("CONTROLLER1-0", "HI_TH_LEVEL", c.written);
         doc.setValue("CONTROLLER1-0", "LO_TH_LEVEL", "-50");
         doc.setValue("CONTROLLER1-0", "HYS_LEVEL", "0.001");
-        std::ofstream(tsd, std::ios::binary) << doc.serialize();
+        writeAll(tsd, doc.serialize());
 
         // The settings export.
         auto r = runProgram(TAVIMO_CLI, {"settings", "export", tsd, txt, "--language", "en"});
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::string exported = readFile(txt);
+        const std::string exported = readAll(txt);
         const auto section = exported.find("[Setting of  ID 1]");
         ASSERT_NE(section, std::string::npos) << exported;
         const auto line = exported.find("Hi threshold value", section);
@@ -148,7 +140,7 @@ TEST_F(CliNumbers, AnAbsurdMeasuredValueIsNeverShownOrRecorded)
     }
     EXPECT_GT(ones, 0) << r.out;
 
-    const auto recorded = outputLines(readFile(csv));
+    const auto recorded = outputLines(readAll(csv));
     ASSERT_EQ(recorded.size(), 9u);
     for (std::size_t i = 1; i < recorded.size(); ++i) {
         const std::string l = recorded[i].back() == '\r' ? recorded[i].substr(0, recorded[i].size() - 1) : recorded[i];
