@@ -51,6 +51,8 @@ std::string buildAnswer(const Request& request, const Reply& reply, int checkCod
     body += static_cast<char>('0' + id);
     if (reply.ok) {
         std::string data = reply.data;
+        if (shape.absurd) data = std::string(kAbsurdDigits, '9');
+        if (shape.wrongSelector && !data.empty()) data.front() = static_cast<char>(data.front() + 1);
         if (shape.garbled) {
             if (data.empty()) data = "x";
             else data.back() = 'x';

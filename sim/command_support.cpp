@@ -1,6 +1,7 @@
 #include "sim/command_support.h"
 
 #include "link/encoding.h"
+#include "text/four_decimals.h"
 
 #include <charconv>
 
@@ -36,7 +37,7 @@ std::optional<long long> decimalNumber(std::string_view text)
 std::optional<double> realIn(std::string_view text, double lo, double hi)
 {
     auto v = link::parseDecimalField(text, true);
-    if (!v || !link::inRange4(*v, lo, hi)) return std::nullopt;
+    if (!v || !text::inRange4(*v, lo, hi)) return std::nullopt;
     return v;
 }
 

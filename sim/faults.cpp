@@ -9,7 +9,7 @@ namespace tavimo::sim {
 
 namespace {
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 14> kNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 16> kNames{{
     {FaultKind::Silence, "silence"},
     {FaultKind::Alarm, "alarm"},
     {FaultKind::StuckAlarm, "stuck-alarm"},
@@ -24,6 +24,8 @@ constexpr std::array<std::pair<FaultKind, std::string_view>, 14> kNames{{
     {FaultKind::ShortAnswer, "short"},
     {FaultKind::Delay, "delay"},
     {FaultKind::Garbled, "garble"},
+    {FaultKind::Absurd, "absurd"},
+    {FaultKind::WrongSelector, "wrong-selector"},
 }};
 
 bool parseInt(std::string_view s, int& out)
@@ -141,6 +143,8 @@ FaultEffects combineFaults(const std::vector<Fault>& faults)
         case FaultKind::ShortAnswer: e.shortAnswer = true; break;
         case FaultKind::Delay: e.delayMs += f.ms; break;
         case FaultKind::Garbled: e.garbled = true; break;
+        case FaultKind::Absurd: e.absurd = true; break;
+        case FaultKind::WrongSelector: e.wrongSelector = true; break;
         }
     }
     return e;

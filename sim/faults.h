@@ -26,6 +26,9 @@ enum class FaultKind {
     Delay,          // the answer comes `ms` late
     Garbled,        // the last character of the answer data is an "x" (a
                     // well-framed answer whose value is not a number)
+    Absurd,         // the answer data is 70 nines (a number no field can hold)
+    WrongSelector,  // the echoed selector (the data's first character) is
+                    // the next character: another selector than the one asked
 };
 
 struct Fault {
@@ -64,6 +67,8 @@ struct FaultEffects {
     bool shortAnswer = false;
     int delayMs = 0;
     bool garbled = false;
+    bool absurd = false;
+    bool wrongSelector = false;
 };
 
 FaultEffects combineFaults(const std::vector<Fault>& faults);

@@ -4,6 +4,7 @@
 
 #include "shell/failure_codes.h"
 #include "sinks/json_object.h"
+#include "text/decimal_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,10 +18,9 @@ void addJsonFlag(CLI::App& command, CliContext& ctx)
 
 std::string scanJson(const link::ScannedController& c, const std::string& headName)
 {
-    char version[32];
-    std::snprintf(version, sizeof version, "%.2f", c.version);
     sinks::JsonObject o;
-    o.add("id", c.id).add("head_type", headName).add("controller_code", c.controllerCode).add("version", version);
+    o.add("id", c.id).add("head_type", headName).add("controller_code", c.controllerCode)
+        .add("version", text::fixedText(c.version, 2));
     return o.text();
 }
 

@@ -7,6 +7,7 @@
 #include "link/command_registry.h"
 #include "link/controller_scan.h"
 #include "link/port_list.h"
+#include "text/decimal_text.h"
 
 #include <cstdio>
 #include <iostream>
@@ -83,8 +84,7 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
                 return kExitFailed;
             }
             for (const auto& c : result.found) {
-                char version[32];
-                std::snprintf(version, sizeof version, "%.2f", c.version);
+                const std::string version = text::fixedText(c.version, 2);
                 if (ctx.options.json)
                     std::cout << scanJson(c, headName(c.headType)) << "\n";
                 else

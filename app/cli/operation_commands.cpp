@@ -9,6 +9,7 @@
 #include "settings/head_codes.h"
 #include "settings/memory_copy.h"
 #include "shell/failure_codes.h"
+#include "text/byte_escape.h"
 
 #include <cctype>
 #include <charconv>
@@ -110,7 +111,8 @@ int runHeadCodes(CliContext& ctx, const HeadCodeArgs& a, bool send)
     if (!send) {
         static constexpr const char* kNames[] = {"SUS", "Fe", "Al"};
         std::cout << "mode " << (fields.mode == 0 ? "set" : "compatible") << "\n";
-        for (std::size_t k = 0; k < fields.codes.size(); ++k) std::cout << kNames[k] << " " << fields.codes[k] << "\n";
+        for (std::size_t k = 0; k < fields.codes.size(); ++k)
+            std::cout << kNames[k] << " " << text::printableText(fields.codes[k]) << "\n";
     }
     return kExitOk;
 }

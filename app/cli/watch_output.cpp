@@ -3,20 +3,11 @@
 #include "sinks/reading_json.h"
 #include "sinks/record_format.h"
 
-#include <charconv>
+#include "text/decimal_text.h"
 
 namespace tavimo::cli {
 
-namespace {
-
-std::string fixed(double value, int decimals)
-{
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return ec == std::errc() ? std::string(buf, end) : "0";
-}
-
-} // namespace
+using text::fixedText;
 
 void WatchOutput::header(std::ostream& out, const sinks::LiveTick& tick) const
 {
@@ -44,10 +35,10 @@ void WatchOutput::line(std::ostream& out, const sinks::LiveTick& tick, double se
         out << line.text() << "\n" << std::flush;
         return;
     }
-    out << fixed(seconds, 1);
+    out << fixedText(seconds, 1);
     for (int id : tick.ids) {
         const sinks::LiveReading& r = tick.at(id);
-        if (r.answered) out << "," << fixed(r.value, 4) << "," << sinks::judgementText(r.judgement);
+        if (r.answered) out << "," << fixedText(r.value, 4) << "," << sinks::judgementText(r.judgement);
         else out << ",,-";
     }
     if (status_) out << "," << status;

@@ -1,6 +1,7 @@
 #include "buffering/buffered_data.h"
 
 #include "shell/catalog.h"
+#include "text/decimal_text.h"
 #include "waveform/wave_cursors.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ void BufferedData::reserve(std::size_t n)
 
 std::string valueText(double value)
 {
-    return waveform::formatFixed(value, 4);
+    return text::fixedText(value, 4);
 }
 
 std::string BufferedData::gridCell(std::size_t row, int column) const

@@ -8,6 +8,8 @@
 #include "shell/cp932.h"
 #include "shell/screen_keys.h"
 #include "shell/text_lists.h"
+#include "text/decimal_text.h"
+#include "text/four_decimals.h"
 
 #include <charconv>
 
@@ -32,9 +34,7 @@ std::string_view keyOf(double MemorySettings::*member)
 // Shortest text that gives the value back, for messages.
 std::string plainNumber(double v)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("?");
+    return text::shortestText(v);
 }
 
 // One "?" for each character outside ASCII (a UTF-8 lead byte with its
@@ -124,12 +124,12 @@ public:
     void number(const std::string& section, Msg key, const MemorySettings& v, double MemorySettings::*member)
     {
         const double value = v.*member;
-        const auto text = link::fourDecimalText(value);
-        if (!text && problem_.empty())
+        const auto shown = text::fourDecimalText(value);
+        if (!shown && problem_.empty())
             problem_ = "ID" + std::to_string(id_) + " memory " + std::to_string(memory_) + " " +
                        std::string(keyOf(member)) + " = " + plainNumber(value) +
                        ": not a value that can be written with four decimals";
-        put(section, key, "  " + text.value_or(plainNumber(value)));
+        put(section, key, "  " + shown.value_or(plainNumber(value)));
     }
     void code(const std::string& section, Msg key, const std::string& text)
     {

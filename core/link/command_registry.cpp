@@ -1,8 +1,11 @@
 #include "link/command_registry.h"
 
+#include "text/byte_escape.h"
+#include "text/decimal_text.h"
+#include "text/four_decimals.h"
+
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -238,13 +241,9 @@ RegistryResult setCommand(CommandSet& commands, const std::string& m, int id, co
 std::string formatValue(const CommandValue& v)
 {
     if (const auto* i = std::get_if<long long>(&v)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&v)) {
-        if (auto text = fourDecimalText(*d)) return *text;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%g", *d);
-        return buf;
-    }
-    return std::get<std::string>(v);
+    if (const auto* d = std::get_if<double>(&v)) return text::fixedText(*d, text::kFourDecimals);
+    // Controller text is shown with its control and non-ASCII bytes escaped.
+    return text::printableText(std::get<std::string>(v));
 }
 
 std::string formatValues(const std::vector<CommandValue>& values)

@@ -1,6 +1,7 @@
 #include "link/commands.h"
 
 #include "link/answer_fields.h"
+#include "text/four_decimals.h"
 
 #include <chrono>
 #include <optional>
@@ -31,9 +32,35 @@ auto readParsed(Link& link, Direction dir, std::string_view mnemonic, int id, st
     return value;
 }
 
-std::optional<std::pair<int, int>> twoFields(std::string_view d)
+// Two one-digit fields, each at most its maximum.
+auto twoFieldsUpTo(int firstMax, int secondMax)
 {
-    return twoFieldAnswer(d, 1, 1);
+    return [firstMax, secondMax](std::string_view d) {
+        auto v = twoFieldAnswer(d, 1, 1);
+        if (v && (v->first > firstMax || v->second > secondMax)) v.reset();
+        return v;
+    };
+}
+
+// The bounds of the limits and scaling parameters, in both directions.
+constexpr double kLimitMax = 99.9999;
+constexpr double kSenseMax = 99.9999;
+constexpr double kScaleMax = 99.9999;
+
+// A command with a designed range (every writable one): an answer outside it
+// is no value the controller can hold, so it is an invalid answer.
+template <class Command>
+bool hasRange(const Command& c)
+{
+    return c.min != 0 || c.max != 0;
+}
+
+bool allInRange4(const std::vector<double>& values, std::initializer_list<std::pair<double, double>> bounds)
+{
+    std::size_t i = 0;
+    for (const auto& [lo, hi] : bounds)
+        if (i >= values.size() || !text::inRange4(values[i++], lo, hi)) return false;
+    return true;
 }
 
 } // namespace
@@ -69,7 +96,11 @@ bool CommandSet::access(const IntCommand& c, Direction dir, int id, long long& v
         value = 0;
         std::string data = std::to_string(c.hasSelector ? selector : 0).substr(0, 1);
         const auto v = readParsed(link_, Direction::Read, c.mnemonic, id, data, report,
-                                  c.encoding == Encoding::H ? hexAnswer : integerAnswer);
+                                  [&c](std::string_view d) -> std::optional<long long> {
+                                      const auto n = integerAnswer(d, c.encoding);
+                                      if (n && hasRange(c) && (*n < c.min || *n > c.max)) return std::nullopt;
+                                      return n;
+                                  });
         if (!v) return false;
         value = *v;
         return true;
@@ -86,13 +117,18 @@ bool CommandSet::access(const RealCommand& c, Direction dir, int id, double& val
     if (!validControllerId(id)) return false;
     if (dir == Direction::Read && c.canRead) {
         value = 0;
-        const auto v = readParsed(link_, Direction::Read, c.mnemonic, id, "0", report, decimalAnswer);
+        const auto v = readParsed(link_, Direction::Read, c.mnemonic, id, "0", report,
+                                  [&c](std::string_view d) -> std::optional<double> {
+                                      const auto x = decimalAnswer(d, c.encoding);
+                                      if (x && hasRange(c) && !text::inRange4(*x, c.min, c.max)) return std::nullopt;
+                                      return x;
+                                  });
         if (!v) return false;
         value = *v;
         return true;
     }
     if (dir == Direction::Write && c.canWrite) {
-        if (!inRange4(value, c.min, c.max)) return false;
+        if (!text::inRange4(value, c.min, c.max)) return false;
         return sendWrite(c.mnemonic, id, encode(c.encoding, value), report);
     }
     return false;
@@ -126,7 +162,7 @@ bool CommandSet::readCalculation(int id, int& mode, int& partner, bool report)
     if (!validControllerId(id)) return false;
     mode = 0;
     partner = 0;
-    const auto v = readParsed(link_, Direction::Read, "UC", id, "0", report, twoFields);
+    const auto v = readParsed(link_, Direction::Read, "UC", id, "0", report, twoFieldsUpTo(2, 7));
     std::this_thread::sleep_for(std::chrono::milliseconds(kCalcWaitMs));
     if (!v) return false;
     std::tie(mode, partner) = *v;
@@ -148,7 +184,7 @@ bool CommandSet::readBufferMode(int id, int& enable, int& type, bool report)
     if (!validControllerId(id)) return false;
     enable = 0;
     type = 0;
-    const auto v = readParsed(link_, Direction::Read, "BT", id, "0", report, twoFields);
+    const auto v = readParsed(link_, Direction::Read, "BT", id, "0", report, twoFieldsUpTo(1, 1));
     if (!v) return false;
     std::tie(enable, type) = *v;
     return true;
@@ -164,9 +200,10 @@ bool CommandSet::readSlope(int id, int selector, int& slope, bool report)
 {
     if (!validControllerId(id) || selector < 0 || selector > 1) return false;
     slope = 0;
-    const auto v = readParsed(link_, Direction::Read, "LO", id, encodeHex(selector), report, twoFields);
+    const auto v = readParsed(link_, Direction::Read, "LO", id, encodeHex(selector), report,
+                              [selector](std::string_view d) { return selectedDigitAnswer(d, selector); });
     if (!v) return false;
-    slope = v->second;
+    slope = *v;
     return true;
 }
 
@@ -191,8 +228,11 @@ bool CommandSet::readHeadType(int id, int& headType, int& controllerCode, bool r
 bool CommandSet::readLimits(int id, JudgementLimits& limits, bool report)
 {
     if (!validControllerId(id)) return false;
-    const auto v = readParsed(link_, Direction::Read, "WT", id, "0", report,
-                              [](std::string_view d) { return decimalFieldsAnswer(d, 3); });
+    const auto v = readParsed(link_, Direction::Read, "WT", id, "0", report, [](std::string_view d) {
+        auto f = decimalFieldsAnswer(d, 0, 3);
+        if (f && !allInRange4(*f, {{-kLimitMax, kLimitMax}, {-kLimitMax, kLimitMax}, {0, kLimitMax}})) f.reset();
+        return f;
+    });
     if (!v) return false;
     limits = {(*v)[0], (*v)[1], (*v)[2]};
     return true;
@@ -200,8 +240,8 @@ bool CommandSet::readLimits(int id, JudgementLimits& limits, bool report)
 
 bool CommandSet::writeLimits(int id, const JudgementLimits& l, bool report)
 {
-    if (!validControllerId(id) || !inRange4(l.upper, -99.9999, 99.9999) || !inRange4(l.lower, -99.9999, 99.9999) ||
-        !inRange4(l.hysteresis, 0, 99.9999))
+    if (!validControllerId(id) || !text::inRange4(l.upper, -kLimitMax, kLimitMax) ||
+        !text::inRange4(l.lower, -kLimitMax, kLimitMax) || !text::inRange4(l.hysteresis, 0, kLimitMax))
         return false;
     return sendWrite("WT", id,
                      "0:" + encodeSigned9(l.upper) + " " + encodeSigned9(l.lower) + " " + encodeUnsigned9(l.hysteresis),
@@ -211,7 +251,11 @@ bool CommandSet::writeLimits(int id, const JudgementLimits& l, bool report)
 bool CommandSet::teach(std::string_view mnemonic, int id, double& newLimit, bool report)
 {
     if (!validControllerId(id)) return false;
-    const auto v = readParsed(link_, Direction::Write, mnemonic, id, "0", report, decimalAnswer);
+    const auto v = readParsed(link_, Direction::Write, mnemonic, id, "0", report, [](std::string_view d) {
+        auto x = decimalAnswer(d, Encoding::S9);
+        if (x && !text::inRange4(*x, -kLimitMax, kLimitMax)) x.reset();
+        return x;
+    });
     if (!v) return false;
     newLimit = *v;
     return true;
@@ -243,7 +287,8 @@ bool CommandSet::readScalingMode(Scaling s, int id, int& mode, bool report)
 {
     if (!validControllerId(id)) return false;
     mode = 0;
-    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "3", report, hexAnswer);
+    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "3", report,
+                              [](std::string_view d) { return integerAnswer(d, Encoding::H); });
     if (!v) return false;
     mode = static_cast<int>(*v);
     return true;
@@ -252,8 +297,11 @@ bool CommandSet::readScalingMode(Scaling s, int id, int& mode, bool report)
 bool CommandSet::readOnePoint(Scaling s, int id, OnePointScaling& p, bool report)
 {
     if (!validControllerId(id)) return false;
-    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "1", report,
-                              [](std::string_view d) { return decimalFieldsAnswer(d, 2); });
+    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "1", report, [](std::string_view d) {
+        auto f = decimalFieldsAnswer(d, 1, 2);
+        if (f && !allInRange4(*f, {{0, kSenseMax}, {-kScaleMax, kScaleMax}})) f.reset();
+        return f;
+    });
     if (!v) return false;
     p = {(*v)[0], (*v)[1]};
     return true;
@@ -261,7 +309,8 @@ bool CommandSet::readOnePoint(Scaling s, int id, OnePointScaling& p, bool report
 
 bool CommandSet::writeOnePoint(Scaling s, int id, const OnePointScaling& p, bool report)
 {
-    if (!validControllerId(id) || !inRange4(p.sense, 0, 99.9999) || !inRange4(p.offset, -99.9999, 99.9999))
+    if (!validControllerId(id) || !text::inRange4(p.sense, 0, kSenseMax) ||
+        !text::inRange4(p.offset, -kScaleMax, kScaleMax))
         return false;
     return sendWrite(scalingMnemonic(s), id, "2:" + encodeUnsigned9(p.sense) + " " + encodeSigned9(p.offset), report);
 }
@@ -269,8 +318,12 @@ bool CommandSet::writeOnePoint(Scaling s, int id, const OnePointScaling& p, bool
 bool CommandSet::readTwoPoint(Scaling s, int id, TwoPointScaling& p, bool report)
 {
     if (!validControllerId(id)) return false;
-    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "2", report,
-                              [](std::string_view d) { return decimalFieldsAnswer(d, 4); });
+    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "2", report, [](std::string_view d) {
+        auto f = decimalFieldsAnswer(d, 2, 4);
+        if (f && !allInRange4(*f, {{0, kSenseMax}, {-kScaleMax, kScaleMax}, {0, kSenseMax}, {-kScaleMax, kScaleMax}}))
+            f.reset();
+        return f;
+    });
     if (!v) return false;
     p = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
     return true;
@@ -278,8 +331,8 @@ bool CommandSet::readTwoPoint(Scaling s, int id, TwoPointScaling& p, bool report
 
 bool CommandSet::writeTwoPoint(Scaling s, int id, const TwoPointScaling& p, bool report)
 {
-    if (!validControllerId(id) || !inRange4(p.senseA, 0, 99.9999) || !inRange4(p.senseB, 0, 99.9999) ||
-        !inRange4(p.scaleA, -99.9999, 99.9999) || !inRange4(p.scaleB, -99.9999, 99.9999))
+    if (!validControllerId(id) || !text::inRange4(p.senseA, 0, kSenseMax) || !text::inRange4(p.senseB, 0, kSenseMax) ||
+        !text::inRange4(p.scaleA, -kScaleMax, kScaleMax) || !text::inRange4(p.scaleB, -kScaleMax, kScaleMax))
         return false;
     return sendWrite(scalingMnemonic(s), id,
                      "3:" + encodeUnsigned9(p.senseA) + " " + encodeSigned9(p.scaleA) + " " +
@@ -291,9 +344,10 @@ bool CommandSet::readInversion(Scaling s, int id, int& flag, bool report)
 {
     if (!validControllerId(id)) return false;
     flag = 0;
-    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "4", report, twoFields);
+    const auto v = readParsed(link_, Direction::Read, scalingMnemonic(s), id, "4", report,
+                              [](std::string_view d) { return selectedDigitAnswer(d, 4); });
     if (!v) return false;
-    flag = v->second;
+    flag = *v;
     return true;
 }
 
@@ -312,9 +366,14 @@ bool CommandSet::writeNoScaling(Scaling s, int id, bool report)
 bool CommandSet::readHeadCode(int id, int index, std::string& answer, bool report)
 {
     if (!validControllerId(id) || index < 0 || index > 2) return false;
-    CommandResult r = send(Direction::Raw, "RGD", id, encodeHex(index), report);
-    if (!r.ok()) return false;
-    answer = r.data;
+    // The answer echoes the index: another index is an invalid answer.
+    const auto v = readParsed(link_, Direction::Raw, "RGD", id, encodeHex(index), report,
+                              [index](std::string_view d) -> std::optional<std::string> {
+                                  if (!selectedTextAnswer(d, index)) return std::nullopt;
+                                  return std::string(d);
+                              });
+    if (!v) return false;
+    answer = *v;
     return true;
 }
 

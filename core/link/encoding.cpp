@@ -1,16 +1,15 @@
 #include "link/encoding.h"
 
-#include <charconv>
-#include <cmath>
+#include "text/four_decimals.h"
+
 #include <cstdio>
 
 namespace tavimo::link {
 
 namespace {
 
-// Magnitude from which a decimal has no units: far beyond every setting,
-// and small enough that the units fit a long long at any decimals used here.
-constexpr double kUnitsLimit = 1e14;
+using text::SignStyle;
+
 // Digits of an integer field that always fit a long long.
 constexpr std::size_t kMaxDecimalDigits = 18;
 constexpr std::size_t kMaxHexDigits = 15;
@@ -26,29 +25,23 @@ std::string_view trimLeft(std::string_view s)
     return s;
 }
 
-// Leading blanks and one sign; `negative` says which.
-std::string_view afterSign(std::string_view field, bool& negative)
-{
-    std::string_view t = trimLeft(field);
-    negative = false;
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-        negative = t.front() == '-';
-        t.remove_prefix(1);
-    }
-    return t;
-}
-
 std::string_view trimRight(std::string_view s)
 {
     while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
     return s;
 }
 
-std::optional<long long> digits(std::string_view field, int base)
+std::optional<long long> digits(std::string_view field, int base, int maxDigits)
 {
+    std::string_view t = trimLeft(field);
     bool negative = false;
-    std::string_view t = afterSign(field, negative);
-    if (t.empty() || t.size() > (base == 16 ? kMaxHexDigits : kMaxDecimalDigits)) return std::nullopt;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negative = t.front() == '-';
+        t.remove_prefix(1);
+    }
+    const std::size_t limit = base == 16 ? kMaxHexDigits : kMaxDecimalDigits;
+    if (t.empty() || t.size() > limit || (maxDigits > 0 && t.size() > static_cast<std::size_t>(maxDigits)))
+        return std::nullopt;
     long long v = 0;
     for (char c : t) {
         auto d = parseHexDigit(c);
@@ -58,64 +51,16 @@ std::optional<long long> digits(std::string_view field, int base)
     return negative ? -v : v;
 }
 
-// Units of a value already known to be rounded as text, or nothing.
-std::optional<long long> unitsOf(double value, int decimals)
-{
-    if (!std::isfinite(value) || std::fabs(value) >= kUnitsLimit) return std::nullopt;
-    char text[48];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    if (ec != std::errc()) return std::nullopt;
-    long long units = 0;
-    bool negative = false;
-    for (const char* p = text; p != end; ++p) {
-        if (*p == '-') negative = true;
-        else if (*p >= '0' && *p <= '9') units = units * 10 + (*p - '0');
-    }
-    return negative ? -units : units;
-}
-
-long long pow10(int decimals)
-{
-    long long f = 1;
-    for (int i = 0; i < decimals; ++i) f *= 10;
-    return f;
-}
-
-// Unsigned fixed-point text with `intDigits` integer digits at least and
-// `decimals` decimals, cut to its last `width` characters.
+// Fixed-point text of the value's units with `decimals` decimals and at
+// least `intDigits` integer digits, without a sign, cut to its last `width`
+// characters. A value without units is written as zero.
 std::string encodeUnsigned(double value, int intDigits, int decimals, std::size_t width)
 {
-    const long long q = unitsOf(value, decimals).value_or(0);
-    const unsigned long long a = static_cast<unsigned long long>(q < 0 ? -q : q);
-    const unsigned long long unit = static_cast<unsigned long long>(pow10(decimals));
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%0*llu.%0*llu", intDigits, a / unit, decimals, a % unit);
-    return lastChars(buf, width);
+    const long long q = text::decimalUnits(value, decimals).value_or(0);
+    return lastChars(text::unitsText(q < 0 ? -q : q, decimals, intDigits, SignStyle::MinusOnly), width);
 }
 
 } // namespace
-
-std::optional<long long> decimalUnits(double value, int decimals)
-{
-    return unitsOf(value, decimals);
-}
-
-double atFourDecimals(double value)
-{
-    const auto units = unitsOf(value, 4);
-    // The division is correctly rounded: the double nearest to the text.
-    return units ? static_cast<double>(*units) / 10000.0 : value;
-}
-
-std::optional<std::string> fourDecimalText(double value)
-{
-    const auto units = unitsOf(value, 4);
-    if (!units) return std::nullopt;
-    const unsigned long long a = static_cast<unsigned long long>(*units < 0 ? -*units : *units);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%s%llu.%04llu", *units < 0 ? "-" : "", a / 10000, a % 10000);
-    return std::string(buf);
-}
 
 std::string encodeHex(int value)
 {
@@ -133,12 +78,7 @@ std::string encodeDecimal(long long value, int width)
 
 std::string encodeSigned9(double value)
 {
-    const long long q = unitsOf(value, 4).value_or(0);
-    const char sign = q < 0 ? '-' : '+';
-    const unsigned long long a = static_cast<unsigned long long>(q < 0 ? -q : q);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%c%03llu.%04llu", sign, a / 10000, a % 10000);
-    return buf;
+    return text::unitsText(text::fourDecimalUnits(value).value_or(0), text::kFourDecimals, 3, SignStyle::Always);
 }
 
 std::string encodeUnsigned9(double value)
@@ -172,38 +112,19 @@ std::optional<int> parseHexDigit(char c)
     return std::nullopt;
 }
 
-std::optional<double> parseDecimalField(std::string_view field, bool padded)
+std::optional<double> parseDecimalField(std::string_view field, bool padded, int maxIntDigits)
 {
-    bool negative = false;
-    std::string_view t = afterSign(padded ? trimRight(field) : field, negative);
-    bool anyDigit = false, point = false;
-    for (char c : t) {
-        if (c >= '0' && c <= '9') anyDigit = true;
-        else if (c == '.' && !point) point = true;
-        else return std::nullopt;
-    }
-    if (!anyDigit) return std::nullopt;
-    double v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
-    if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
-    return negative ? -v : v;
+    return text::parseDecimal(trimLeft(padded ? trimRight(field) : field), maxIntDigits);
 }
 
-std::optional<long long> parseIntegerField(std::string_view field)
+std::optional<long long> parseIntegerField(std::string_view field, int maxDigits)
 {
-    return digits(field, 10);
+    return digits(field, 10, maxDigits);
 }
 
-std::optional<long long> parseHexField(std::string_view field)
+std::optional<long long> parseHexField(std::string_view field, int maxDigits)
 {
-    return digits(field, 16);
-}
-
-bool inRange4(double value, double lo, double hi)
-{
-    const auto q = unitsOf(value, 4);
-    const auto l = unitsOf(lo, 4), h = unitsOf(hi, 4);
-    return q && l && h && *q >= *l && *q <= *h;
+    return digits(field, 16, maxDigits);
 }
 
 } // namespace tavimo::link

@@ -3,6 +3,7 @@
 #include "link/transaction.h"
 #include "shell/catalog.h"
 #include "shell/fill_in.h"
+#include "text/decimal_text.h"
 
 #include <cstdio>
 
@@ -64,8 +65,7 @@ LineStatusReport LineStatusMeter::read(Link& link, LineState state, std::chrono:
 std::string lineStatusText(const LineStatusReport& r, shell::Language language)
 {
     const auto& catalog = shell::Catalog::instance();
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.1f", r.transactionsPerSecond);
+    const std::string rate = text::fixedText(r.transactionsPerSecond, 1);
     const std::string clearings = std::to_string(r.alarmClearings);
     std::string error = r.lastError;
     if (error.empty()) error = r.lastFailure ? statusWords(*r.lastFailure, language)

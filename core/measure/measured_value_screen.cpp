@@ -1,10 +1,11 @@
 #include "measure/measured_value_screen.h"
 
-#include "link/encoding.h"
 #include "settings/batch_loop.h"
 #include "settings/batch_progress.h"
 #include "shell/catalog.h"
 #include "shell/failure_codes.h"
+#include "text/decimal_text.h"
+#include "text/four_decimals.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,18 +14,9 @@ namespace tavimo::measure {
 
 std::string formatMeasuredValue(double value)
 {
-    if (!std::isfinite(value)) return "0.0000";
-    const auto units = link::decimalUnits(value, 4);
-    char buf[48];
-    if (!units) { // far beyond any head: shown as it is, never as another value
-        std::snprintf(buf, sizeof buf, "%+.4e", value);
-        return buf;
-    }
-    const long long q = *units;
-    if (q == 0) return "0.0000";
-    const unsigned long long a = static_cast<unsigned long long>(q < 0 ? -q : q);
-    std::snprintf(buf, sizeof buf, "%c%llu.%04llu", q < 0 ? '-' : '+', a / 10000, a % 10000);
-    return buf;
+    const std::string shown = text::fixedText(value, text::kFourDecimals);
+    const bool signless = !text::hasNumberText(value) || shown.front() == '-' || shown == "0.0000";
+    return signless ? shown : "+" + shown;
 }
 
 std::optional<std::vector<PanelView>> displayTick(SharedData& shared, const link::ActiveControllers& active)

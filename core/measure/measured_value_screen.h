@@ -14,7 +14,8 @@
 
 namespace tavimo::measure {
 
-// "+12.3457", "-1.5000", "+100.0000"; "0.0000" for a value that shows as zero.
+// "+12.3457", "-1.5000", "+100.0000"; "0.0000" for a value that shows as
+// zero; "nan", "inf", "-inf" for what is no number (text/decimal_text).
 std::string formatMeasuredValue(double value);
 
 struct PanelView {

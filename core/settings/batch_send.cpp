@@ -3,13 +3,13 @@
 #include "settings/batch_loop.h"
 #include "settings/item_commands.h"
 #include "shell/failure_codes.h"
+#include "text/four_decimals.h"
 
 
 namespace tavimo::settings {
 
 namespace {
 
-using link::atFourDecimals;
 using link::Scaling;
 namespace cmd = link::cmd;
 
@@ -88,7 +88,7 @@ private:
     {
         double held = 0;
         if (!cmds_.read(c, id_, held, true)) return false;
-        if (atFourDecimals(wanted) == held) return true;
+        if (text::sameAtFourDecimals(wanted, held)) return true;
         const bool ok = cmds_.write(c, id_, wanted, true);
         ctx_.sendPause();
         return ok;
@@ -125,8 +125,8 @@ private:
     {
         link::JudgementLimits held;
         if (!cmds_.readLimits(id_, held, true)) return false;
-        const link::JudgementLimits wanted{atFourDecimals(m.HI_TH_LEVEL), atFourDecimals(m.LO_TH_LEVEL),
-                                           atFourDecimals(m.HYS_LEVEL)};
+        const link::JudgementLimits wanted{text::atFourDecimals(m.HI_TH_LEVEL), text::atFourDecimals(m.LO_TH_LEVEL),
+                                           text::atFourDecimals(m.HYS_LEVEL)};
         if (wanted.upper == held.upper && wanted.lower == held.lower && wanted.hysteresis == held.hysteresis)
             return true;
         return cmds_.writeLimits(id_, wanted, true);

@@ -1,5 +1,7 @@
 #include "settings/settings_model.h"
 
+#include "text/four_decimals.h"
+
 #include <cassert>
 #include <cmath>
 
@@ -7,11 +9,7 @@ namespace tavimo::settings {
 
 double roundToFourDecimals(double value)
 {
-    if (!std::isfinite(value))
-        return value;
-    // The division is correctly rounded, so the result is the double nearest
-    // to the four-decimal text and survives a text round trip unchanged.
-    return std::round(value * 10000.0) / 10000.0;
+    return text::atFourDecimals(value);
 }
 
 CalculationSetting calculationResetValue(int entry)

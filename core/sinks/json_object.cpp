@@ -1,32 +1,15 @@
 #include "sinks/json_object.h"
 
-#include <charconv>
+#include "text/byte_escape.h"
+#include "text/decimal_text.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace tavimo::sinks {
 
-std::string jsonString(std::string_view text)
+std::string jsonString(std::string_view bytes)
 {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
+    return "\"" + text::jsonEscaped(bytes) + "\"";
 }
 
 void JsonObject::key(std::string_view k)
@@ -64,10 +47,7 @@ JsonObject& JsonObject::add(std::string_view k, double number, int decimals)
         body_ += "null";
         return *this;
     }
-    char buf[64];
-    const auto r = decimals < 0 ? std::to_chars(buf, buf + sizeof buf, number)
-                                : std::to_chars(buf, buf + sizeof buf, number, std::chars_format::fixed, decimals);
-    body_.append(buf, r.ptr);
+    body_ += decimals < 0 ? text::shortestText(number) : text::fixedText(number, decimals);
     return *this;
 }
 

@@ -1,6 +1,7 @@
 // One JSON object written on one line, key by key, for the machine-readable
 // output of the command-line tool and the published messages. Numbers use
-// "." whatever the locale; non-finite numbers become null.
+// "." whatever the locale; non-finite numbers become null. Strings are pure
+// ASCII whatever bytes they carry (text/byte_escape).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,7 @@ private:
     std::string body_ = "{";
 };
 
-// The string as a JSON string literal, quotes included.
-std::string jsonString(std::string_view text);
+// The bytes as a JSON string literal, quotes included.
+std::string jsonString(std::string_view bytes);
 
 } // namespace tavimo::sinks

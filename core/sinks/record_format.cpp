@@ -1,6 +1,8 @@
 #include "sinks/record_format.h"
 
-#include <charconv>
+#include "text/decimal_text.h"
+#include "text/four_decimals.h"
+
 #include <cstdio>
 #include <ctime>
 
@@ -29,14 +31,11 @@ std::string isoLocalTime(std::chrono::system_clock::time_point t)
 
 std::string recordValue(double value, const waveform::CsvFormat& format)
 {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
-    std::string text = ec == std::errc() ? std::string(buf, end) : "0.0000";
-    if (text == "-0.0000") text = "0.0000";
+    std::string shown = text::fixedText(value, text::kFourDecimals);
     const char decimal = waveform::csvDecimal(format);
-    for (char& c : text)
+    for (char& c : shown)
         if (c == '.') c = decimal;
-    return text;
+    return shown;
 }
 
 RecordColumns recordColumns(int id, bool volt, shell::Language language)

@@ -1,19 +1,10 @@
 #include "sinks/stats_cells.h"
 
-#include <cstdio>
+#include "text/decimal_text.h"
 
 namespace tavimo::sinks {
 
-namespace {
-
-std::string fixed(double v, int decimals)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-
-} // namespace
+using text::fixedText;
 
 const std::array<const char*, kStatsColumns>& statsColumnNames()
 {
@@ -28,14 +19,14 @@ std::array<std::string, kStatsColumns> statsCells(const LiveStats& stats, int id
     const auto& j = stats.at(id).judgements();
     const auto cap = stats.capabilityOf(id);
     const bool any = s.count() > 0;
-    auto value = [any](double v) { return any ? fixed(v, 4) : std::string("-"); };
+    auto value = [any](double v) { return any ? fixedText(v, 4) : std::string("-"); };
     return {std::to_string(s.count()),
             value(s.mean()),
             value(s.stddev()),
             value(s.min()),
             value(s.max()),
-            cap ? fixed(cap->cp, 3) : "-",
-            cap ? fixed(cap->cpk, 3) : "-",
+            cap ? fixedText(cap->cp, 3) : "-",
+            cap ? fixedText(cap->cpk, 3) : "-",
             std::to_string(j.hi),
             std::to_string(j.go),
             std::to_string(j.lo)};

@@ -1,7 +1,8 @@
 #include "waveform/wave_cursors.h"
 
+#include "text/decimal_text.h"
+
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -35,16 +36,6 @@ bool updateCursorScale(CursorScale& scale, const WaveAxes& axes, const PlotArea&
     return true;
 }
 
-std::string formatFixed(double value, int decimals)
-{
-    if (!std::isfinite(value)) value = 0;
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string s(buf, r.ptr);
-    if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-    return s;
-}
-
 CursorReadouts cursorReadouts(const CursorScale& scale, const CursorPositions& c, const WaveAxes& axes,
                               bool valueCursors, bool timeCursors)
 {
@@ -52,15 +43,15 @@ CursorReadouts cursorReadouts(const CursorScale& scale, const CursorPositions& c
     if (!scale.valid) return out;
     if (valueCursors) {
         const double vpp = scale.valuePerPixel;
-        out.L1 = formatFixed(double(scale.zeroLinePixel - static_cast<long long>(c.L1)) * vpp, 4);
-        out.L2 = formatFixed(double(scale.zeroLinePixel - static_cast<long long>(c.L2)) * vpp, 4);
-        out.PP = formatFixed(std::fabs(double(static_cast<long long>(c.L1) - c.L2) * vpp), 4);
+        out.L1 = text::fixedText(double(scale.zeroLinePixel - static_cast<long long>(c.L1)) * vpp, 4);
+        out.L2 = text::fixedText(double(scale.zeroLinePixel - static_cast<long long>(c.L2)) * vpp, 4);
+        out.PP = text::fixedText(std::fabs(double(static_cast<long long>(c.L1) - c.L2) * vpp), 4);
     }
     if (timeCursors) {
         const double mpp = scale.msPerPixel;
-        out.T1 = formatFixed(double(static_cast<long long>(c.T1) - scale.plotLeft) * mpp + axes.time.min, 2);
-        out.T2 = formatFixed(double(static_cast<long long>(c.T2) - scale.plotLeft) * mpp + axes.time.min, 2);
-        out.RL = formatFixed(std::fabs(double(static_cast<long long>(c.T1) - c.T2) * mpp), 2);
+        out.T1 = text::fixedText(double(static_cast<long long>(c.T1) - scale.plotLeft) * mpp + axes.time.min, 2);
+        out.T2 = text::fixedText(double(static_cast<long long>(c.T2) - scale.plotLeft) * mpp + axes.time.min, 2);
+        out.RL = text::fixedText(std::fabs(double(static_cast<long long>(c.T1) - c.T2) * mpp), 2);
     }
     return out;
 }

@@ -87,8 +87,5 @@ private:
     PlotArea area_;
 };
 
-// A number with a fixed count of decimals and "." whatever the locale; a
-// value that rounds to zero has no minus sign.
-std::string formatFixed(double value, int decimals);
 
 } // namespace tavimo::waveform

@@ -1,8 +1,9 @@
 #include "window/number_field.h"
 
+#include "text/decimal_text.h"
+
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace tavimo::window {
 
@@ -37,35 +38,12 @@ int NumberFieldSpec::decimals() const
     return n;
 }
 
-namespace {
-
-bool isZeroText(std::string_view t)
-{
-    for (char c : t)
-        if (c != '-' && c != '0' && c != '.') return false;
-    return true;
-}
-
-} // namespace
-
 std::string formatNumber(const NumberFieldSpec& spec, double value)
 {
     if (!std::isfinite(value)) value = 0;
-    char buf[64];
-    if (spec.integer) {
-        const double t = std::trunc(value);
-        std::snprintf(buf, sizeof buf, "%.0f", t);
-    } else {
-        const int d = spec.decimals();
-        // Round half away from zero at the figure's decimals, as the field
-        // shows them (1.23456 -> 1.2346), not the binary half-even of printf.
-        const double scale = std::pow(10.0, d);
-        const double rounded = std::round(value * scale) / scale;
-        std::snprintf(buf, sizeof buf, "%.*f", d, rounded);
-    }
-    std::string text = buf;
-    if (!text.empty() && text[0] == '-' && isZeroText(text)) text.erase(0, 1);
-    return text;
+    // The one rounding of shown decimals: the value's shortest text, half
+    // away from zero at the figure's decimals (0.00035 -> "0.0004").
+    return spec.integer ? text::fixedText(std::trunc(value), 0) : text::fixedText(value, spec.decimals());
 }
 
 std::string textForValue(const NumberFieldSpec& spec, double value)

@@ -1,6 +1,10 @@
 // Every fault kind as the program sees it, and the fault filters and counts.
 #include "line_fixture.h"
 
+#include "link/frame.h"
+#include "sim/answer_frame.h"
+#include "sim/command_support.h"
+
 using namespace tavimo;
 using namespace tavimo::link;
 using simtest::LineTest;
@@ -125,7 +129,7 @@ TEST(FaultText, ParsesTheCommandLineForm)
     for (auto k : {FaultKind::Silence, FaultKind::Alarm, FaultKind::StuckAlarm, FaultKind::WrongEcho,
                    FaultKind::WrongId, FaultKind::BadCheckCode, FaultKind::LowerCaseCheck, FaultKind::Noise,
                    FaultKind::RestartedFrame, FaultKind::NoCr, FaultKind::Unplug, FaultKind::ShortAnswer,
-                   FaultKind::Delay})
+                   FaultKind::Delay, FaultKind::Garbled, FaultKind::Absurd, FaultKind::WrongSelector})
         EXPECT_EQ(sim::parseFault(sim::faultKindName(k))->kind, k) << sim::faultKindName(k);
     std::string error;
     for (const char* bad : {"gremlin", "delay:ms", "delay:ms=x", "silence:count=0", "silence:colour=red",
@@ -133,6 +137,31 @@ TEST(FaultText, ParsesTheCommandLineForm)
         EXPECT_FALSE(sim::parseFault(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+}
+
+// The faults that change an answer's value keep the frame well formed: the
+// exact bytes a controller would send with absurd data or another selector.
+TEST(FaultShape, AbsurdDataAndAnotherSelectorInAWellFormedFrame)
+{
+    sim::Request gd;
+    gd.field = "RGD";
+    gd.mnemonic = "GD";
+    gd.id = 3;
+    gd.data = "0";
+    const sim::Reply code = sim::answer("0ABCDEFGHIJ");
+    sim::FaultEffects e;
+    e.wrongSelector = true;
+    EXPECT_EQ(sim::buildAnswer(gd, code, kCheckCodeOff, e), "%EE$RGD31ABCDEFGHIJ**\r");
+
+    sim::Request md;
+    md.field = "RMD";
+    md.mnemonic = "MD";
+    md.id = 1;
+    md.data = "0";
+    e = {};
+    e.absurd = true;
+    const std::string body = "%EE$RMD1" + std::string(70, '9');
+    EXPECT_EQ(sim::buildAnswer(md, sim::answer("+000.4321"), kCheckCodeXor, e), body + xorCode(body) + "\r");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/buffering/buffering_plot.h"
 
+#include "text/decimal_text.h"
 #include "ui/chart/chart_view.h"
 
 namespace tavimo::ui {
@@ -24,10 +25,11 @@ private:
 // The chart's label format "###0.###": at most three decimals, no trailing zeros.
 QString labelText(double value)
 {
-    QString t = QString::number(value, 'f', 3);
+    QString t = QString::fromStdString(text::fixedText(value, 3));
+    if (!t.contains('.')) return t;
     while (t.endsWith('0')) t.chop(1);
     if (t.endsWith('.')) t.chop(1);
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+    return t;
 }
 
 } // namespace

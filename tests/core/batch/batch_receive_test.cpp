@@ -281,10 +281,9 @@ TEST_F(Receive, MemoryAnswerOutsideTheFourMemoriesFailsTheStepAndIsNeverAnIndex)
     EXPECT_EQ(result.outcome(2), 0);
     EXPECT_EQ(record(1).MEMORY_NO, 0);
     EXPECT_TRUE(op_.questions.empty());
-    auto sent = requestsTo(1);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 2), (std::vector<std::string>{"RPC0", "RMM0"}));
-    EXPECT_EQ(sent.back(), "RUC0"); // nothing else until the read-back
-    EXPECT_EQ(sent.size(), 3u);
+    // An answer outside the command's range is an invalid answer: asked
+    // once more, then the step fails; nothing else until the read-back.
+    EXPECT_EQ(requestsTo(1), (std::vector<std::string>{"RPC0", "RMM0", "RMM0", "RUC0"}));
     onController(1, [](sim::ControllerState& s) { s.currentMemory = 0; });
 }
 

@@ -297,9 +297,10 @@ TEST_F(Send, PausesForTheClampedInterval)
     }
 }
 
-// A decimal is compared, sent and held at the same four decimals: values just
-// below a half in binary (0.16005 is 0.16004999...) are sent as the rounded
-// text the compare used, so the next send finds them equal and writes nothing.
+// A decimal is compared, sent and held at the same four decimals: a tie as
+// written (0.16005, although 0.16004999... in binary) goes away from zero in
+// the compare and on the line alike, so the next send finds it equal and
+// writes nothing.
 TEST_F(Send, ADecimalSentOnceIsNotWrittenAgain)
 {
     start({2});
@@ -310,7 +311,7 @@ TEST_F(Send, ADecimalSentOnceIsNotWrittenAgain)
     m.INT_TRIG_HYS = 0.30005;
     m.INT_TRIG_DRY = 2.50005;
     m.INT_TRIG_SMP = 0.40005;
-    const std::vector<std::string> decimals{"WTT+000.1600", "WTH0000.3000", "WDT0002.5000", "WSK0000.4001"};
+    const std::vector<std::string> decimals{"WTT+000.1601", "WTH0000.3001", "WDT0002.5001", "WSK0000.4001"};
     auto decimalWrites = [&] {
         std::vector<std::string> out;
         for (const char* p : {"WTT", "WTH", "WDT", "WSK"})
@@ -321,22 +322,15 @@ TEST_F(Send, ADecimalSentOnceIsNotWrittenAgain)
     ASSERT_EQ(send().outcome(2), 0);
     EXPECT_EQ(decimalWrites(), decimals);
     onController(2, [](sim::ControllerState& c) {
-        EXPECT_EQ(c.memories[0].triggerLevel, 0.16);
-        EXPECT_EQ(c.memories[0].triggerHysteresis, 0.3);
-        EXPECT_EQ(c.memories[0].triggerDelay, 2.5);
+        EXPECT_EQ(c.memories[0].triggerLevel, 0.1601);
+        EXPECT_EQ(c.memories[0].triggerHysteresis, 0.3001);
+        EXPECT_EQ(c.memories[0].triggerDelay, 2.5001);
         EXPECT_EQ(c.memories[0].triggerSampling, 0.4001);
     });
 
     sim_->clearLog();
     ASSERT_EQ(send().outcome(2), 0);
     EXPECT_TRUE(decimalWrites().empty());
-}
-
-TEST(AtFourDecimals, RoundsLikeTheTextTheControllerHolds)
-{
-    const std::pair<double, double> cases[] = {
-        {0.64004, 0.64}, {0.6401, 0.6401}, {-0.00004, -0.0}, {-1.00006, -1.0001}, {1.23456789, 1.2346}};
-    for (auto [v, r] : cases) EXPECT_EQ(link::atFourDecimals(v), r) << v;
 }
 
 } // namespace

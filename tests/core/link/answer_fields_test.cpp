@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 
 using namespace tavimo::link;
 
@@ -59,19 +60,62 @@ TEST(AnswerFields, FixedPositionForms)
         {":+000.8000 +000.1600 0000.0008", 3, {}},
         {"", 3, {}},
         {"0:", 1, {}},
+        // No field wider than its form.
+        {"0:+000.8000 +000.1600 10000.0008", 3, {}},
+        {"0:+000.8000 +000.1600 9999999999999999999999999999999999999999999999999999999999999999999999", 3, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(decimalFieldsAnswer(c.data, c.count), c.values) << '"' << c.data << '"';
+    for (const auto& c : cases) {
+        // Asked for the selector the answer shows (0 when it shows none).
+        const int asked = c.data[0] >= '0' && c.data[0] <= '9' ? c.data[0] - '0' : 0;
+        EXPECT_EQ(decimalFieldsAnswer(c.data, asked, c.count), c.values) << '"' << c.data << '"';
+    }
+    // Another selector echoed than the one asked.
+    EXPECT_FALSE(decimalFieldsAnswer("1:+000.8000 +000.1600 0000.0008", 0, 3));
+    EXPECT_FALSE(decimalFieldsAnswer("2:0001.5000 -000.2500", 1, 2));
 }
 
+// One field: wholly a number of its kind, no wider than its designed form,
+// and an integer always fits an int (never cut).
 TEST(AnswerFields, OneFieldForms)
 {
-    EXPECT_EQ(hexAnswer("A"), 10);
-    EXPECT_FALSE(hexAnswer("A "));
-    EXPECT_EQ(integerAnswer("050000"), 50000);
-    EXPECT_FALSE(integerAnswer("05000A"));
-    EXPECT_EQ(decimalAnswer("+000.5900"), 0.59);
-    EXPECT_FALSE(decimalAnswer("+000.59x8"));
-    EXPECT_FALSE(decimalAnswer(""));
+    const std::string nines(70, '9');
+    struct IntegerCase {
+        std::string data;
+        Encoding form;
+        std::optional<long long> value;
+    } integers[] = {
+        {"A", Encoding::H, 10},          {"A ", Encoding::H, {}},         {"1A", Encoding::H, {}},
+        {"FFFFFFFFF", Encoding::H, {}},  {"050000", Encoding::D6, 50000}, {"05000A", Encoding::D6, {}},
+        {"1000000", Encoding::D6, {}},   {"032767", Encoding::D5, 32767}, {"0032767", Encoding::D5, {}},
+        {"2147483648", Encoding::D6, {}}, {nines, Encoding::D6, {}},
+    };
+    for (const auto& c : integers) EXPECT_EQ(integerAnswer(c.data, c.form), c.value) << '"' << c.data << '"';
+
+    struct DecimalCase {
+        std::string data;
+        Encoding form;
+        std::optional<double> value;
+    } decimals[] = {
+        {"+000.5900", Encoding::S9, 0.59},  {"+999.9999", Encoding::S9, 999.9999}, {"+1000.0000", Encoding::S9, {}},
+        {"0999.9999", Encoding::U9, 999.9999}, {"10000.000", Encoding::U9, {}},     {"12.346", Encoding::U6, 12.346},
+        {"123.46", Encoding::U6, {}},       {"+" + nines, Encoding::S9, {}},       {"+" + nines + ".0", Encoding::U9, {}},
+        {"+000.59x8", Encoding::S9, {}},    {"", Encoding::S9, {}},
+    };
+    for (const auto& c : decimals) EXPECT_EQ(decimalAnswer(c.data, c.form), c.value) << '"' << c.data << '"';
+}
+
+// An answer that echoes a selector is the answer to the selector asked.
+TEST(AnswerFields, EchoedSelectorIsTheOneAsked)
+{
+    EXPECT_EQ(selectedDigitAnswer("11", 1), 1);
+    EXPECT_EQ(selectedDigitAnswer("40", 4), 0);
+    EXPECT_FALSE(selectedDigitAnswer("01", 1));
+    EXPECT_FALSE(selectedDigitAnswer("41", 1));
+    EXPECT_FALSE(selectedDigitAnswer("1", 1));
+    EXPECT_EQ(selectedTextAnswer("0ABCDEFGHIJ", 0), "ABCDEFGHIJ");
+    EXPECT_EQ(selectedTextAnswer("2", 2), "");
+    for (const char* junk : {"1ABCDEFGHIJ", ":ABCDEFGHIJ", "?ABCDEFGHIJ", ";ABCDEFGHIJ", ""})
+        EXPECT_FALSE(selectedTextAnswer(junk, 0)) << junk;
 }
 
 } // namespace

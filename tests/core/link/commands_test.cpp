@@ -247,4 +247,68 @@ TEST_F(Commands, AGarbledAnswerIsRetriedAndNeverTakenAsAValue)
     EXPECT_TRUE(reporter_.shown.empty());
 }
 
+// An answer the command cannot hold is invalid like a garbled one: a number
+// wider than its field's form (70 nines), an integer beyond int, a value
+// outside the command's range, an echoed selector other than the one asked.
+// Tried once more, then the read fails; never a value.
+TEST_F(Commands, AnAnswerTheCommandCannotHoldIsInvalid)
+{
+    struct Case {
+        const char* mnemonic;
+        int selector;
+        sim::FaultKind fault;
+    } faulted[] = {
+        {"MD", 0, sim::FaultKind::Absurd},        {"TT", 0, sim::FaultKind::Absurd},
+        {"HM", 0, sim::FaultKind::Absurd},        {"BM", 0, sim::FaultKind::Absurd},
+        {"BN", 0, sim::FaultKind::Absurd},        {"VR", 0, sim::FaultKind::Absurd},
+        {"LO", 1, sim::FaultKind::WrongSelector}, {"WT", 0, sim::FaultKind::WrongSelector},
+        {"SD", 1, sim::FaultKind::WrongSelector}, {"SD", 2, sim::FaultKind::WrongSelector},
+        {"SV", 4, sim::FaultKind::WrongSelector}, {"GD", 0, sim::FaultKind::WrongSelector},
+        {"GD", 2, sim::FaultKind::WrongSelector},
+    };
+    for (const auto& c : faulted) {
+        const std::string name = std::string(c.mnemonic) + " " + std::to_string(c.selector);
+        // Once: the second attempt's good answer is the value.
+        sim_->clearFaults();
+        sim_->clearLog();
+        sim::Fault f;
+        f.kind = c.fault;
+        f.command = c.mnemonic;
+        f.count = 1;
+        sim_->addFault(f);
+        RegistryResult r = getCommand(*commands_, c.mnemonic, 1, c.selector, {}, true);
+        EXPECT_EQ(r.outcome, RegistryOutcome::Ok) << name;
+        EXPECT_EQ(sim_->requestCount(), 2u) << name;
+        // Always: two attempts, then failure with no value.
+        sim_->clearFaults();
+        f.count = -1;
+        sim_->addFault(f);
+        r = getCommand(*commands_, c.mnemonic, 1, c.selector, {}, true);
+        EXPECT_EQ(r.outcome, RegistryOutcome::Failed) << name;
+        EXPECT_TRUE(r.values.empty()) << name;
+        EXPECT_EQ(Link::lastStatus(), LinkStatus::NoValidAnswer) << name;
+    }
+    sim_->clearFaults();
+
+    // Values the controller state holds beyond a command's form or range.
+    struct Held {
+        const char* mnemonic;
+        std::function<void(sim::ControllerState&)> set;
+    } held[] = {
+        {"HM", [](sim::ControllerState& c) { c.memory().holdMode = 9; }},          // range 0..5
+        {"HT", [](sim::ControllerState& c) { c.memory().upperLimit = 150; }},      // range +-99.9999
+        {"TT", [](sim::ControllerState& c) { c.memory().triggerLevel = 1500; }},   // "+1500.0000": 4 digits
+        {"VR", [](sim::ControllerState& c) { c.version = "12345.6"; }},            // S9 holds 3 digits
+        {"WT", [](sim::ControllerState& c) { c.memory().hysteresis = 120; }},      // 0..99.9999
+        {"UC", [](sim::ControllerState& c) { c.calcMode = 3; }},                   // mode 0..2
+        {"BT", [](sim::ControllerState& c) { c.buffering.triggerType = 2; }},      // type 0..1
+    };
+    for (const auto& h : held) {
+        sim_->withController(2, h.set);
+        const RegistryResult r = getCommand(*commands_, h.mnemonic, 2, 0, {}, true);
+        EXPECT_EQ(r.outcome, RegistryOutcome::Failed) << h.mnemonic;
+        EXPECT_TRUE(r.values.empty()) << h.mnemonic;
+    }
+}
+
 } // namespace

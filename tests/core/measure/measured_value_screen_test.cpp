@@ -4,6 +4,7 @@
 #include "measure/measured_value_screen.h"
 #include "shell/failure_codes.h"
 
+#include <limits>
 #include <thread>
 
 using namespace tavimo;
@@ -16,10 +17,22 @@ TEST(MeasuredValueText, SignFourDecimalsAndAPlainZero)
 {
     struct Case {
         double value;
-        const char* text;
-    } cases[] = {{12.34567, "+12.3457"}, {-1.5, "-1.5000"}, {100, "+100.0000"}, {0, "0.0000"},
-                 {-0.00001, "0.0000"},   {0.00005, "+0.0001"}, {-999.9999, "-999.9999"}, {0.5, "+0.5000"},
-                 {0.16005, "+0.1600"},   {-2.50005, "-2.5000"}, {1e300, "+1.0000e+300"}};
+        std::string text;
+    } cases[] = {{12.34567, "+12.3457"},
+                 {-1.5, "-1.5000"},
+                 {100, "+100.0000"},
+                 {0, "0.0000"},
+                 {-0.0, "0.0000"},
+                 {-0.00001, "0.0000"},
+                 {0.00005, "+0.0001"},
+                 {-999.9999, "-999.9999"},
+                 {0.5, "+0.5000"},
+                 {0.16005, "+0.1601"},
+                 {-2.50005, "-2.5001"},
+                 {1e300, "+1" + std::string(300, '0') + ".0000"},
+                 {std::numeric_limits<double>::quiet_NaN(), "nan"},
+                 {std::numeric_limits<double>::infinity(), "inf"},
+                 {-std::numeric_limits<double>::infinity(), "-inf"}};
     for (const auto& c : cases) EXPECT_EQ(formatMeasuredValue(c.value), c.text) << c.value;
 }
 

@@ -37,7 +37,7 @@ TEST(CursorScale, ReadOutsOfBothPairs)
     EXPECT_EQ(onlyTime.T1, "4300.00");
 }
 
-TEST(CursorScale, NegativeValueAxisAndValuesThatRoundToZero)
+TEST(CursorScale, NegativeValueAxis)
 {
     const WaveAxes ax = axes(0, 100, -10, -2);
     CursorScale s;
@@ -47,8 +47,6 @@ TEST(CursorScale, NegativeValueAxisAndValuesThatRoundToZero)
     EXPECT_EQ(r.L1, "-2.0000");
     EXPECT_EQ(r.L2, "-10.0000");
     EXPECT_EQ(r.PP, "8.0000");
-    EXPECT_EQ(formatFixed(-0.00001, 4), "0.0000");
-    EXPECT_EQ(formatFixed(-0.00005, 4), "-0.0001");
 }
 
 TEST(CursorScale, PlotWithoutSizeOrAxisWithoutExtentKeepsThePreviousScale)
