@@ -232,7 +232,7 @@ TEST_F(CliOnline, WatchShowsNoOldValueForASilentControllerAndEndsOnADeadLine)
         const auto r = cli({"watch", "--count", "40"});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
-        const auto l = testkit::outputLines(r.out);
+        const auto l = tavimo::testkit::outputLines(r.out);
         ASSERT_FALSE(l.empty());
         EXPECT_EQ(l[0], "time_s,ID0_value,ID0_judgement,ID1_value,ID1_judgement");
         if (c.status == 0) {

@@ -85,7 +85,7 @@ TEST_F(CliPublish, EveryTickArrivesAsJsonWithTheControllersValues)
 
     std::map<std::string, std::vector<nlohmann::json>> byTopic;
     std::vector<std::string> statuses;
-    for (const auto& l : testkit::outputLines(readAll(path("sub.txt")))) {
+    for (const auto& l : tavimo::testkit::outputLines(readAll(path("sub.txt")))) {
         const auto space = l.find(' ');
         const std::string topic = l.substr(0, space), payload = l.substr(space + 1);
         if (topic == "plant/line1/status") statuses.push_back(payload);
@@ -130,14 +130,14 @@ TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
 {
     StartedProgram cli(TAVIMO_CLI, watch({"--count", "60"}), path("out.txt"), path("err.txt"));
     // Watching, and publishing: the header and a few ticks are out.
-    for (int i = 0; i < 1000 && testkit::outputLines(readAll(path("out.txt"))).size() < 4; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 1000 && tavimo::testkit::outputLines(readAll(path("out.txt"))).size() < 4; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(status(), "online\n");
     broker_.stop();
     std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(broker_.start()); // the same port: the client finds it again by itself
     EXPECT_EQ(cli.wait(60), 0) << readAll(path("err.txt"));
     const std::string err = readAll(path("err.txt"));
-    EXPECT_EQ(testkit::outputLines(readAll(path("out.txt"))).size(), 61u); // the header and every tick
+    EXPECT_EQ(tavimo::testkit::outputLines(readAll(path("out.txt"))).size(), 61u); // the header and every tick
     std::smatch m;
     ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(MQTT: (\d+) messages published, (\d+) dropped)"))) << err;
     const int published = std::stoi(m[1]), dropped = std::stoi(m[2]);
@@ -167,7 +167,7 @@ TEST_F(CliPublish, ABrokerThatCannotBeReachedIsSaidOnStderrAndWatchGoesOn)
     const std::string err = readAll(path("err.txt"));
     EXPECT_NE(err.find(said), std::string::npos) << err;
     // Every tick's two messages were dropped, none published.
-    const std::size_t ticks = lines(readAll(path("out.txt"))).size() - 1;
+    const std::size_t ticks = tavimo::testkit::outputLines(readAll(path("out.txt"))).size() - 1;
     EXPECT_GT(ticks, 0u);
     EXPECT_NE(err.find("MQTT: 0 messages published, " + std::to_string(2 * ticks) + " dropped"), std::string::npos)
         << err << ticks;
