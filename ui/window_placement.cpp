@@ -40,6 +40,15 @@ private:
     bool fitting_ = false;
 };
 
+// The bottom edge, in screen coordinates, of the main window's row of screen
+// buttons; above the main window when it has none.
+int screenButtonsBottom(const QWidget& main)
+{
+    const auto* button = main.findChild<QWidget*>(QStringLiteral("SpeedButton1"));
+    if (!button) return main.frameGeometry().top() - 1;
+    return button->mapTo(&main, QPoint(0, button->height() - 1)).y() + main.geometry().top();
+}
+
 } // namespace
 
 void placeScreenWindow(QWidget& window, const QWidget& main, int left, int top)
@@ -77,7 +86,10 @@ void placeScreenWindow(QWidget& window, const QWidget& main, int left, int top)
         const QRect overlap = QRect(p, size).intersected(beside);
         return overlap.isEmpty() ? 0 : overlap.width() * overlap.height();
     };
-    const QPoint atRight = inside(right), atBottom = inside(below);
+    // Over the right edge it starts below the main window's screen buttons,
+    // so that the user can still switch screens.
+    const QPoint atRight = inside(QPoint(right.x(), std::max(right.y(), screenButtonsBottom(main) + 1)));
+    const QPoint atBottom = inside(below);
     window.move(covered(atRight) <= covered(atBottom) ? atRight : atBottom);
 }
 

@@ -34,6 +34,8 @@ private Q_SLOTS:
         // 1920 x 1080: beside the main window, not in the far corner.
         QTest::newRow("wide screen, large window beside the main window")
             << QSize(area().width() * 55 / 100, area().height() * 65 / 100) << QPoint(0, 0) << "pushed right";
+        QTest::newRow("pushed in over the right edge: below the screen buttons")
+            << QSize(area().width() - 100, area().height() - 50) << QPoint(0, 0) << "pushed right, buttons free";
         QTest::newRow("remembered partly off the screen: kept inside")
             << small << area().bottomRight() - QPoint(50, 40) << "kept inside";
         QTest::newRow("larger than the screen: left to the window manager") << small << QPoint(0, 0) << "unchanged";
@@ -46,6 +48,13 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QWidget main;
         main.setGeometry(QRect(area().topLeft(), mainSize));
+        // The main window's screen buttons, near its top.
+        QWidget* buttons = nullptr;
+        if (expected.endsWith("buttons free")) {
+            buttons = new QWidget(&main);
+            buttons->setObjectName("SpeedButton1");
+            buttons->setGeometry(mainSize.width() - 150, 40, 80, 30);
+        }
         QWidget window;
         QSize size = expected == "unchanged" ? area().size() + QSize(10, 10) : QSize(200, 120);
         if (QString(QTest::currentDataTag()).startsWith("wide screen")) size = area().size() * 52 / 100 + QSize(0, 200);
@@ -61,6 +70,11 @@ private Q_SLOTS:
         if (expected == "pushed right") {
             QCOMPARE(placed.right(), area().right());
             QCOMPARE(placed.top(), m.top());
+        }
+        if (expected == "pushed right, buttons free") {
+            QCOMPARE(placed.right(), area().right());
+            QCOMPARE(placed.top(), m.top() + 70);
+            QVERIFY(!placed.intersects(QRect(buttons->mapTo(&main, QPoint(0, 0)) + m.topLeft(), buttons->size())));
         }
         if (expected == "pushed below") {
             QCOMPARE(placed.bottom(), area().bottom());
