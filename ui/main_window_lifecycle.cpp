@@ -20,11 +20,16 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 namespace tavimo::ui {
 
@@ -117,6 +122,12 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (fatal_ || closed_) return event->accept();
+    if (waiting_) {
+        // The port's open is broken off first; the close follows it.
+        closeWanted_ = true;
+        waiting_->quit();
+        return event->ignore();
+    }
     if (screenBusy(screen_) || !screenMayClose(screen_)) return event->ignore();
     session_.markOffline();
     storeWindow();
@@ -144,11 +155,44 @@ void TForm1::OnlineButtonClick()
     if (!session_.active.online()) {
         storeWindow();
         session_.goOnline(op_, *this);
+        if (closeWanted_) {
+            closeWanted_ = false;
+            close();
+            return;
+        }
     } else {
         if (!screenMayClose(screen_)) return; // the screen keeps its data, the line stays online
         session_.goOffline(op_, *this);
     }
     if (!fatal_) render();
+}
+
+bool TForm1::runBlocking(const std::function<void()>& work)
+{
+    BusyGuard busy({this, screen_.data()}, [this] { applyEnablingRules(); });
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread thread;
+    try {
+        thread = std::thread([&] {
+            work();
+            done = true;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: the open waits here
+        return true;
+    }
+    waiting_ = &loop;
+    loop.exec();
+    waiting_ = nullptr;
+    // The loop ended before the work: the window closes or the application
+    // ends. The port's waits end at once and the thread with them.
+    const bool cut = !done;
+    if (cut) session_.port.interrupt();
+    thread.join();
+    if (cut) session_.port.clearInterrupt();
+    return !cut && !closeWanted_;
 }
 
 void TForm1::showOnline(bool online)
