@@ -21,7 +21,6 @@
 #include <functional>
 
 class QAction;
-class QEventLoop;
 class QLabel;
 class QMenu;
 class QTabBar;
@@ -103,8 +102,8 @@ public:
     void switchScreen(bool online) override;
     void showControllers(const link::ActiveControllers& active) override;
     void applyEnablingRules() override;
-    // The port's open on a thread of its own while a local event loop keeps
-    // the window painting; the windows are disabled meanwhile. Closing the
+    // The port's open on a thread of its own while the window's events go
+    // on; the windows are disabled meanwhile. Closing the
     // window (or SIGTERM) breaks the open off and closes afterwards.
     bool runBlocking(const std::function<void()>& work) override;
     // The line status bar's tick: counters shown, a lost line noticed and
@@ -198,7 +197,7 @@ private:
     bool fatal_ = false;
     bool closed_ = false;
     bool widened_ = false;
-    QEventLoop* waiting_ = nullptr; // runBlocking's loop while it runs
+    bool waiting_ = false; // runBlocking waits for its work
     bool closeWanted_ = false; // a close came during runBlocking
     window::LineKeeper keeper_{session_};
     int statusTicks_ = 0;

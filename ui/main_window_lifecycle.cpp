@@ -125,7 +125,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (waiting_) {
         // The port's open is broken off first; the close follows it.
         closeWanted_ = true;
-        waiting_->quit();
         return event->ignore();
     }
     if (screenBusy(screen_) || !screenMayClose(screen_)) return event->ignore();
@@ -170,29 +169,31 @@ void TForm1::OnlineButtonClick()
 bool TForm1::runBlocking(const std::function<void()>& work)
 {
     BusyGuard busy({this, screen_.data()}, [this] { applyEnablingRules(); });
-    QEventLoop loop;
     std::atomic<bool> done{false};
     std::thread thread;
     try {
         thread = std::thread([&] {
             work();
             done = true;
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            // Wakes the wait below.
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
         work(); // no thread to be had: the open waits here
         return true;
     }
-    waiting_ = &loop;
-    loop.exec();
-    waiting_ = nullptr;
-    // The loop ended before the work: the window closes or the application
-    // ends. The port's waits end at once and the thread with them.
+    // The window's events go on meanwhile (a close request among them).
+    waiting_ = true;
+    while (!done && !closeWanted_ && !fatal_)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    waiting_ = false;
+    // A close or a fatal end came first: the port's waits end at once and
+    // the thread with them.
     const bool cut = !done;
     if (cut) session_.port.interrupt();
     thread.join();
     if (cut) session_.port.clearInterrupt();
-    return !cut && !closeWanted_;
+    return !cut && !closeWanted_ && !fatal_;
 }
 
 void TForm1::showOnline(bool online)
