@@ -103,8 +103,8 @@ public:
     void showControllers(const link::ActiveControllers& active) override;
     void applyEnablingRules() override;
     // The port's open on a thread of its own while the window's events go
-    // on; the windows are disabled meanwhile. Closing the
-    // window (or SIGTERM) breaks the open off and closes afterwards.
+    // on; the windows are disabled meanwhile. Closing the window (or
+    // SIGTERM) breaks the open off and closes afterwards.
     bool runBlocking(const std::function<void()>& work) override;
     // The line status bar's tick: counters shown, a lost line noticed and
     // reopened every second.
