@@ -102,6 +102,10 @@ public:
     void switchScreen(bool online) override;
     void showControllers(const link::ActiveControllers& active) override;
     void applyEnablingRules() override;
+    // The port's open on a thread of its own while the window's events go
+    // on; the windows are disabled meanwhile. Closing the window (or
+    // SIGTERM) breaks the open off and closes afterwards.
+    bool runBlocking(const std::function<void()>& work) override;
     // The line status bar's tick: counters shown, a lost line noticed and
     // reopened every second.
     void lineTick();
@@ -193,6 +197,8 @@ private:
     bool fatal_ = false;
     bool closed_ = false;
     bool widened_ = false;
+    bool waiting_ = false; // runBlocking waits for its work
+    bool closeWanted_ = false; // a close came during runBlocking
     window::LineKeeper keeper_{session_};
     int statusTicks_ = 0;
     std::vector<int> idsAtLoss_;

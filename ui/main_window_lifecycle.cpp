@@ -20,11 +20,16 @@
 #include <QLabel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 namespace tavimo::ui {
 
@@ -117,6 +122,11 @@ void TForm1::showEvent(QShowEvent* event)
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (fatal_ || closed_) return event->accept();
+    if (waiting_) {
+        // The port's open is broken off first; the close follows it.
+        closeWanted_ = true;
+        return event->ignore();
+    }
     if (screenBusy(screen_) || !screenMayClose(screen_)) return event->ignore();
     session_.markOffline();
     storeWindow();
@@ -144,11 +154,46 @@ void TForm1::OnlineButtonClick()
     if (!session_.active.online()) {
         storeWindow();
         session_.goOnline(op_, *this);
+        if (closeWanted_) {
+            closeWanted_ = false;
+            close();
+            return;
+        }
     } else {
         if (!screenMayClose(screen_)) return; // the screen keeps its data, the line stays online
         session_.goOffline(op_, *this);
     }
     if (!fatal_) render();
+}
+
+bool TForm1::runBlocking(const std::function<void()>& work)
+{
+    BusyGuard busy({this, screen_.data()}, [this] { applyEnablingRules(); });
+    std::atomic<bool> done{false};
+    std::thread thread;
+    try {
+        thread = std::thread([&] {
+            work();
+            done = true;
+            // Wakes the wait below.
+            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: the open waits here
+        return true;
+    }
+    // The window's events go on meanwhile (a close request among them).
+    waiting_ = true;
+    while (!done && !closeWanted_ && !fatal_)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    waiting_ = false;
+    // A close or a fatal end came first: the port's waits end at once and
+    // the thread with them.
+    const bool cut = !done;
+    if (cut) session_.port.interrupt();
+    thread.join();
+    if (cut) session_.port.clearInterrupt();
+    return !cut && !closeWanted_ && !fatal_;
 }
 
 void TForm1::showOnline(bool online)

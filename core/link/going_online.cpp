@@ -43,9 +43,18 @@ int goOnline(OnlineParts p, const OnlineLine& line)
 {
     if (p.active.online()) return shell::kCodeOk;
     SerialPort& port = p.commands.link().port();
-    if (!port.isOpen() &&
-        !port.openPort(line.port, line.speed, line.parity, line.timeoutIndex, false, false, line.stop, "8"))
-        return failOnline(p, shell::kCodePortNotOpened);
+    if (!port.isOpen()) {
+        bool opened = false;
+        const bool goOn = p.view.runBlocking([&] {
+            opened = port.openPort(line.port, line.speed, line.parity, line.timeoutIndex, false, false, line.stop, "8");
+        });
+        if (!goOn) {
+            port.closePort();
+            p.active.setOnline(false);
+            return shell::kCodePortNotOpened;
+        }
+        if (!opened) return failOnline(p, shell::kCodePortNotOpened);
+    }
     // A line lost before the user went offline is here again.
     p.commands.link().setLineAway(false);
 

@@ -11,6 +11,7 @@
 #include "link/worker_control.h"
 #include "shell/operator.h"
 
+#include <functional>
 #include <string>
 
 namespace tavimo::link {
@@ -39,6 +40,15 @@ public:
     // another controller if the one shown is not active.
     virtual void showControllers(const ActiveControllers& /*active*/) {}
     virtual void applyEnablingRules() {}
+    // Runs the port's open (name lookup, connect, device open), which may
+    // wait for seconds. A window runs it off its event loop's thread and
+    // keeps the loop running meanwhile. False when the program is ending
+    // during the wait: the open was broken off and nothing more is shown.
+    virtual bool runBlocking(const std::function<void()>& work)
+    {
+        work();
+        return true;
+    }
 };
 
 struct OnlineParts {
@@ -52,7 +62,8 @@ struct OnlineParts {
 // Offline -> online: open the port, scan IDs 0..7, set the online flag, let
 // the view follow, resume the worker. 0 on success; on 400 and 401 the port
 // is closed and the program stays offline; 501 closes the port and ends the
-// application. Already online: 0, nothing done.
+// application. An open the view broke off because the program ends: 400
+// without a message. Already online: 0, nothing done.
 int goOnline(OnlineParts parts, const OnlineLine& line);
 
 // Online -> offline: pause the worker, clear the online flag, let the view

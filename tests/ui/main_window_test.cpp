@@ -25,14 +25,72 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tavimo;
 using namespace tavimo::ui;
+
+namespace {
+
+// A listening socket on the loopback whose backlog is full: the kernel drops
+// the SYN of any further connect, which then waits unanswered until the
+// client gives up.
+class HeldListener {
+public:
+    HeldListener()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&at), size) != 0 ||
+            ::listen(listener_, 0) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        port_ = ntohs(at.sin_port);
+        // Connections nobody accepts until one is left without an answer.
+        for (int i = 0; i < 16 && !held_; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            if (c < 0) return;
+            clients_.push_back(c);
+            (void)::connect(c, reinterpret_cast<sockaddr*>(&at), size);
+            pollfd p{c, POLLOUT, 0};
+            held_ = ::poll(&p, 1, 1000) == 0;
+        }
+    }
+    ~HeldListener()
+    {
+        for (int c : clients_) ::close(c);
+        if (listener_ >= 0) ::close(listener_);
+    }
+    HeldListener(const HeldListener&) = delete;
+    HeldListener& operator=(const HeldListener&) = delete;
+
+    bool held() const { return held_; }
+    std::string address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    bool held_ = false;
+    std::vector<int> clients_;
+};
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -466,6 +524,61 @@ private Q_SLOTS:
         QVERIFY(w().fatalEnded());
         QVERIFY(!f->session->workerRunning());
         registerDialog("TForm7", {});
+    }
+
+    // Going online to a device server whose connect hangs: the window's event
+    // loop runs on (a timer on its thread ticks, the window disabled) until
+    // the connect gives up, then the failure is reported as before; closing
+    // the window meanwhile breaks the open off and closes it.
+    void aHangingConnectLeavesTheWindowAlive_data()
+    {
+        QTest::addColumn<bool>("closeMeanwhile");
+        QTest::newRow("waits for the failure") << false;
+        QTest::newRow("closed during the open") << true;
+    }
+    void aHangingConnectLeavesTheWindowAlive()
+    {
+        QFETCH(bool, closeMeanwhile);
+        HeldListener server;
+        if (!server.held()) QSKIP("the loopback accepted every connection");
+        f->open();
+        f->session->choosePort(server.address());
+        f->messages.clear();
+
+        bool inClick = false;
+        int ticks = 0;
+        int disabledTicks = 0;
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer timer;
+        timer.setInterval(50);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (!inClick) return;
+            longestGap = std::max(longestGap, sinceTick.restart());
+            ++ticks;
+            if (!w().isEnabled()) ++disabledTicks;
+            if (closeMeanwhile && disabledTicks == 3) w().close();
+        });
+        timer.start();
+        sinceTick.start();
+        inClick = true;
+        QTest::mouseClick(get<QPushButton>("OnlineButton"), Qt::LeftButton);
+        inClick = false;
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        qInfo("event loop during the open: %d ticks, longest gap %lld ms", ticks, longestGap);
+
+        QVERIFY2(ticks >= 2, "the event loop stood still during the open");
+        QVERIFY(disabledTicks >= 1);
+        QVERIFY(!f->session->active.online());
+        QVERIFY(!f->session->port.isOpen());
+        if (closeMeanwhile) {
+            QVERIFY(w().closedNormally());
+            QVERIFY(f->messages.isEmpty());
+        } else {
+            QCOMPARE(ticks, disabledTicks); // no command could start meanwhile
+            QVERIFY(w().isEnabled());
+            QCOMPARE(f->messages, QStringList{text(shell::Msg::PortOpenFailed)});
+        }
     }
 
     void helpWithoutAFileGivesTheMessage()
