@@ -221,7 +221,8 @@ TEST_F(CliStop, SigintToTheToolAndItsGroupWithSigintIgnoredIsOneCtrlC)
     std::this_thread::sleep_for(50ms);
     cli.signalGroup(SIGINT);
     EXPECT_EQ(cli.wait(20), 0) << readAll(path("err.txt"));
-    const std::string out = cli.readRest(); // all in the pipe by now
+    // All in the pipe by now: any further lines of values, then the table.
+    const std::string out = "\n" + cli.readRest();
     EXPECT_NE(out.find("\nID   unit"), std::string::npos) << out;
     EXPECT_EQ(readAll(path("err.txt")).find("ended by signal"), std::string::npos) << readAll(path("err.txt"));
     EXPECT_TRUE(lineSettings(fd_) == before_);
