@@ -1,5 +1,5 @@
 // The shapes of the controllers' read answers, parsed strictly: every field
-// wholly a number of its kind and no wider than its designed form, the
+// wholly a number of its kind and no wider than its fixed form, the
 // echoed selector the one asked, the separators where they belong, nothing
 // else. An answer that does not fit gives nothing (an invalid answer).
 #pragma once

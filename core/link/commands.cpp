@@ -47,7 +47,7 @@ constexpr double kLimitMax = 99.9999;
 constexpr double kSenseMax = 99.9999;
 constexpr double kScaleMax = 99.9999;
 
-// A command with a designed range (every writable one): an answer outside it
+// A command with a value range (every writable one): an answer outside it
 // is no value the controller can hold, so it is an invalid answer.
 template <class Command>
 bool hasRange(const Command& c)

@@ -74,7 +74,7 @@ TEST(AnswerFields, FixedPositionForms)
     EXPECT_FALSE(decimalFieldsAnswer("2:0001.5000 -000.2500", 1, 2));
 }
 
-// One field: wholly a number of its kind, no wider than its designed form,
+// One field: wholly a number of its kind, no wider than its fixed form,
 // and an integer always fits an int (never cut).
 TEST(AnswerFields, OneFieldForms)
 {
