@@ -18,6 +18,7 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -69,6 +70,29 @@ class TavimoE2ETest : public QObject {
         if (!x({"search", "--all", "--onlyvisible", "--pid", QString::number(p.processId()), "--name", ".*"}, &found))
             return 0;
         return static_cast<int>(found.split('\n', Qt::SkipEmptyParts).size());
+    }
+    // Waits until the process shows `expected` windows in two reads in a row
+    // (a window being torn down can be counted once more, or a search can
+    // fail while it goes). Returns the last count read, for the message.
+    int settleWindows(const QProcess& p, int expected, int timeoutMs, int readsInARow = 2)
+    {
+        int last = -1;
+        int agreeing = 0;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                last = visibleWindows(p);
+                agreeing = last == expected ? agreeing + 1 : 0;
+                return agreeing >= readsInARow;
+            },
+            timeoutMs));
+        return last;
+    }
+    // Waits for a condition on the X server; unlike QTRY_VERIFY it reads the
+    // condition only until it holds, so a state that flickers on its way
+    // cannot fail the wait after it was met.
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+    {
+        return QTest::qWaitFor(condition, timeoutMs);
     }
 
 private Q_SLOTS:
@@ -127,7 +151,7 @@ private Q_SLOTS:
         QString found;
         QVERIFY(x({"search", "--sync", "--onlyvisible", "--name", "^Tavimo$"}, &found));
         const QString window = found.split('\n').first();
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), 1, 10000); // the splash has closed
+        QCOMPARE(settleWindows(tavimo, 1, 10000), 1); // the splash has closed
         QString geometry;
         QVERIFY(x({"getwindowgeometry", window}, &geometry));
         QVERIFY2(geometry.contains("Position: 0,0"), qPrintable(geometry));
@@ -137,33 +161,60 @@ private Q_SLOTS:
         const auto shown = [&](const char* title) {
             return x({"search", "--onlyvisible", "--name", QStringLiteral("^%1$").arg(title)});
         };
-        QTRY_VERIFY_WITH_TIMEOUT(shown("Displayed controller value"), 10000);
+        QVERIFY(waitUntil([&] { return shown("Displayed controller value"); }, 10000));
         click(waveform);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("Measurement waveform screen"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown("Displayed controller value"), 10000);
+        QVERIFY(waitUntil([&] { return shown("Measurement waveform screen"); }, 10000));
+        QVERIFY(waitUntil([&] { return !shown("Displayed controller value"); }, 10000));
         click(measured);
-        QTRY_VERIFY_WITH_TIMEOUT(shown("Displayed controller value"), 10000);
+        QVERIFY(waitUntil([&] { return shown("Displayed controller value"); }, 10000));
         QVERIFY(!shown("Measurement waveform screen"));
-        const int screens = visibleWindows(tavimo); // the main window and the measured values
+        // The main window and the measured values: two reads that agree.
+        int screens = visibleWindows(tavimo);
+        for (int again = visibleWindows(tavimo); again != screens; again = visibleWindows(tavimo)) screens = again;
         click(receive);
         // The progress window comes and, once four controllers are read, goes.
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens + 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens, 60000);
+        QCOMPARE(settleWindows(tavimo, screens + 1, 10000, 1), screens + 1); // it may be short-lived
+        QCOMPARE(settleWindows(tavimo, screens, 60000), screens);
         x({"windowfocus", "--sync", window});
         x({"key", "alt+f"});
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens + 1, 10000); // the menu
+        QCOMPARE(settleWindows(tavimo, screens + 1, 10000), screens + 1); // the menu
         x({"key", "a"}); // "Save file (&A)..."
-        // The file dialog (its title says Save) has the keyboard once shown.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            x({"search", "--onlyvisible", "--pid", QString::number(tavimo.processId()), "--name", "Save"}), 10000);
-        x({"type", "--delay", "20", saved});
-        x({"key", "Return"});
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens, 10000);
-        x({"key", "alt+f"});
-        QTRY_COMPARE_WITH_TIMEOUT(visibleWindows(tavimo), screens + 1, 10000); // the menu
-        x({"key", "x"}); // "Exit (&X)"
-        const bool ended = tavimo.waitForFinished(20000);
+        // The file dialog (its title says Save): the keys go to it only once
+        // it holds the X input focus, which can come a moment after it shows.
+        QString dialogs;
+        QVERIFY(waitUntil(
+            [&] {
+                // --all: the window must match both the process and the
+                // name (without it xdotool takes any window of either).
+                return x({"search", "--all", "--onlyvisible", "--pid", QString::number(tavimo.processId()), "--name",
+                          "^Save"},
+                         &dialogs);
+            },
+            10000));
+        const QString dialog = dialogs.split('\n').first().trimmed();
+        // Keys typed while the dialog is still settling (the menu's keyboard
+        // grab going, the name field taking the focus) can be dropped by the
+        // X server: type the name again until the file is there.
+        bool savedIt = false;
+        for (int attempt = 0; attempt < 5 && !savedIt; ++attempt) {
+            x({"windowfocus", "--sync", dialog});
+            QTest::qWait(300);
+            x({"key", "ctrl+a"});
+            x({"type", "--delay", "20", saved});
+            x({"key", "Return"});
+            savedIt = waitUntil([&] { return QFile::exists(saved); }, 4000);
+        }
+        QVERIFY(savedIt);
+        QCOMPARE(settleWindows(tavimo, screens, 10000), screens);
+        // File > Exit, again until it ends (a dropped key leaves it running).
+        bool ended = false;
+        for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+            x({"windowfocus", "--sync", window});
+            x({"key", "alt+f"});
+            if (settleWindows(tavimo, screens + 1, 3000) == screens + 1) x({"key", "x"}); // "Exit (&X)"
+            else x({"key", "Escape"});
+            ended = tavimo.waitForFinished(4000);
+        }
         if (!ended) tavimo.kill();
         QVERIFY(ended);
         QCOMPARE(tavimo.exitCode(), 0);
@@ -199,10 +250,13 @@ private Q_SLOTS:
         QVERIFY(second.waitForStarted());
         // Its message box, then nothing else: OK ends it with -1.
         QString boxes;
-        QTRY_VERIFY_WITH_TIMEOUT(x({"search", "--all", "--onlyvisible", "--pid", QString::number(second.processId()),
-                                    "--name", "Tavimo"},
-                                   &boxes),
-                                 15000);
+        QVERIFY(waitUntil(
+            [&] {
+                return x({"search", "--all", "--onlyvisible", "--pid", QString::number(second.processId()), "--name",
+                          "Tavimo"},
+                         &boxes);
+            },
+            15000));
         // No window manager gives it the keyboard: the key is sent to the
         // box itself, and its OK button (bottom right) clicked as well.
         const QString box = boxes.split('\n').first();
