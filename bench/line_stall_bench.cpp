@@ -16,8 +16,8 @@
 #include "link/transaction.h"
 #include "measure/polling_worker.h"
 #include "online/online_runtime.h"
+#include "sim/hostile_peer.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -26,10 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <netinet/in.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -39,81 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-enum class Peer { Unreachable, Silent, Trickle };
-
-const char* peerName(Peer p)
-{
-    switch (p) {
-    case Peer::Unreachable: return "unreachable";
-    case Peer::Silent: return "silent";
-    case Peer::Trickle: return "trickle";
-    }
-    return "";
-}
-
-// A misbehaving device server on a loopback port, ended with the object.
-class FakeServer {
-public:
-    explicit FakeServer(Peer peer) : peer_(peer)
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
-            ::listen(listener_, peer == Peer::Unreachable ? 0 : 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-            std::perror("listener");
-            std::exit(1);
-        }
-        port_ = ntohs(a.sin_port);
-        if (peer == Peer::Unreachable) {
-            // Fill the accept queue: later connects get no answer at all.
-            for (int i = 0; i < 3; ++i) {
-                int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-                (void)::connect(c, reinterpret_cast<sockaddr*>(&a), len);
-                fillers_.push_back(c);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            return;
-        }
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FakeServer()
-    {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        for (int fd : fillers_) ::close(fd);
-        ::close(listener_);
-    }
-    std::string address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    void serve()
-    {
-        std::vector<int> clients;
-        auto nextByte = Clock::now();
-        while (!stop_) {
-            pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 10) > 0) clients.push_back(::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-            char sink[256];
-            for (int c : clients) while (::recv(c, sink, sizeof sink, MSG_DONTWAIT) > 0) {}
-            if (peer_ == Peer::Trickle && Clock::now() >= nextByte) {
-                nextByte += std::chrono::milliseconds(90);
-                for (int c : clients) (void)::send(c, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-            }
-        }
-        for (int c : clients) ::close(c);
-    }
-
-    Peer peer_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using Peer = sim::HostileKind;
 
 struct Result {
     double longestStallMs = 0;
@@ -139,7 +62,11 @@ double tickFor(double seconds, const std::function<void()>& step)
 
 Result run(Peer peer, bool onRuntime, double seconds)
 {
-    FakeServer server(peer);
+    sim::HostilePeer server(peer);
+    if (!server.ready()) {
+        std::fprintf(stderr, "the %s device server could not be set up\n", sim::hostileKindName(peer));
+        std::exit(1);
+    }
     link::SerialPort port;
     link::Link lnk(port);
     link::CommandSet commands(lnk);
@@ -196,7 +123,7 @@ int main(int argc, char** argv)
     for (Peer p : {Peer::Unreachable, Peer::Silent, Peer::Trickle}) {
         const Result before = run(p, false, seconds);
         const Result after = run(p, true, seconds);
-        std::printf("%-12s %25.0f ms %25.0f ms %15.0f ms\n", peerName(p), before.longestStallMs, after.longestStallMs,
+        std::printf("%-12s %25.0f ms %25.0f ms %15.0f ms\n", sim::hostileKindName(p), before.longestStallMs, after.longestStallMs,
                     after.stopMs);
         std::fflush(stdout);
     }

@@ -6,10 +6,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 namespace tavimo::ui {
 
-GuiOperator::GuiOperator(QWidget* owner) : owner_(owner) {}
+GuiOperator::GuiOperator(QWidget* owner) : owner_(owner), mailbox_(std::make_unique<QObject>()) {}
 
 GuiOperator::~GuiOperator()
 {
@@ -111,8 +112,36 @@ void GuiOperator::setBusy(bool busy)
     }
 }
 
+namespace {
+
+bool onWindowThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+void GuiOperator::deliverLinkMessages()
+{
+    std::vector<std::optional<link::LinkMessage>> queued;
+    {
+        std::lock_guard lock(queuedLock_);
+        queued.swap(queued_);
+    }
+    for (const auto& m : queued) {
+        if (m) showLinkMessage(*m);
+        else requestTermination();
+    }
+}
+
 void GuiOperator::requestTermination()
 {
+    if (!onWindowThread()) {
+        std::lock_guard lock(queuedLock_);
+        queued_.emplace_back(std::nullopt);
+        QMetaObject::invokeMethod(mailbox_.get(), [this] { deliverLinkMessages(); }, Qt::QueuedConnection);
+        return;
+    }
     if (terminated_) return;
     terminated_ = true;
     if (onTerminate_) onTerminate_();
@@ -120,6 +149,12 @@ void GuiOperator::requestTermination()
 
 void GuiOperator::showLinkMessage(link::LinkMessage m)
 {
+    if (!onWindowThread()) {
+        std::lock_guard lock(queuedLock_);
+        queued_.emplace_back(m);
+        QMetaObject::invokeMethod(mailbox_.get(), [this] { deliverLinkMessages(); }, Qt::QueuedConnection);
+        return;
+    }
     message(msgText(m == link::LinkMessage::AlarmNotCleared ? shell::Msg::AlarmCannotRemove
                                                             : shell::Msg::ProgramError));
 }

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -47,8 +48,13 @@ public:
     void progressSet(int value) override;
     void progressEnd() override;
     void setBusy(bool busy) override;
+    // Both may come from a thread that runs line work for the window (the
+    // scan of going online): there they are queued and shown on the
+    // window's thread, in order, by deliverLinkMessages (called by whoever
+    // waits for that work, and from the event loop in any case).
     void requestTermination() override;
     void showLinkMessage(link::LinkMessage message) override;
+    void deliverLinkMessages();
 
     // A message box of the windows themselves, captioned "Tavimo".
     void message(const QString& text);
@@ -69,6 +75,11 @@ private:
     bool terminated_ = false;
     int busy_ = 0;
     std::vector<std::unique_ptr<TForm20>> progress_;
+    // Link reports from other threads: a message, or nothing for the
+    // termination request.
+    std::mutex queuedLock_;
+    std::vector<std::optional<link::LinkMessage>> queued_;
+    std::unique_ptr<QObject> mailbox_; // lives on the window's thread
 };
 
 } // namespace tavimo::ui

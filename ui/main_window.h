@@ -105,7 +105,7 @@ public:
     // The port's open on a thread of its own while the window's events go
     // on; the windows are disabled meanwhile. Closing the window (or
     // SIGTERM) breaks the open off and closes afterwards.
-    bool runBlocking(const std::function<void()>& work) override;
+    bool runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step) override;
     // The line status bar's tick: counters shown, a lost line noticed and
     // reopened every second.
     void lineTick();

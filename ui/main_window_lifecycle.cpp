@@ -166,26 +166,36 @@ void TForm1::OnlineButtonClick()
     if (!fatal_) render();
 }
 
-bool TForm1::runBlocking(const std::function<void()>& work)
+bool TForm1::runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step)
 {
     BusyGuard busy({this, screen_.data()}, [this] { applyEnablingRules(); });
     std::atomic<bool> done{false};
+    std::atomic<bool> stepped{false};
+    // Wakes the wait below.
+    const auto wake = [] { QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection); };
+    const Notify notify = [&] {
+        stepped = true;
+        wake();
+    };
     std::thread thread;
     try {
         thread = std::thread([&] {
-            work();
+            work(notify);
             done = true;
-            // Wakes the wait below.
-            QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+            wake();
         });
     } catch (const std::system_error&) {
-        work(); // no thread to be had: the open waits here
+        work(step ? step : Notify([] {})); // no thread to be had: the work waits here
         return true;
     }
-    // The window's events go on meanwhile (a close request among them).
+    // The window's events go on meanwhile (a close request among them), and
+    // the work's steps are shown as they come.
     waiting_ = true;
-    while (!done && !closeWanted_ && !fatal_)
+    while (!done && !closeWanted_ && !fatal_) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (stepped.exchange(false) && step) step();
+        op_.deliverLinkMessages();
+    }
     waiting_ = false;
     // A close or a fatal end came first: the port's waits end at once and
     // the thread with them.
@@ -193,6 +203,10 @@ bool TForm1::runBlocking(const std::function<void()>& work)
     if (cut) session_.port.interrupt();
     thread.join();
     if (cut) session_.port.clearInterrupt();
+    // What the work reported from its thread is shown now, before the caller
+    // goes on (a fatal line status: its message and the program's end).
+    if (stepped.exchange(false) && step && !cut) step();
+    op_.deliverLinkMessages();
     return !cut && !closeWanted_ && !fatal_;
 }
 

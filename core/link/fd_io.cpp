@@ -35,6 +35,12 @@ void WaitBreaker::clear()
     if (fd_ >= 0) (void)!::read(fd_, &n, sizeof n);
 }
 
+bool WaitBreaker::triggered() const
+{
+    pollfd p{fd_, POLLIN, 0};
+    return fd_ >= 0 && ::poll(&p, 1, 0) > 0;
+}
+
 int waitFor(int fd, short events, int timeoutMs, int breakFd)
 {
     pollfd p[2] = {{fd, events, 0}, {breakFd, POLLIN, 0}};

@@ -25,6 +25,8 @@ public:
     WaitBreaker& operator=(const WaitBreaker&) = delete;
     void trigger();
     void clear();
+    // True while triggered (and not cleared).
+    bool triggered() const;
     int fd() const { return fd_; }
 
 private:

@@ -4,6 +4,8 @@
 #include "shell/catalog.h"
 #include "shell/failure_codes.h"
 
+#include <atomic>
+
 namespace tavimo::link {
 
 namespace {
@@ -18,23 +20,36 @@ int failOnline(OnlineParts& p, int code)
     return code;
 }
 
-// The scan with its progress dialog (one step per ID) and wait cursor; the
-// message for "none found" is shown here, after the dialog has closed.
-ScanResult scanWithProgress(OnlineParts& p, const OnlineLine& line)
+// The scan with its progress dialog (one step per ID) and wait cursor, run
+// through the view so that a window stays responsive; the message for "none
+// found" is shown here, after the dialog has closed. False when the program
+// ends during the scan (it was broken off).
+bool scanWithProgress(OnlineParts& p, const OnlineLine& line, ScanResult& result)
 {
-    ScanResult result;
+    bool goOn = true;
     {
         shell::ProgressScope progress(p.op, kMaxControllers);
         shell::BusyScope busy(p.op);
-        result = scanControllers(p.commands, line.versionIndex, line.timeoutIndex, true,
-                                 [&progress](int step) { progress.set(step); });
-        if (result.ok()) progress.set(kMaxControllers);
+        std::atomic<int> step{0};
+        goOn = p.view.runBlocking(
+            [&](const OnlineView::Notify& notify) {
+                result = scanControllers(p.commands, line.versionIndex, line.timeoutIndex, true, [&](int s) {
+                    step = s;
+                    notify();
+                });
+                if (result.ok()) {
+                    step = kMaxControllers;
+                    notify();
+                }
+            },
+            [&] { progress.set(step.load()); });
     }
+    if (!goOn) return false;
     // A fatal link status met during the scan has shown its own message and
     // asked for termination already.
     if (!result.ok() && !p.commands.link().terminating())
         p.op.showMessage(shell::Catalog::instance().text(shell::Msg::NoControllerConnected));
-    return result;
+    return true;
 }
 
 } // namespace
@@ -58,7 +73,12 @@ int goOnline(OnlineParts p, const OnlineLine& line)
     // A line lost before the user went offline is here again.
     p.commands.link().setLineAway(false);
 
-    const ScanResult scan = scanWithProgress(p, line);
+    ScanResult scan;
+    if (!scanWithProgress(p, line, scan)) {
+        port.closePort();
+        p.active.setOnline(false);
+        return shell::kCodePortNotOpened;
+    }
     applyScan(p.active, scan);
     if (!scan.ok()) return failOnline(p, shell::kCodeScanFailed);
     // The line's counters start when polling does: the scan's absent IDs are

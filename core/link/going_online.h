@@ -40,14 +40,21 @@ public:
     // another controller if the one shown is not active.
     virtual void showControllers(const ActiveControllers& /*active*/) {}
     virtual void applyEnablingRules() {}
-    // Runs the port's open (name lookup, connect, device open), which may
-    // wait for seconds. A window runs it off its event loop's thread and
-    // keeps the loop running meanwhile. False when the program is ending
-    // during the wait: the open was broken off and nothing more is shown.
-    virtual bool runBlocking(const std::function<void()>& work)
+    // Runs work that waits on the line for seconds (the port's open: name
+    // lookup, connect, device open; the scan). A window runs it off its
+    // event loop's thread and keeps the loop running meanwhile; `step` runs
+    // on the caller's thread each time the work calls the notifier it is
+    // given (the scan's progress). False when the program is ending during
+    // the wait: the work was broken off and nothing more is shown.
+    using Notify = std::function<void()>;
+    virtual bool runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step)
     {
-        work();
+        work(step ? step : Notify([] {}));
         return true;
+    }
+    bool runBlocking(const std::function<void()>& work)
+    {
+        return runBlocking([&](const Notify&) { work(); }, {});
     }
 };
 

@@ -57,6 +57,9 @@ public:
     // write) ends at once and fails, now and until clearInterrupt().
     void interrupt() { breaker_.trigger(); }
     void clearInterrupt() { breaker_.clear(); }
+    // True between interrupt() and clearInterrupt(): a failure met meanwhile
+    // was the interruption, not the port's.
+    bool interrupted() const { return breaker_.triggered(); }
 
     // The last failure of the port in words (empty: none since it opened);
     // safe to call from any thread.

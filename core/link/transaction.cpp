@@ -121,7 +121,9 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
         ExchangeResult ex = exchangeFrame(request);
         if (isFatal(ex.status)) {
             status = ex.status;
-            if (reportErrors) {
+            // A wait broken off on purpose (the program is ending) is no
+            // fault of the port: nothing to report.
+            if (reportErrors && !port_.interrupted()) {
                 terminating_ = true;
                 if (reporter_) {
                     reporter_->showLinkMessage(LinkMessage::ProgramError);

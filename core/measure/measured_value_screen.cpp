@@ -35,11 +35,14 @@ std::optional<std::vector<PanelView>> displayTick(SharedData& shared, const link
         p.go = m.go;
         p.lo = m.lo;
         p.zero = m.zeroSet;
-        if (shared.line.stale) {
+        // A controller that gave no reading in the latest cycle (silent, or
+        // the whole line lost) shows no value and no lamps: a 0.0000 there
+        // would read as a measured zero.
+        if (shared.line.stale || !m.answered) {
             p = PanelView{};
             p.id = id;
             p.value.clear();
-            p.stale = true;
+            p.stale = shared.line.stale;
         }
         panels.push_back(p);
     }

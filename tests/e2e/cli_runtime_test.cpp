@@ -5,17 +5,13 @@
 #include "../core/files/temp_folder.h"
 #include "run_program.h"
 #include "sim/demo_options.h"
+#include "sim/hostile_peer.h"
 #include "sim/simulator.h"
 #include "sim/tcp_bridge.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <atomic>
 #include <csignal>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 #include <functional>
 #include <sstream>
@@ -193,50 +189,6 @@ TEST(CliDemo, TheRecordingBeginsWithTheFirstPollNotWithEmptyLines)
 
 namespace {
 
-// A device server on a given loopback port that accepts and then sends one
-// byte every 90 ms, never a CR: an answer that never ends.
-class TricklingServer {
-public:
-    explicit TricklingServer(int port)
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<std::uint16_t>(port));
-        listening_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener_, 8) == 0;
-        thread_ = std::thread([this] {
-            std::vector<int> clients;
-            while (!stop_) {
-                pollfd p{listener_, POLLIN, 0};
-                if (::poll(&p, 1, 90) > 0) clients.push_back(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC));
-                char sink[256];
-                for (int c : clients) {
-                    while (::recv(c, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-                    }
-                    (void)::send(c, "7", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-                }
-            }
-            for (int c : clients) ::close(c);
-        });
-    }
-    ~TricklingServer()
-    {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
-    bool listening() const { return listening_; }
-
-private:
-    int listener_ = -1;
-    bool listening_ = false;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 TEST(CliReconnectStops, SigtermEndsWatchWhileATricklingServerHoldsTheReopening)
 {
     Simulator sim(tavimo::sim::SimulatorOptions{{0, 1}});
@@ -250,8 +202,8 @@ TEST(CliReconnectStops, SigtermEndsWatchWhileATricklingServerHoldsTheReopening)
                          (folder / "err").string());
     ASSERT_TRUE(waitFor([&] { return outputLines(readAll(folder / "out")).size() >= 4; })) << readAll(folder / "err");
     bridge.reset();
-    TricklingServer trickler(port);
-    ASSERT_TRUE(trickler.listening());
+    tavimo::sim::HostilePeer trickler(tavimo::sim::HostileKind::Trickle, port);
+    ASSERT_TRUE(trickler.ready());
     ASSERT_TRUE(waitFor([&] { return readAll(folder / "err").find("line lost") != std::string::npos; }));
     // Attempts are under way now, held by the never-ending answers; the
     // outage lines keep coming meanwhile.

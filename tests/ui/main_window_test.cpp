@@ -14,6 +14,7 @@
 #include "ui/screen_registry.h"
 #include "ui/screen_texts.h"
 #include "window/checks_publisher.h"
+#include "sim/hostile_peer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,62 +36,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace tavimo;
 using namespace tavimo::ui;
-
-namespace {
-
-// A listening socket on the loopback whose backlog is full: the kernel drops
-// the SYN of any further connect, which then waits unanswered until the
-// client gives up.
-class HeldListener {
-public:
-    HeldListener()
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof at;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&at), size) != 0 ||
-            ::listen(listener_, 0) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-            return;
-        port_ = ntohs(at.sin_port);
-        // Connections nobody accepts until one is left without an answer.
-        for (int i = 0; i < 16 && !held_; ++i) {
-            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            if (c < 0) return;
-            clients_.push_back(c);
-            (void)::connect(c, reinterpret_cast<sockaddr*>(&at), size);
-            pollfd p{c, POLLOUT, 0};
-            held_ = ::poll(&p, 1, 1000) == 0;
-        }
-    }
-    ~HeldListener()
-    {
-        for (int c : clients_) ::close(c);
-        if (listener_ >= 0) ::close(listener_);
-    }
-    HeldListener(const HeldListener&) = delete;
-    HeldListener& operator=(const HeldListener&) = delete;
-
-    bool held() const { return held_; }
-    std::string address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
-
-private:
-    int listener_ = -1;
-    int port_ = 0;
-    bool held_ = false;
-    std::vector<int> clients_;
-};
-
-} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -526,21 +473,38 @@ private Q_SLOTS:
         registerDialog("TForm7", {});
     }
 
-    // Going online to a device server whose connect hangs: the window's event
-    // loop runs on (a timer on its thread ticks, the window disabled) until
-    // the connect gives up, then the failure is reported as before; closing
-    // the window meanwhile breaks the open off and closes it.
-    void aHangingConnectLeavesTheWindowAlive_data()
+    // Going online to a device server that misbehaves: a connect that hangs,
+    // a server that never answers (the scan's timeouts), one that trickles a
+    // byte every 90 ms and never ends an answer (a scan attempt that does not
+    // end by itself). The window's event loop runs on (a timer on its thread
+    // ticks, the window disabled) until the open or the scan gives up, then
+    // the failure is reported as before; closing the window meanwhile breaks
+    // the open or the scan off and closes it.
+    void aMisbehavingDeviceServerLeavesTheWindowAlive_data()
     {
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("closeMeanwhile");
-        QTest::newRow("waits for the failure") << false;
-        QTest::newRow("closed during the open") << true;
+        QTest::addColumn<int>("message");
+        const int portFailed = static_cast<int>(shell::Msg::PortOpenFailed);
+        const int noneFound = static_cast<int>(shell::Msg::NoControllerConnected);
+        QTest::newRow("hanging connect, waits for the failure")
+            << static_cast<int>(sim::HostileKind::Unreachable) << false << portFailed;
+        QTest::newRow("hanging connect, closed during the open")
+            << static_cast<int>(sim::HostileKind::Unreachable) << true << 0;
+        QTest::newRow("silent server, waits for the scan") << static_cast<int>(sim::HostileKind::Silent) << false
+                                                           << noneFound;
+        QTest::newRow("silent server, closed during the scan")
+            << static_cast<int>(sim::HostileKind::Silent) << true << 0;
+        QTest::newRow("trickling server, closed during the scan")
+            << static_cast<int>(sim::HostileKind::Trickle) << true << 0;
     }
-    void aHangingConnectLeavesTheWindowAlive()
+    void aMisbehavingDeviceServerLeavesTheWindowAlive()
     {
+        QFETCH(int, kind);
         QFETCH(bool, closeMeanwhile);
-        HeldListener server;
-        if (!server.held()) QSKIP("the loopback accepted every connection");
+        QFETCH(int, message);
+        sim::HostilePeer server(static_cast<sim::HostileKind>(kind));
+        if (!server.ready()) QSKIP("the loopback accepted every connection");
         f->open();
         f->session->choosePort(server.address());
         f->messages.clear();
@@ -548,6 +512,7 @@ private Q_SLOTS:
         bool inClick = false;
         int ticks = 0;
         int disabledTicks = 0;
+        int openTicks = 0;
         qint64 longestGap = 0;
         QElapsedTimer sinceTick;
         QTimer timer;
@@ -557,7 +522,12 @@ private Q_SLOTS:
             longestGap = std::max(longestGap, sinceTick.restart());
             ++ticks;
             if (!w().isEnabled()) ++disabledTicks;
-            if (closeMeanwhile && disabledTicks == 3) w().close();
+            // A progress window repaints with user input held back; no
+            // other moment may leave the window open to a command.
+            else if (f->op.progressDepth() == 0) ++openTicks;
+            // Late enough that a scan is under way (the connect itself is
+            // at once on a listening server).
+            if (closeMeanwhile && disabledTicks == 10) w().close();
         });
         timer.start();
         sinceTick.start();
@@ -565,9 +535,9 @@ private Q_SLOTS:
         QTest::mouseClick(get<QPushButton>("OnlineButton"), Qt::LeftButton);
         inClick = false;
         longestGap = std::max(longestGap, sinceTick.elapsed());
-        qInfo("event loop during the open: %d ticks, longest gap %lld ms", ticks, longestGap);
+        qInfo("event loop while going online: %d ticks, longest gap %lld ms", ticks, longestGap);
 
-        QVERIFY2(ticks >= 2, "the event loop stood still during the open");
+        QVERIFY2(ticks >= 10, "the event loop stood still while going online");
         QVERIFY(disabledTicks >= 1);
         QVERIFY(!f->session->active.online());
         QVERIFY(!f->session->port.isOpen());
@@ -575,10 +545,26 @@ private Q_SLOTS:
             QVERIFY(w().closedNormally());
             QVERIFY(f->messages.isEmpty());
         } else {
-            QCOMPARE(ticks, disabledTicks); // no command could start meanwhile
+            QCOMPARE(openTicks, 0); // no command could start meanwhile
             QVERIFY(w().isEnabled());
-            QCOMPARE(f->messages, QStringList{text(shell::Msg::PortOpenFailed)});
+            QCOMPARE(f->messages, QStringList{text(static_cast<shell::Msg>(message))});
         }
+    }
+
+    // The scan runs off the window's thread: a port that fails under it (a
+    // device server that hangs up) is still reported once, on the window's
+    // thread, and ends the program as before.
+    void aPortFailingDuringTheScanEndsTheProgram()
+    {
+        sim::HostilePeer server(sim::HostileKind::HangUp);
+        QVERIFY(server.ready());
+        f->open();
+        f->session->choosePort(server.address());
+        f->messages.clear();
+        QTest::mouseClick(get<QPushButton>("OnlineButton"), Qt::LeftButton);
+        QCOMPARE(f->messages, QStringList{text(shell::Msg::ProgramError)});
+        QVERIFY(w().fatalEnded());
+        QVERIFY(!f->session->active.online());
     }
 
     void helpWithoutAFileGivesTheMessage()

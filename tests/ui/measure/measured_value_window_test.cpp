@@ -4,6 +4,8 @@
 
 #include "ui/measure/measured_value_window.h"
 #include "ui/measure/value_panel.h"
+#include "measure/measured_value_screen.h"
+#include "ui/qt_text.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -92,10 +94,32 @@ private Q_SLOTS:
         sim::Fault silent;
         silent.id = 5;
         f->sim->addFault(silent);
-        QTRY_VERIFY_WITH_TIMEOUT(value(5) == "0.0000" && !anyLampLit(5) && screen()->panel(5)->volt()->text().isEmpty(),
+        // No value (never a zero that reads as measured), no lamps, no "V";
+        // the panel stays.
+        QTRY_VERIFY_WITH_TIMEOUT(value(5).isEmpty() && !anyLampLit(5) && screen()->panel(5)->volt()->text().isEmpty(),
                                  10000);
         QVERIFY(screen()->panel(5)->isVisibleTo(screen()));
-        QTRY_VERIFY_WITH_TIMEOUT(value(0) != "0.0000", 10000); // the others go on
+        // The others go on with the values their controllers hold, and the
+        // line is not lost for one silent controller.
+        for (int id : {0, 3}) f->sim->withController(id, [id](sim::ControllerState& c) { c.signal.frozen = 0.125 * (id + 1); });
+        const auto held = [&](int id) {
+            QString v;
+            f->sim->withController(id, [&](sim::ControllerState& c) {
+                v = qs(measure::formatMeasuredValue(c.measuredValue(sim::Clock::now())));
+            });
+            return v;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(value(0), held(0), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(value(3), held(3), 10000);
+        QTest::qWait(4000); // past the line's 3 s rule
+        QVERIFY(!f->window->findChild<QLabel*>("MainLineLostBanner") ||
+                f->window->findChild<QLabel*>("MainLineLostBanner")->isHidden());
+        QVERIFY(f->session->port.isOpen());
+        QCOMPARE(value(0), held(0));
+        QVERIFY(value(5).isEmpty());
+        // It answers again: it is polled again and shows its value.
+        f->sim->clearFaults();
+        QTRY_COMPARE_WITH_TIMEOUT(value(5), held(5), 15000);
     }
 
     void noToTheVoltageQuestionSendsNothing()
