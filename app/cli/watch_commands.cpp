@@ -82,6 +82,7 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     auto next = start + kTick;
     long long lines = 0;
     bool dead = false;
+    bool wasLost = false;
     while (!stopRequested() && (a.count == 0 || lines < a.count) && !op.terminated()) {
         std::this_thread::sleep_until(next);
         // Ticks keep their cadence; one that came late is not made up for
@@ -93,8 +94,16 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
             dead = true;
             break;
         }
-        if (state == WatchLine::Tick::Returned) fresh.restart(shared);
         const bool lost = state == WatchLine::Tick::Lost;
+        if (state == WatchLine::Tick::Returned) {
+            fresh.restart(shared);
+            // Lost and back between two ticks: the sinks are told both.
+            if (!wasLost) liveSinks.status(sinks::LineStatus::Lost);
+            liveSinks.status(sinks::LineStatus::Back);
+        } else if (lost && !wasLost) {
+            liveSinks.status(sinks::LineStatus::Lost);
+        }
+        wasLost = lost;
         if (lost) {
             tick.readings.fill(sinks::LiveReading{});
             tick.time = std::chrono::system_clock::now();

@@ -2,8 +2,9 @@
 
 #include "cli/stats_table.h"
 
-#include "link/host_port.h"
 #include "sinks/judgement_limits.h"
+#include "sinks/mqtt_publisher.h"
+#include "sinks/recorder.h"
 #include "sinks/record_target.h"
 
 #include <iostream>
@@ -68,7 +69,7 @@ bool WatchSinks::prepare(const SinkArgs& a, bool json)
                 return false;
             }
         }
-        sinks_.startRecording(o);
+        sinks_.add(std::make_unique<sinks::Recorder>(o));
     }
     if (!a.publish.empty()) {
         std::string why;
@@ -78,68 +79,42 @@ bool WatchSinks::prepare(const SinkArgs& a, bool json)
             return false;
         }
         std::string error;
-        if (!sinks_.startPublishing(*target, error)) {
+        auto publisher = sinks::MqttPublisher::started(*target, error);
+        if (!publisher) {
             std::cerr << "tavimo-cli: " << error << "\n";
             return false;
         }
-        sinks_.publisher()->waitConnected(kFirstConnectWait);
+        sinks_.add(std::move(publisher))->waitConnected(kFirstConnectWait);
     }
-    if (a.stats) sinks_.startStats(a.statsLast);
+    if (a.stats) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
     return true;
 }
 
 void WatchSinks::online(OnlineSession& session)
 {
-    if (!sinks_.stats()) return;
+    sinks_.status(sinks::LineStatus::Online);
+    if (!stats_) return;
     auto ctx = session.context();
-    if (!sinks::readJudgementLimits(ctx, *sinks_.stats()))
+    if (!sinks::readJudgementLimits(ctx, *stats_))
         std::cerr << "tavimo-cli: the judgement limits could not be read: no Cp / Cpk\n";
 }
 
 void WatchSinks::tick(const sinks::LiveTick& tick)
 {
     sinks_.tick(tick);
-    if (auto* recorder = sinks_.recorder())
-        if (const auto notice = recorder->takeNotice(std::chrono::steady_clock::now()))
-            std::cerr << "tavimo-cli: recording: " << *notice << "\n";
-    if (auto* publisher = sinks_.publisher()) {
-        const auto counts = publisher->counts();
-        const bool connected = counts.connected;
-        const auto& t = publisher->target();
-        if (connected != brokerConnected_) {
-            std::cerr << "tavimo-cli: MQTT: " << (connected ? "connected to " : "lost the broker ")
-                      << link::hostPortText(t.host, t.port)
-                      << (connected ? "" : "; messages are dropped until it is back") << "\n";
-            brokerConnected_ = connected;
-        }
-        if (!counts.everConnected && counts.state == sinks::BrokerState::Retrying && !unreachableSaid_) {
-            std::cerr << "tavimo-cli: MQTT: cannot reach the broker " << link::hostPortText(t.host, t.port) << " within "
-                      << sinks::kBrokerUnreachableAfter.count()
-                      << " s; still trying, messages are dropped until it is there\n";
-            unreachableSaid_ = true;
-        }
-    }
+    for (const auto& notice : sinks_.takeNotices(std::chrono::steady_clock::now()))
+        std::cerr << "tavimo-cli: " << notice.from->name() << ": " << notice.text << "\n";
     last_ = tick;
 }
 
 bool WatchSinks::finish(std::ostream& out, std::ostream& err)
 {
+    if (stats_) printStatsTable(out, *stats_, last_, json_);
+    stats_ = nullptr;
     bool whole = true;
-    if (auto* stats = sinks_.stats()) printStatsTable(out, *stats, last_, json_);
-    if (auto* recorder = sinks_.recorder()) {
-        recorder->close();
-        err << "tavimo-cli: " << recorder->linesWritten() << " lines recorded";
-        if (!recorder->currentFile().empty()) err << " (last file " << recorder->currentFile().string() << ")";
-        if (recorder->linesLost() > 0) {
-            err << ", " << recorder->linesLost() << " lines lost";
-            whole = false;
-        }
-        err << "\n";
-    }
-    if (auto* publisher = sinks_.publisher()) {
-        publisher->stop();
-        const auto c = publisher->counts();
-        err << "tavimo-cli: MQTT: " << c.sent << " messages published, " << c.dropped << " dropped\n";
+    for (const auto& summary : sinks_.finish()) {
+        if (!summary.text.empty()) err << "tavimo-cli: " << summary.text << "\n";
+        whole = whole && !summary.lostData;
     }
     return whole;
 }

@@ -8,6 +8,7 @@
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
 
+#include "sinks/controller_stats.h"
 #include "sinks/live_sinks.h"
 
 #include <CLI/CLI.hpp>
@@ -37,18 +38,20 @@ public:
     bool prepare(const SinkArgs& args, bool json);
     // Online: the judgement limits for the statistics.
     void online(OnlineSession& session);
+    // The line lost or back.
+    void status(sinks::LineStatus status) { sinks_.status(status); }
     void tick(const sinks::LiveTick& tick);
-    // The statistics table on standard output, the counts of the recording
-    // and of the publishing on standard error. False when a sink lost data.
+    // The statistics table on standard output, each sink's summary (the
+    // counts of the recording and of the publishing) on standard error.
+    // False when a sink lost data.
     bool finish(std::ostream& out, std::ostream& err);
 
 private:
     SinkArgs args_;
     bool json_ = false; // the statistics as JSON lines
     sinks::LiveSinks sinks_;
+    sinks::LiveStats* stats_ = nullptr; // --stats, for its table
     sinks::LiveTick last_;
-    bool brokerConnected_ = false;
-    bool unreachableSaid_ = false; // the broker was not reached in its first seconds
 };
 
 } // namespace tavimo::cli

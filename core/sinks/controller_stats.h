@@ -3,6 +3,7 @@
 // against the judgement limits in force, and how often each judgement came.
 #pragma once
 
+#include "sinks/live_sink.h"
 #include "sinks/live_tick.h"
 #include "sinks/running_stats.h"
 
@@ -48,11 +49,15 @@ private:
     std::deque<Judgement> recent_; // window only: the judgements in it
 };
 
-// Every controller ID's statistics, fed tick by tick.
-class LiveStats {
+// Every controller ID's statistics, fed tick by tick. As a sink it tells
+// nothing by itself: the front end shows its table.
+class LiveStats : public LiveSink {
 public:
     explicit LiveStats(std::size_t window = 0);
 
+    const char* name() const override { return "statistics"; }
+    void tick(const LiveTick& t) override { add(t); }
+    SinkSummary finish() override { return {}; }
     void add(const LiveTick& tick);
     void reset();
     // The limits read from a controller (after going online, after a send).

@@ -1,43 +1,76 @@
-// The live sinks of one front end, each switched on and off by itself: the
-// recorder, the MQTT publisher and the statistics. Every tick read from the
-// shared buffers goes to those that are on.
+// The live sinks of one front end, in the order they were added: every tick,
+// every change of the line's state and the finish go to each of them. A
+// front end adds a sink when the user switches it on and keeps a plain
+// pointer to it for what it shows of it (the statistics table, the broker's
+// state); finish() and retire() take the sink out and clear that pointer.
 #pragma once
 
-#include "sinks/controller_stats.h"
-#include "sinks/live_tick.h"
-#include "sinks/mqtt_publisher.h"
-#include "sinks/recorder.h"
+#include "sinks/live_sink.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tavimo::sinks {
 
 class LiveSinks {
 public:
     LiveSinks() = default;
-    ~LiveSinks() { stopPublishing(); }
+    // The sinks still held are retired: never waits.
+    ~LiveSinks();
     LiveSinks(const LiveSinks&) = delete;
     LiveSinks& operator=(const LiveSinks&) = delete;
-    void startRecording(const RecorderOptions& options) { recorder_ = std::make_unique<Recorder>(options); }
-    void stopRecording() { recorder_.reset(); }
-    // False with a message when the client cannot be made.
-    bool startPublishing(const MqttTarget& target, std::string& error);
-    // Never waits for the network: the publisher ends on a thread of its own.
-    void stopPublishing() { MqttPublisher::retire(std::move(publisher_)); }
-    void startStats(std::size_t window = 0) { stats_ = std::make_unique<LiveStats>(window); }
 
-    // False when the recorder lost the tick's line (see recorder()->error()).
-    bool tick(const LiveTick& tick);
+    // Takes the sink; it is told the line's present state (online or lost)
+    // when one was given. Returns it, for the front end's own use.
+    template <class Sink>
+    Sink* add(std::unique_ptr<Sink> sink)
+    {
+        Sink* added = sink.get();
+        adopt(std::move(sink));
+        return added;
+    }
 
-    Recorder* recorder() { return recorder_.get(); }
-    MqttPublisher* publisher() { return publisher_.get(); }
-    LiveStats* stats() { return stats_.get(); }
+    void tick(const LiveTick& tick);
+    void status(LineStatus status);
+
+    struct Notice {
+        const LiveSink* from;
+        std::string text;
+    };
+    // What the sinks have to tell the user now, in their order.
+    std::vector<Notice> takeNotices(std::chrono::steady_clock::time_point now);
+
+    // Every sink finished in the order added, and let go: their summaries.
+    std::vector<SinkSummary> finish();
+    // One sink finished now and let go (`sink` cleared); nothing for null.
+    template <class Sink>
+    SinkSummary finish(Sink*& sink)
+    {
+        auto owned = take(sink);
+        sink = nullptr;
+        return owned ? owned->finish() : SinkSummary{};
+    }
+    // One sink let go and finished on a thread of its own, for a caller
+    // that must not wait (`sink` cleared); nothing for null.
+    template <class Sink>
+    void retire(Sink*& sink)
+    {
+        retireNow(take(sink));
+        sink = nullptr;
+    }
+
+    std::size_t size() const { return sinks_.size(); }
 
 private:
-    std::unique_ptr<Recorder> recorder_;
-    std::unique_ptr<MqttPublisher> publisher_;
-    std::unique_ptr<LiveStats> stats_;
+    void adopt(std::unique_ptr<LiveSink> sink);
+    std::unique_ptr<LiveSink> take(const LiveSink* sink);
+    static void retireNow(std::unique_ptr<LiveSink> sink);
+
+    std::vector<std::unique_ptr<LiveSink>> sinks_;
+    std::optional<LineStatus> status_;
 };
 
 } // namespace tavimo::sinks

@@ -1,5 +1,6 @@
 #include "sinks/mqtt_publisher.h"
 
+#include "link/host_port.h"
 #include "sinks/reading_json.h"
 #include "sinks/record_format.h"
 
@@ -106,10 +107,35 @@ void MqttPublisher::stop()
     connected_ = false;
 }
 
-void MqttPublisher::retire(std::unique_ptr<MqttPublisher> publisher)
+std::unique_ptr<MqttPublisher> MqttPublisher::started(const MqttTarget& target, std::string& error)
 {
-    if (!publisher) return;
-    std::thread([p = std::move(publisher)]() mutable { p.reset(); }).detach();
+    auto p = std::make_unique<MqttPublisher>(target);
+    if (!p->start(error)) return nullptr;
+    return p;
+}
+
+SinkSummary MqttPublisher::finish()
+{
+    stop();
+    const auto c = counts();
+    return {"MQTT: " + std::to_string(c.sent) + " messages published, " + std::to_string(c.dropped) + " dropped", false};
+}
+
+std::optional<std::string> MqttPublisher::takeNotice(std::chrono::steady_clock::time_point now)
+{
+    const auto c = counts(now);
+    const std::string broker = link::hostPortText(target_.host, target_.port);
+    if (c.connected != saidConnected_) {
+        saidConnected_ = c.connected;
+        return c.connected ? "connected to " + broker
+                           : "lost the broker " + broker + "; messages are dropped until it is back";
+    }
+    if (!c.everConnected && c.state == BrokerState::Retrying && !saidUnreachable_) {
+        saidUnreachable_ = true;
+        return "cannot reach the broker " + broker + " within " + std::to_string(kBrokerUnreachableAfter.count()) +
+               " s; still trying, messages are dropped until it is there";
+    }
+    return std::nullopt;
 }
 
 bool MqttPublisher::waitConnected(std::chrono::milliseconds limit)

@@ -4,8 +4,11 @@
 // at a clean end. The tick's thread only puts messages into a bounded queue;
 // a thread of the publisher sends them. A full queue or a broker that is not
 // connected drops messages and counts them; the client reconnects by itself.
+// The user is told when the broker is reached or lost, and when it was not
+// reached in its first seconds.
 #pragma once
 
+#include "sinks/live_sink.h"
 #include "sinks/live_tick.h"
 #include "sinks/mqtt_target.h"
 
@@ -48,12 +51,23 @@ struct MqttCounts {
     bool everConnected = false;
 };
 
-class MqttPublisher {
+class MqttPublisher : public LiveSink {
 public:
     explicit MqttPublisher(MqttTarget target, std::size_t queueLimit = kMqttQueueLimit);
-    ~MqttPublisher(); // stop()
+    ~MqttPublisher() override; // stop()
     MqttPublisher(const MqttPublisher&) = delete;
     MqttPublisher& operator=(const MqttPublisher&) = delete;
+
+    // A publisher for `target`, started; nothing, with a message, when the
+    // client cannot be made.
+    static std::unique_ptr<MqttPublisher> started(const MqttTarget& target, std::string& error);
+
+    const char* name() const override { return "MQTT"; }
+    void tick(const LiveTick& tick) override { publishTick(tick); }
+    // The broker reached, lost, or not reached in its first seconds.
+    std::optional<std::string> takeNotice(std::chrono::steady_clock::time_point now) override;
+    // stop(): "MQTT: N messages published, M dropped".
+    SinkSummary finish() override;
 
     // Creates the client and begins connecting (an unreachable broker is
     // retried in the background). False with a message only when the client
@@ -63,8 +77,6 @@ public:
     // disconnects. Waits for the publisher's threads (a name lookup in
     // progress included).
     void stop();
-    // stop() and deletion on a thread of their own: returns at once.
-    static void retire(std::unique_ptr<MqttPublisher> publisher);
 
     // Waits at most `limit` for the first connection (before polling
     // starts, so that the first ticks are not dropped); true when connected.
@@ -104,6 +116,8 @@ private:
     std::atomic<std::uint64_t> sent_{0}, dropped_{0}, inFlight_{0};
     std::atomic<bool> connected_{false}, everConnected_{false};
     std::atomic<std::chrono::steady_clock::rep> unconnectedSince_{0}; // start or loss
+    bool saidConnected_ = false;   // the user was last told it is connected
+    bool saidUnreachable_ = false; // the user was told it was not reached at first
 };
 
 } // namespace tavimo::sinks

@@ -169,6 +169,17 @@ bool Recorder::record(const LiveTick& tick)
     return ok;
 }
 
+SinkSummary Recorder::finish()
+{
+    close();
+    SinkSummary s;
+    s.text = std::to_string(written_) + " lines recorded";
+    if (!currentFile().empty()) s.text += " (last file " + currentFile().string() + ")";
+    if (lost_ > 0) s.text += ", " + std::to_string(lost_) + " lines lost";
+    s.lostData = lost_ > 0;
+    return s;
+}
+
 std::optional<std::string> Recorder::takeNotice(std::chrono::steady_clock::time_point now)
 {
     if (!setAside_.empty() && file_.isOpen()) {

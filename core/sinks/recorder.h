@@ -14,10 +14,13 @@
 // (by a file or a symbolic link) takes the next number.
 //
 // A line that cannot be written is lost and counted, and the next tick tries
-// the same file again (no new name while writing fails).
+// the same file again (no new name while writing fails). The user is told at
+// once and then at most once a minute while it lasts (takeNotice), the same
+// way in every front end.
 #pragma once
 
 #include "shell/language.h"
+#include "sinks/live_sink.h"
 #include "sinks/live_tick.h"
 #include "sinks/record_file.h"
 #include "waveform/csv_text.h"
@@ -60,20 +63,24 @@ std::string periodStamp(const Rotation& rotation, std::chrono::system_clock::tim
 // NAME-STAMP-NNNN.EXT for `path` NAME.EXT.
 std::filesystem::path numberedPath(const std::filesystem::path& path, const std::string& stamp, int number);
 
-class Recorder {
+class Recorder : public LiveSink {
 public:
     explicit Recorder(RecorderOptions options) : options_(std::move(options)) {}
 
+    const char* name() const override { return "recording"; }
+    void tick(const LiveTick& tick) override { record(tick); }
     // Writes the tick's line, opening or rotating the file first. False with
     // a message in error() when the line could not be written (it is counted
     // as lost; the next tick tries again).
     bool record(const LiveTick& tick);
     void close() { file_.close(); }
+    // Closes the file: "N lines recorded (last file F), M lines lost".
+    SinkSummary finish() override;
 
     // What to tell the user now, or nothing: a new file begun for other
     // columns; lines that cannot be written, at once and then at most once
     // a minute while it lasts (`now` on the steady clock).
-    std::optional<std::string> takeNotice(std::chrono::steady_clock::time_point now);
+    std::optional<std::string> takeNotice(std::chrono::steady_clock::time_point now) override;
 
     std::uint64_t linesWritten() const { return written_; }
     std::uint64_t linesLost() const { return lost_; }

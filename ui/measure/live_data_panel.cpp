@@ -77,7 +77,8 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     connect(statsButton_, &QPushButton::toggled, this, [this](bool on) { showStats(on); });
     table_->hide();
     if (publish_) connect(publish_, &PublishSwitch::changed, this, [this] { applyPublish(); });
-    sinks_.startStats();
+    sinks_.status(sinks::LineStatus::Online);
+    stats_ = sinks_.add(std::make_unique<sinks::LiveStats>());
     fresh_.restart(session_.shared);
     showControllers(0);
     applyPublish();
@@ -90,6 +91,7 @@ void LiveDataPanel::showLineLost(bool lost)
     if (lost == !banner_->isHidden()) return;
     banner_->setText(lost ? qs(shell::Catalog::instance().text(shell::Msg::LineLostBanner)) : QString());
     banner_->setVisible(lost);
+    sinks_.status(lost ? sinks::LineStatus::Lost : sinks::LineStatus::Back);
     adjustSize();
     Q_EMIT resized();
 }
@@ -123,8 +125,8 @@ void LiveDataPanel::tick()
     sinks_.tick(last_);
     // A line that cannot be written is lost and counted, recording goes on:
     // the first notice in a box, the count and the latest why in the row.
-    if (auto* rec = sinks_.recorder())
-        if (const auto notice = rec->takeNotice(std::chrono::steady_clock::now())) {
+    if (recorder_)
+        if (const auto notice = recorder_->takeNotice(std::chrono::steady_clock::now())) {
             notice_ = qs(*notice);
             const bool first = !told_;
             told_ = true; // before the box: ticks go on while it is open
@@ -135,7 +137,7 @@ void LiveDataPanel::tick()
 
 void LiveDataPanel::refresh()
 {
-    if (auto* rec = sinks_.recorder()) {
+    if (const auto* rec = recorder_) {
         QString text = liveText(LiveText::RecordingLines)
                            .arg(qs(rec->currentFile().string()))
                            .arg(static_cast<qulonglong>(rec->linesWritten()));
@@ -143,9 +145,8 @@ void LiveDataPanel::refresh()
             text += liveText(LiveText::RecordLost).arg(static_cast<qulonglong>(rec->linesLost())).arg(notice_);
         label_->setText(text);
     }
-    const auto* stats = sinks_.stats();
     for (int row = 0; row < table_->rowCount() && row < static_cast<int>(last_.ids.size()); ++row) {
-        const auto cells = sinks::statsCells(*stats, last_.ids[static_cast<std::size_t>(row)]);
+        const auto cells = sinks::statsCells(*stats_, last_.ids[static_cast<std::size_t>(row)]);
         for (int c = 0; c < sinks::kStatsColumns; ++c) {
             auto* item = table_->item(row, c);
             if (!item) {
@@ -160,7 +161,7 @@ void LiveDataPanel::refresh()
 
 void LiveDataPanel::readLimits(settings::OperationContext ctx)
 {
-    sinks::readJudgementLimits(ctx, *sinks_.stats());
+    sinks::readJudgementLimits(ctx, *stats_);
 }
 
 bool LiveDataPanel::startRecording()
@@ -184,7 +185,7 @@ bool LiveDataPanel::startRecording()
         showMessage(qs(target.error));
         return false;
     }
-    sinks_.startRecording(o);
+    recorder_ = sinks_.add(std::make_unique<sinks::Recorder>(o));
     notice_.clear();
     told_ = false;
     label_->setText(liveText(LiveText::RecordingLines).arg(qs(file)).arg(0));
@@ -193,8 +194,8 @@ bool LiveDataPanel::startRecording()
 
 void LiveDataPanel::toggleRecording()
 {
-    const bool on = !sinks_.recorder() && startRecording();
-    if (!on) sinks_.stopRecording();
+    const bool on = !recorder_ && startRecording();
+    if (!on) sinks_.finish(recorder_); // the file closed with whole lines
     record_->setChecked(on);
     record_->setText(liveText(on ? LiveText::StopRecording : LiveText::Record));
     if (!on) label_->setText(liveText(LiveText::NotRecording));
@@ -211,17 +212,16 @@ void LiveDataPanel::chooseRecordFile()
 
 void LiveDataPanel::resetStats()
 {
-    sinks_.stats()->reset();
+    stats_->reset();
     refresh();
 }
 
 void LiveDataPanel::showBroker()
 {
-    const auto* publisher = sinks_.publisher();
-    broker_->setVisible(publisher != nullptr);
-    if (!publisher) return;
-    const auto counts = publisher->counts();
-    broker_->setText(brokerText(publisher->target(), counts));
+    broker_->setVisible(publisher_ != nullptr);
+    if (!publisher_) return;
+    const auto counts = publisher_->counts();
+    broker_->setText(brokerText(publisher_->target(), counts));
     // A broker that is not there stands out in the row.
     broker_->setStyleSheet(counts.state == sinks::BrokerState::Retrying ? QStringLiteral("color: #c00000;") : QString());
 }
@@ -230,9 +230,12 @@ void LiveDataPanel::applyPublish()
 {
     const bool wanted = publish_ && publish_->config().publish;
     const auto target = publish_ ? publish_->config().target() : std::nullopt;
-    sinks_.stopPublishing();
+    sinks_.retire(publisher_); // never waits for the network
     std::string error;
-    if (wanted && target && !sinks_.startPublishing(*target, error)) showMessage(qs(error));
+    if (wanted && target) {
+        if (auto p = sinks::MqttPublisher::started(*target, error)) publisher_ = sinks_.add(std::move(p));
+        else showMessage(qs(error));
+    }
     showBroker();
 }
 

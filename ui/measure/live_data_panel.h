@@ -7,10 +7,14 @@
 // lost line and its return (those ticks hold no values), and stop when the
 // screen switch closes it (the file keeps whole lines; Record appends, to a
 // recording of the same columns only). A line that cannot be written is
-// lost and counted in the row while recording goes on.
+// lost and counted in the row while recording goes on, told as the
+// recorder's notices come (at once, then at most once a minute).
 #pragma once
 
+#include "sinks/controller_stats.h"
 #include "sinks/live_sinks.h"
+#include "sinks/mqtt_publisher.h"
+#include "sinks/recorder.h"
 #include "window/session.h"
 
 #include <QWidget>
@@ -33,8 +37,8 @@ public:
 
     // Asked for a file when there is none yet or for "..."; empty: cancelled.
     std::function<QString()> chooseFile;
-    // Told when a file is refused for recording, and once per recording
-    // when lines are lost.
+    // Told when a file is refused for recording, and the first notice of
+    // each recording (lines lost, a file set aside).
     std::function<void(const QString&)> showMessage;
 
     // One display tick: the values to every sink, the labels refreshed.
@@ -55,7 +59,10 @@ public:
     void showLineLost(bool lost);
     QLabel* lineLostBanner() const { return banner_; }
 
-    sinks::LiveSinks& sinks() { return sinks_; }
+    // The sinks switched on; null while off (statistics are always on).
+    sinks::Recorder* recorder() const { return recorder_; }
+    sinks::MqttPublisher* publisher() const { return publisher_; }
+    sinks::LiveStats* stats() const { return stats_; }
     QPushButton* recordButton() const { return record_; }
     QLabel* recordLabel() const { return label_; }
     QTableWidget* table() const { return table_; }
@@ -75,6 +82,9 @@ private:
     window::Session& session_;
     PublishSwitch* publish_;
     sinks::LiveSinks sinks_;
+    sinks::LiveStats* stats_ = nullptr;
+    sinks::Recorder* recorder_ = nullptr;
+    sinks::MqttPublisher* publisher_ = nullptr;
     sinks::LiveTick last_;
     sinks::FreshTicks fresh_; // only readings taken since the previous tick
     QPushButton* record_ = nullptr;

@@ -159,7 +159,7 @@ private Q_SLOTS:
         // The window goes on: its ticks come and show the broker in the row.
         QTRY_VERIFY_WITH_TIMEOUT(broker().contains(kHangingHost), 5000);
         togglePublish(); // off, with the lookup still held
-        QVERIFY(!live()->sinks().publisher());
+        QVERIFY(!live()->publisher());
         QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton); // offline
         {
             std::lock_guard lock(held().mutex);

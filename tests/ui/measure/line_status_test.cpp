@@ -75,7 +75,7 @@ private Q_SLOTS:
         const std::string file = f->dir.path().toStdString() + "/line.csv";
         live->chooseFile = [&] { return QString::fromStdString(file); };
         QTest::mouseClick(live->recordButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(live->sinks().recorder() && live->sinks().recorder()->linesWritten() >= 3, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(live->recorder() && live->recorder()->linesWritten() >= 3, 10000);
 
         // The simulator ends and its link goes with it.
         f->sim->stop();
@@ -89,8 +89,8 @@ private Q_SLOTS:
         QVERIFY(!banner->isHidden() && !live->lineLostBanner()->isHidden());
         QCOMPARE(live->lineLostBanner()->text(), bannerText);
         // Recording goes on through the outage, with lines that hold no value.
-        const auto atLoss = live->sinks().recorder()->linesWritten();
-        QTRY_VERIFY_WITH_TIMEOUT(live->sinks().recorder()->linesWritten() >= atLoss + 3, 10000);
+        const auto atLoss = live->recorder()->linesWritten();
+        QTRY_VERIFY_WITH_TIMEOUT(live->recorder()->linesWritten() >= atLoss + 3, 10000);
 
         // A command on the controllers is refused at once with one message:
         // nothing was sent, nothing changed; the program goes on.
@@ -143,7 +143,7 @@ private Q_SLOTS:
         const std::string file = f->dir.path().toStdString() + "/line.csv";
         live->chooseFile = [&] { return QString::fromStdString(file); };
         QTest::mouseClick(live->recordButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(live->sinks().recorder() && live->sinks().recorder()->linesWritten() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(live->recorder() && live->recorder()->linesWritten() >= 2, 10000);
         f->sim->stop();
         f->link.remove();
         QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);

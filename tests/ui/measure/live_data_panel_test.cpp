@@ -97,7 +97,7 @@ private Q_SLOTS:
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
         QCOMPARE(asked, 1);
         QVERIFY(live()->recordButton()->isChecked());
-        QTRY_VERIFY_WITH_TIMEOUT(live()->sinks().recorder()->linesWritten() >= 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(live()->recorder()->linesWritten() >= 5, 10000);
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton); // stop
         QVERIFY(!live()->recordButton()->isChecked());
         const auto first = crlfLines(readFile(file));
@@ -112,7 +112,7 @@ private Q_SLOTS:
         // Record again: the remembered file, appended to, its header once.
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
         QCOMPARE(asked, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(live()->sinks().recorder()->linesWritten() >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(live()->recorder()->linesWritten() >= 2, 10000);
         QVERIFY(live()->recordLabel()->text().contains(QString::fromStdString(file)));
         // A screen switch closes the screen and ends the recording with whole lines.
         QTest::mouseClick(f->window->findChild<QToolButton*>("SpeedButton2"), Qt::LeftButton);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         live()->showMessage = [&](const QString& text) { told << text; };
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
         QVERIFY(!live()->recordButton()->isChecked());
-        QVERIFY(!live()->sinks().recorder());
+        QVERIFY(!live()->recorder());
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].contains(QString::fromStdString(file)), qPrintable(told[0]));
         QTest::qWait(600); // ticks pass
@@ -155,25 +155,31 @@ private Q_SLOTS:
         const std::size_t header = std::string("time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement\r\n").size();
         const std::size_t line = std::string("2026-12-13T17:00:00.000+00:00,0.3456,GO,0.6543,HI\r\n").size();
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
-        auto* rec = live()->sinks().recorder();
+        auto* rec = live()->recorder();
         QVERIFY(rec);
+        QString row;
         {
             files::testing::FileSizeLimit limit(header + 2 * line + line / 2);
             QTRY_VERIFY_WITH_TIMEOUT(rec->linesLost() >= 5, 15000);
+            // The row counts every line lost so far (refreshed in the same tick).
+            row = live()->recordLabel()->text();
+            QVERIFY2(row.contains(QStringLiteral(", %1 lost: ").arg(rec->linesLost())), qPrintable(row));
         }
         QVERIFY(live()->recordButton()->isChecked());
-        QCOMPARE(live()->sinks().recorder(), rec);
+        QCOMPARE(live()->recorder(), rec);
         QCOMPARE(rec->linesWritten(), std::uint64_t(2));
         QCOMPARE(told.size(), 1); // once, then the row counts
         QVERIFY2(told[0].contains("line.csv"), qPrintable(told[0]));
-        QVERIFY2(live()->recordLabel()->text().contains("lost"), qPrintable(live()->recordLabel()->text()));
+        QVERIFY2(row.contains("cannot write to"), qPrintable(row));
         // Room again: the same file goes on.
         QTRY_VERIFY_WITH_TIMEOUT(rec->linesWritten() >= 4, 10000);
+        const auto written = rec->linesWritten(); // no tick comes between this and the stop
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton); // stop
+        QVERIFY(!live()->recorder());
         const std::string after = readFile(file);
         QVERIFY(after.substr(after.size() - 2) == "\r\n");
         const auto all = crlfLines(after);
-        QVERIFY(all.size() >= 5);
+        QCOMPARE(all.size(), written + 1); // the header and every line counted as written, whole
         for (std::size_t i = 1; i < all.size(); ++i) QVERIFY2(std::regex_match(all[i], kLine), all[i].c_str());
         QCOMPARE(told.size(), 1);
     }
@@ -195,7 +201,7 @@ private Q_SLOTS:
         const QString folder = f->dir.path() + "/";
         live()->chooseFile = [&] { return folder + chosen; };
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(live()->sinks().recorder()->linesWritten() >= 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(live()->recorder()->linesWritten() >= 1, 10000);
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton); // stop
         QVERIFY(readFile((folder + recorded).toStdString()).find("time,ID0 value [mm]") == 0);
         if (chosen != recorded) QVERIFY(!QFileInfo::exists(folder + chosen));
@@ -218,8 +224,8 @@ private Q_SLOTS:
         QCOMPARE(cell(0, 5), QString("-"));      // so no Cp
         QCOMPARE(cell(0, 8), cell(0, 0));        // every value GO
         QCOMPARE(cell(1, 7), cell(1, 0));        // every value HI
-        QCOMPARE(live()->sinks().stats()->limits(3)->upper, 0.5);
-        QCOMPARE(live()->sinks().stats()->limits(3)->lower, 0.2);
+        QCOMPARE(live()->stats()->limits(3)->upper, 0.5);
+        QCOMPARE(live()->stats()->limits(3)->lower, 0.2);
         QTest::mouseClick(live()->findChild<QPushButton*>("StatsResetButton"), Qt::LeftButton);
         QCOMPARE(cell(0, 0), QString("0"));
         QCOMPARE(cell(1, 7), QString("0"));
@@ -248,7 +254,7 @@ private Q_SLOTS:
             QVERIFY2(m.contains("\"id\":3,\"value\":0.6543,\"unit\":\"mm\",\"judgement\":\"HI\""), qPrintable(m));
         }
         f->window->findChild<QAction*>("PublishItem")->trigger(); // off
-        QVERIFY(!live()->sinks().publisher());
+        QVERIFY(!live()->publisher());
     }
 };
 
