@@ -229,6 +229,7 @@ bool Rfc2217Port::open(const std::string& name, const LineSettings& line, bool r
 {
     reader_ = TelnetReader{};
     refused_.clear();
+    suspect_ = staleData_ = false;
     if (!TcpPort::open(name, line, rtsHandshake)) return false;
     reader_.offer(kWill, kBinary);
     reader_.offer(kDo, kBinary);
@@ -268,16 +269,21 @@ bool Rfc2217Port::configure(const LineSettings& line, bool)
 void Rfc2217Port::purge()
 {
     if (fd_ < 0) return;
-    // Both buffers: what the server received from the line and not yet
-    // sent, and what it holds to send to the line. A failure shows at the
-    // next write.
-    (void)sendRaw(comPortCommand(kPurgeData, std::string(1, '\3')), kReplyMs);
+    staleData_ = false;
     TcpPort::purge();
+    // After a clean exchange the server holds nothing stale, and a server
+    // may take tens of milliseconds over a purge: ask for it only after a
+    // wait ran out or stale bytes came, when the rest of a late answer may
+    // still sit in the server. Both buffers: what it received from the line
+    // and what it holds to send there. A failure shows at the next write.
+    if (!suspect_ && !staleData_) return;
+    suspect_ = false;
+    (void)sendRaw(comPortCommand(kPurgeData, std::string(1, '\3')), kReplyMs);
 }
 
 void Rfc2217Port::dropped(char* bytes, int count)
 {
-    reader_.take(bytes, count);
+    if (reader_.take(bytes, count) > 0) staleData_ = true;
 }
 
 int Rfc2217Port::write(const char* bytes, int count, int timeoutMs)
@@ -289,7 +295,9 @@ int Rfc2217Port::write(const char* bytes, int count, int timeoutMs)
         if (static_cast<unsigned char>(bytes[i]) == kIac) escaped += bytes[i];
     }
     if (!keepUp()) return kPortError;
-    return TcpPort::write(escaped.data(), static_cast<int>(escaped.size()), timeoutMs);
+    const int r = TcpPort::write(escaped.data(), static_cast<int>(escaped.size()), timeoutMs);
+    if (r != kPortOk) suspect_ = true;
+    return r;
 }
 
 int Rfc2217Port::readAvailable(char* buffer, int capacity, int timeoutMs)
@@ -298,11 +306,15 @@ int Rfc2217Port::readAvailable(char* buffer, int capacity, int timeoutMs)
     for (;;) {
         if (!keepUp()) return -1;
         const int n = TcpPort::readAvailable(buffer, capacity, fdio::remainingMs(deadline));
+        if (n == 0) suspect_ = true;
         if (n <= 0) return n;
         const int data = reader_.take(buffer, n);
         if (data > 0 && reader_.error().empty()) return data;
         // Only telnet commands came: wait on for data while time is left.
-        if (reader_.error().empty() && fdio::remainingMs(deadline) == 0) return 0;
+        if (reader_.error().empty() && fdio::remainingMs(deadline) == 0) {
+            suspect_ = true;
+            return 0;
+        }
     }
 }
 

@@ -89,7 +89,8 @@ public:
     // answers otherwise is named by refused().
     bool configure(const LineSettings& line, bool rtsHandshake) override;
     bool appliesLineSettings() const override { return true; }
-    // Asks the server to drop both its buffers, then drops what has arrived.
+    // Drops what has arrived and, after a wait that ran out or stale bytes,
+    // asks the server to drop both its buffers.
     void purge() override;
     int write(const char* bytes, int count, int timeoutMs) override;
     int readAvailable(char* buffer, int capacity, int timeoutMs) override;
@@ -111,6 +112,8 @@ private:
 
     TelnetReader reader_;
     std::string refused_;
+    bool suspect_ = false;   // a wait ran out since the last purge
+    bool staleData_ = false; // the purge dropped data
 };
 
 // "IAC SB COM-PORT-OPTION command value IAC SE", 0xFF in the value doubled.

@@ -110,7 +110,7 @@ private:
 
 bool open115200(SerialPort& port, const std::string& name)
 {
-    return port.openPort(name, "115200", "N", kTimeoutIndexScan, false, false, "2", "8");
+    return port.openPort(name, "115200", "N", 6, false, false, "2", "8"); // 10 s per byte: load cannot break it
 }
 
 TEST(Rfc2217Port, NegotiatesSetsTheLineAndCarriesDataWithTelnetTakenOut)
@@ -135,10 +135,12 @@ TEST(Rfc2217Port, NegotiatesSetsTheLineAndCarriesDataWithTelnetTakenOut)
     char got[8] = {};
     ASSERT_EQ(port.readPort(got, 4), kPortOk);
     EXPECT_EQ(std::string(got, 4), "%\xFFok");
+    port.purgePort(); // after a clean exchange: nothing to ask of the server
     ASSERT_EQ(port.writePort("B", 1), kPortOk);
     ASSERT_EQ(port.readPort(got, 2), kPortOk);
     EXPECT_EQ(std::string(got, 2), "\xFF\r");
-    port.purgePort();
+    EXPECT_EQ(port.readAvailable(got, sizeof got, 50), 0);
+    port.purgePort(); // after a wait ran out: PURGE-DATA, both buffers
     port.closePort();
 
     EXPECT_EQ(server.transcript(), kOffers + dontEcho + kSet115200N82 + "A\xFF\xFFZ" + "B" + kPurgeBoth);
