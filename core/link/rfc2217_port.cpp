@@ -12,7 +12,7 @@ namespace {
 // stream is garbled, not a reason to collect without end.
 constexpr std::size_t kLongestSubnegotiation = 64;
 
-// How long the answers owed to the server may take to be sent.
+// How long the telnet commands and answers may take to be sent.
 constexpr int kReplyMs = 1000;
 
 bool weMay(unsigned char option)
@@ -181,17 +181,16 @@ bool Rfc2217Port::keepUp()
         fail(reader_.error(), true);
         return false;
     }
-    const std::string owed = reader_.takeReplies();
-    if (owed.empty()) return true;
-    const int r = TcpPort::write(owed.data(), static_cast<int>(owed.size()), kReplyMs);
-    if (r == kPortTimeout) fail("the server does not take the telnet answers it asked for", true);
-    return r == kPortOk;
+    return sendRaw({}) == kPortOk;
 }
 
-int Rfc2217Port::sendRaw(const std::string& bytes, int timeoutMs)
+int Rfc2217Port::sendRaw(const std::string& bytes)
 {
     const std::string out = reader_.takeReplies() + bytes;
-    return TcpPort::write(out.data(), static_cast<int>(out.size()), timeoutMs);
+    if (out.empty()) return kPortOk;
+    const int r = TcpPort::write(out.data(), static_cast<int>(out.size()), kReplyMs);
+    if (r == kPortTimeout) fail(where() + " takes no telnet commands within 1 s", true);
+    return r;
 }
 
 template <typename Done>
@@ -236,7 +235,7 @@ bool Rfc2217Port::open(const std::string& name, const LineSettings& line, bool r
     reader_.offer(kWill, kSuppressGoAhead);
     reader_.offer(kDo, kSuppressGoAhead);
     reader_.offer(kWill, kComPort);
-    const bool ok = sendRaw({}, kReplyMs) == kPortOk && agreeOnComPort() && configure(line, rtsHandshake);
+    const bool ok = sendRaw({}) == kPortOk && agreeOnComPort() && configure(line, rtsHandshake);
     if (!ok) TcpPort::close();
     return ok;
 }
@@ -253,7 +252,7 @@ bool Rfc2217Port::configure(const LineSettings& line, bool)
                                  comPortCommand(kSetDatasize, std::string(1, static_cast<char>(wanted[2]))) +
                                  comPortCommand(kSetParity, std::string(1, static_cast<char>(wanted[3]))) +
                                  comPortCommand(kSetStopsize, std::string(1, static_cast<char>(wanted[4])));
-    if (sendRaw(commands, kReplyMs) != kPortOk) return false;
+    if (sendRaw(commands) != kPortOk) return false;
     const auto answered = [this] {
         for (unsigned char c = kSetBaudrate; c <= kSetStopsize; ++c)
             if (!reader_.answer(c)) return false;
@@ -278,7 +277,7 @@ void Rfc2217Port::purge()
     // and what it holds to send there. A failure shows at the next write.
     if (!suspect_ && !staleData_) return;
     suspect_ = false;
-    (void)sendRaw(comPortCommand(kPurgeData, std::string(1, '\3')), kReplyMs);
+    (void)sendRaw(comPortCommand(kPurgeData, std::string(1, '\3')));
 }
 
 void Rfc2217Port::dropped(char* bytes, int count)

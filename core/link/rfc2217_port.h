@@ -98,8 +98,8 @@ public:
 
 private:
     void dropped(char* bytes, int count) override;
-    // Sends what the reader owes and `bytes`, as they are.
-    int sendRaw(const std::string& bytes, int timeoutMs);
+    // Sends what the reader owes and `bytes`, as they are, within 1 s.
+    int sendRaw(const std::string& bytes);
     // Reads and answers the negotiation until `done` holds, within the
     // negotiation time; false with the failure in words otherwise.
     template <typename Done>
