@@ -13,4 +13,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
   xvfb xauth xdotool imagemagick fonts-noto-cjk \
   dpkg-dev file ccache python3 \
   clang libclang-rt-14-dev \
-  libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev
+  libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev \
+  ser2net

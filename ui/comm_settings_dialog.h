@@ -1,10 +1,10 @@
 // TForm22, the communication settings: port, speed, parity, stop bits and
 // timeout as indexes into their lists. "Set" copies them into the port
 // configuration; "Cancel" leaves it unchanged. They take effect the next
-// time the port opens. The port list is editable: a typed path (or
-// tcp://HOST:PORT) is taken as the port; a USB adapter shows its label
-// beside its stable name. Line settings do not apply to a network port,
-// which the dialog says when one is chosen.
+// time the port opens. The port list is editable: a typed path (or a
+// network port, tcp:// or rfc2217://) is taken as the port; a USB adapter
+// shows its label beside its stable name. Line settings do not apply to a
+// raw TCP port, which the dialog says when one is chosen.
 #pragma once
 
 #include "files/app_config.h"

@@ -20,7 +20,9 @@ int main(int argc, char** argv)
     CLI::App app{"Tavimo command-line tool for eddy-current displacement-sensor controllers"};
     app.require_subcommand(1);
     auto& o = ctx.options;
-    app.add_option("--port", o.port, "Serial port device, e.g. /dev/ttyUSB0, or tcp://HOST:PORT")
+    app.add_option("--port", o.port,
+                   "Serial port device, e.g. /dev/ttyUSB0, or a serial device server: tcp://HOST:PORT (raw bytes) "
+                   "or rfc2217://HOST:PORT (takes the line settings)")
         ->check(CLI::Validator([](std::string& name) { return tavimo::link::portNameProblem(name); }, "PORT"));
     // Line options outside their lists are usage errors: nothing is sent.
     const std::vector<std::string> speeds(tavimo::link::kAcceptedSpeeds.begin(), tavimo::link::kAcceptedSpeeds.end());

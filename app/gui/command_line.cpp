@@ -71,7 +71,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         if (arg == "--port" || arg.rfind("--port=", 0) == 0) {
             if (arg.size() > std::string_view("--port").size()) c.port = arg.substr(std::string_view("--port=").size());
             else if (i + 1 < args.size()) c.port = args[++i];
-            if (c.port.empty()) return refuse("--port needs a device path or tcp://HOST:PORT");
+            if (c.port.empty()) return refuse("--port needs a device path, tcp://HOST:PORT or rfc2217://HOST:PORT");
             if (const std::string why = link::portNameProblem(c.port); !why.empty()) return refuse("--port " + why);
             continue;
         }
@@ -119,8 +119,8 @@ std::string usageText()
            "\n"
            "Options:\n"
            "  --demo             try the program on a simulated line with controllers 0 to 3\n"
-           "  --port DEVICE      put DEVICE (a path or tcp://HOST:PORT) first in the port\n"
-           "                     list and use it for this run\n"
+           "  --port DEVICE      put DEVICE (a path, tcp://HOST:PORT or rfc2217://HOST:PORT)\n"
+           "                     first in the port list and use it for this run\n"
            "  --online           go online at start (with --port or --demo)\n"
            "  --language en|ja   the interface language for this run only (View > Language\n"
            "                     keeps a choice for every start)\n"

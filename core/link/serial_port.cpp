@@ -1,8 +1,6 @@
 #include "link/serial_port.h"
 
 #include "link/port_kind.h"
-#include "link/tcp_port.h"
-#include "link/termios_port.h"
 
 namespace tavimo::link {
 
@@ -41,8 +39,7 @@ bool SerialPort::openPort(const std::string& name, const std::string& speed, con
     // still holds a reference to it then meets a closed line, not freed memory.
     const PortKind kind = portKindOf(name);
     if (!port_ || kind != kind_) {
-        if (kind == PortKind::RawTcp) port_ = std::make_unique<TcpPort>();
-        else port_ = std::make_unique<TermiosPort>();
+        port_ = makePort(kind);
         kind_ = kind;
         port_->setBreakFd(breaker_.fd());
     }

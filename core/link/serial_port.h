@@ -1,7 +1,7 @@
-// The line's port as the rest of the program sees it: it opens a serial
-// device on termios or, for "tcp://HOST:PORT", a connection to a serial
-// device server, and adds what both share: the timeout table, the per-byte
-// read deadline, and the last failure in words.
+// The line's port as the rest of the program sees it: it opens the port of
+// the name's kind (a serial device on termios, or a connection to a serial
+// device server, see port_kind), and adds what all share: the timeout table,
+// the per-byte read deadline, and the last failure in words.
 #pragma once
 
 #include "link/fd_io.h"
@@ -46,7 +46,7 @@ public:
     int timeoutIndex() const { return timeoutIndex_.load(); }
     LineSettings lineSettings() const;
     const std::string& name() const { return name_; }
-    // False for a network port: the device server holds the line settings.
+    // False for a raw TCP port: the device server holds the line settings.
     bool appliesLineSettings() const { return appliesLineSettings_.load(); }
 
     // The line settings the driver refused when the port opened although the

@@ -111,9 +111,12 @@ bool TcpPort::open(const std::string& name, const LineSettings&, bool)
 {
     clearError();
     std::string why;
-    const auto at = portKindOf(name) == PortKind::RawTcp ? parseHostPort(portAddress(name), 0, why) : std::nullopt;
+    const PortKind kind = portKindOf(name);
+    const auto at = isNetworkPort(kind) ? parseHostPort(portAddress(name), 0, why) : std::nullopt;
     if (!at) {
-        fail("not a network address of the form tcp://HOST:PORT" + (why.empty() ? std::string() : " (" + why + ")"),
+        const std::string_view scheme = isNetworkPort(kind) ? schemeOf(kind) : schemeOf(PortKind::RawTcp);
+        fail("not a network address of the form " + std::string(scheme) + "HOST:PORT" +
+                 (why.empty() ? std::string() : " (" + why + ")"),
              false);
         return false;
     }
@@ -145,6 +148,7 @@ bool TcpPort::open(const std::string& name, const LineSettings&, bool)
     (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
     (void)::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
     fd_ = fd;
+    where_ = hostPortText(at->host, at->port);
     return true;
 }
 
@@ -154,7 +158,11 @@ void TcpPort::purge()
     if (fd_ < 0) return;
     const auto deadline = fdio::Clock::now() + std::chrono::milliseconds(kTcpPurgeMs);
     char sink[512];
-    while (::recv(fd_, sink, sizeof sink, MSG_DONTWAIT) > 0 && fdio::Clock::now() < deadline) {
+    for (;;) {
+        const ssize_t n = ::recv(fd_, sink, sizeof sink, MSG_DONTWAIT);
+        if (n <= 0) break;
+        dropped(sink, static_cast<int>(n));
+        if (fdio::Clock::now() >= deadline) break;
     }
 }
 

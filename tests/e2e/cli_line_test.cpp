@@ -1,10 +1,13 @@
 // tavimo-cli on any line: over TCP to a serial device server on loopback
-// (scan, get, set, receive, watch; refused and dropped connections), watch
+// and through ser2net as an RFC 2217 server that takes the program's line
+// settings (scan, get, set, receive, watch; refused and dropped
+// connections), watch
 // --reconnect through a stable link while the simulator is replaced, and
 // watch --status's counters against what the simulator received.
 #include "../core/files/temp_folder.h"
 #include "../core/link/loopback_port.h"
 #include "run_program.h"
+#include "ser2net_server.h"
 #include "sim/port_link.h"
 #include "sim/simulator.h"
 #include "sim/tcp_bridge.h"
@@ -30,6 +33,7 @@ using tavimo::sim::SimulatorOptions;
 using tavimo::testkit::BackgroundProgram;
 using tavimo::testkit::outputLines;
 using tavimo::testkit::runProgram;
+using tavimo::testkit::Ser2netServer;
 using tavimo::testkit::StartedProgram;
 using namespace std::chrono_literals;
 
@@ -74,11 +78,54 @@ int holdMode(Simulator& sim, int id)
 // Waits until `done` holds, up to 20 s.
 bool waitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 1000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(20ms);
+    return tavimo::testkit::waitUntil(done, 20);
+}
+
+using PortArgs = std::function<std::vector<std::string>(std::vector<std::string>)>;
+
+// scan, get, set, receive and watch on the line that `withPort` names see
+// what the simulator's controllers 0 and 1 hold.
+void seeWhatTheControllersHold(Simulator& sim, const TempFolder& folder, const PortArgs& withPort)
+{
+    auto r = runProgram(TAVIMO_CLI, withPort({"scan"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto found = outputLines(r.out);
+    ASSERT_EQ(found.size(), 2u) << r.out;
+    EXPECT_EQ(found[0].substr(0, 2), "0 ");
+    EXPECT_EQ(found[1].substr(0, 2), "1 ");
+
+    sim.withController(1, [](ControllerState& c) { c.memory().holdMode = 4; });
+    r = runProgram(TAVIMO_CLI, withPort({"get", "HM", "--id", "1"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "4\n");
+
+    r = runProgram(TAVIMO_CLI, withPort({"set", "HM", "2", "--id", "0"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(holdMode(sim, 0), 2);
+
+    sim.withController(0, [](ControllerState& c) { c.offDelay = 3; });
+    const std::string file = (folder / "LINE.TSD").string();
+    r = runProgram(TAVIMO_CLI, withPort({"receive", "--out", file}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ID0 received\nID1 received\n");
+    EXPECT_NE(readAll(file).find("OFF_DELAY=3\r\n"), std::string::npos);
+
+    freeze(sim, 0, 0.1234);
+    freeze(sim, 1, 0.5678);
+    r = runProgram(TAVIMO_CLI, withPort({"watch", "--count", "5"}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto l = outputLines(r.out);
+    ASSERT_EQ(l.size(), 6u) << r.out;
+    const std::string expected = measured(sim, 0) + "," + measured(sim, 1);
+    int live = 0;
+    for (std::size_t i = 1; i < l.size(); ++i) {
+        const auto f = fields(l[i]);
+        ASSERT_EQ(f.size(), 5u) << l[i];
+        if (f[1].empty() && f[3].empty()) continue; // a tick before the first cycle ended
+        EXPECT_EQ(f[1] + "," + f[3], expected) << l[i];
+        ++live;
     }
-    return done();
+    EXPECT_GE(live, 3) << r.out;
 }
 
 class CliOverTcp : public ::testing::Test {
@@ -105,45 +152,49 @@ protected:
 
 TEST_F(CliOverTcp, ScanGetSetReceiveAndWatchSeeWhatTheControllersHold)
 {
-    auto r = runProgram(TAVIMO_CLI, withPort({"scan"}));
-    ASSERT_EQ(r.status, 0) << r.err;
-    const auto found = outputLines(r.out);
-    ASSERT_EQ(found.size(), 2u) << r.out;
-    EXPECT_EQ(found[0].substr(0, 2), "0 ");
-    EXPECT_EQ(found[1].substr(0, 2), "1 ");
+    seeWhatTheControllersHold(*sim_, folder_, [this](std::vector<std::string> a) { return withPort(std::move(a)); });
+}
 
-    sim_->withController(1, [](ControllerState& c) { c.memory().holdMode = 4; });
-    r = runProgram(TAVIMO_CLI, withPort({"get", "HM", "--id", "1"}));
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "4\n");
-
-    r = runProgram(TAVIMO_CLI, withPort({"set", "HM", "2", "--id", "0"}));
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(holdMode(*sim_, 0), 2);
-
-    sim_->withController(0, [](ControllerState& c) { c.offDelay = 3; });
-    const std::string file = (folder_ / "LINE.TSD").string();
-    r = runProgram(TAVIMO_CLI, withPort({"receive", "--out", file}));
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "ID0 received\nID1 received\n");
-    EXPECT_NE(readAll(file).find("OFF_DELAY=3\r\n"), std::string::npos);
-
-    freeze(*sim_, 0, 0.1234);
-    freeze(*sim_, 1, 0.5678);
-    r = runProgram(TAVIMO_CLI, withPort({"watch", "--count", "5"}));
-    EXPECT_EQ(r.status, 0) << r.err;
-    const auto l = outputLines(r.out);
-    ASSERT_EQ(l.size(), 6u) << r.out;
-    const std::string expected = measured(*sim_, 0) + "," + measured(*sim_, 1);
-    int live = 0;
-    for (std::size_t i = 1; i < l.size(); ++i) {
-        const auto f = fields(l[i]);
-        ASSERT_EQ(f.size(), 5u) << l[i];
-        if (f[1].empty() && f[3].empty()) continue; // a tick before the first cycle ended
-        EXPECT_EQ(f[1] + "," + f[3], expected) << l[i];
-        ++live;
+// ser2net in front of the simulator's pty as an RFC 2217 server; the
+// program asks for 115200 baud and two stop bits.
+class CliOverRfc2217 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Ser2netServer::program().empty()) GTEST_SKIP() << "ser2net is not installed (Debian package ser2net)";
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        sim_ = std::make_unique<Simulator>(SimulatorOptions{{0, 1}});
+        ASSERT_TRUE(sim_->start());
+        std::string why;
+        ASSERT_TRUE(server_.start(sim_->portPath(), folder_.path(), why)) << why;
     }
-    EXPECT_GE(live, 3) << r.out;
+    void TearDown() override { EXPECT_TRUE(server_.stop()) << "ser2net did not end"; }
+
+    std::vector<std::string> withPort(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(),
+                    {"--port", server_.address(), "--speed", "115200", "--stop", "2", "--timeout-index", "0"});
+        return args;
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<Simulator> sim_;
+    Ser2netServer server_;
+};
+
+TEST_F(CliOverRfc2217, TheLineTakesTheProgramsSettingsAndScanGetSetReceiveAndWatchWork)
+{
+    // While the program holds the line, ser2net has set the pty as asked (a
+    // pty keeps no parity bit: parity is not looked at).
+    StartedProgram watch(TAVIMO_CLI, withPort({"watch"}), (folder_ / "out").string(), (folder_ / "err").string());
+    ASSERT_TRUE(waitFor([&] { return outputLines(readAll(folder_ / "out")).size() >= 3; })) << readAll(folder_ / "err");
+    const auto stty = runProgram("/bin/stty", {"-a", "-F", sim_->portPath()});
+    EXPECT_NE(stty.out.find("speed 115200 baud"), std::string::npos) << stty.out;
+    EXPECT_NE(stty.out.find(" cstopb "), std::string::npos) << stty.out;
+    watch.signal(SIGINT);
+    EXPECT_EQ(watch.wait(20), 0) << readAll(folder_ / "err");
+
+    seeWhatTheControllersHold(*sim_, folder_, [this](std::vector<std::string> a) { return withPort(std::move(a)); });
 }
 
 TEST(CliNetworkPort, RefusedOrUnknownSaysSoAndExitsOne)

@@ -1,7 +1,9 @@
 #include "run_program.h"
 
+#include <chrono>
 #include <csignal>
 #include <sstream>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -133,6 +135,15 @@ void StartedProgram::signal(int sig) const
 int StartedProgram::wait(int limitSeconds)
 {
     return waitForExit(pid_, limitSeconds);
+}
+
+bool waitUntil(const std::function<bool()>& done, int limitSeconds)
+{
+    for (int i = 0; i < limitSeconds * 50; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
 }
 
 int waitForExit(int& pid, int limitSeconds)

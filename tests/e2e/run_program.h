@@ -1,6 +1,7 @@
 // Runs a program and collects its exit status and output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct ProgramResult {
 std::vector<std::string> outputLines(const std::string& text);
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args);
+
+// Waits until `done` holds, looking every 20 ms, up to `limitSeconds`:
+// whether it held.
+bool waitUntil(const std::function<bool()>& done, int limitSeconds = 30);
 
 // Waits for the child `pid` to end: its exit status, or -1 if a signal ended
 // it. One still running after `limitSeconds` is killed: -2. `pid` is -1 after.

@@ -78,6 +78,9 @@ private Q_SLOTS:
              "--port tcp://::1:4001: \"::1:4001\" is ambiguous: write an IPv6 address in brackets, as in [::1]:4001"},
             {{"--port=tcp://plc:"}, A::Refuse, false, std::nullopt,
              "--port tcp://plc:: no port after the colon (a number from 1 to 65535)"},
+            {{"--port", "rfc2217://plc:2217"}, A::Run, false, std::nullopt, ""},
+            {{"--port", "rfc2217://plc"}, A::Refuse, false, std::nullopt,
+             "--port rfc2217://plc: no port: expected HOST:PORT"},
         };
         for (const Case& c : cases) {
             std::vector<std::string> args;

@@ -72,6 +72,11 @@ TEST(PortKind, TheNameDecidesTheKindAndWhetherLineSettingsApply)
         {"tcp://fe80::1", PortKind::RawTcp, false,
          "tcp://fe80::1: \"fe80::1\" is ambiguous: write an IPv6 address in brackets, as in [::1]:4001"},
         {"tcp://host", PortKind::RawTcp, false, "tcp://host: no port: expected HOST:PORT"},
+        {"rfc2217://10.0.0.5:2217", PortKind::Rfc2217, true, ""},
+        {"rfc2217://[::1]:2217", PortKind::Rfc2217, true, ""},
+        {"rfc2217://host:0", PortKind::Rfc2217, true,
+         "rfc2217://host:0: the port must be a number from 1 to 65535, not \"0\""},
+        {"/dev/rfc2217://x", PortKind::SerialDevice, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

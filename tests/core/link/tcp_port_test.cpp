@@ -65,6 +65,9 @@ TEST(TcpPortOpen, ANetworkPortThatCannotBeReachedSaysWhy)
         {refused, "connection refused by 127.0.0.1:" + refused.substr(refused.rfind(':') + 1)},
         {"tcp://host.invalid:4001", "unknown host \"host.invalid\""},
         {"tcp://127.0.0.1", "not a network address of the form tcp://HOST:PORT (no port: expected HOST:PORT)"},
+        // An RFC 2217 server is reached by the same connection.
+        {"rfc2217" + refused.substr(3), "connection refused by 127.0.0.1:" + refused.substr(refused.rfind(':') + 1)},
+        {"rfc2217://127.0.0.1", "not a network address of the form rfc2217://HOST:PORT (no port: expected HOST:PORT)"},
         {"tcp://127.0.0.1:99999", "not a network address of the form tcp://HOST:PORT (the port must be a number "
                                   "from 1 to 65535, not \"99999\")"},
         {"tcp://:4001", "not a network address of the form tcp://HOST:PORT (no host before the colon)"},
@@ -79,27 +82,12 @@ TEST(TcpPortOpen, ANetworkPortThatCannotBeReachedSaysWhy)
     }
 }
 
-// A listening socket on a free loopback port, for the servers below.
-int listenOnLoopback(int& port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd, 1);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    port = ntohs(a.sin_port);
-    return fd;
-}
-
 // A device server that sends without pause once a client connects.
 class FloodingServer {
 public:
     FloodingServer()
     {
-        listen_ = listenOnLoopback(port_);
+        listen_ = testkit::listenOnLoopback(port_);
         thread_ = std::thread([this] {
             const int c = ::accept(listen_, nullptr, nullptr);
             const std::string bytes(4096, '7');
@@ -141,7 +129,7 @@ class DroppingServer {
 public:
     DroppingServer()
     {
-        listen_ = listenOnLoopback(port_);
+        listen_ = testkit::listenOnLoopback(port_);
         thread_ = std::thread([this] {
             int c = ::accept(listen_, nullptr, nullptr);
             char buf[64];

@@ -177,6 +177,12 @@ private Q_SLOTS:
         QVERIFY(!note->isHidden());
         QVERIFY(!dialog.findChild<QComboBox*>("ComboBox2")->isEnabled());
         QVERIFY(dialog.findChild<QComboBox*>("ComboBox5")->isEnabled()); // the timeout still applies
+        // An RFC 2217 server takes the line settings from the program.
+        ports->setEditText("rfc2217://192.168.0.7:2217");
+        QCOMPARE(dialog.chosenPort(), std::string("rfc2217://192.168.0.7:2217"));
+        QVERIFY(note->isHidden());
+        for (const char* combo : {"ComboBox2", "ComboBox3", "ComboBox4"})
+            QVERIFY2(dialog.findChild<QComboBox*>(combo)->isEnabled(), combo);
         ports->setEditText("/dev/pts/42");
         QCOMPARE(dialog.chosenPort(), std::string("/dev/pts/42"));
         QVERIFY(note->isHidden());
