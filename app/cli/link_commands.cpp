@@ -1,15 +1,14 @@
 // ports, scan, get, set: the line and single controller commands.
 #include "cli/cli_context.h"
-#include "cli/json_output.h"
+#include "cli/command_output.h"
+#include "cli/command_records.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_reporter.h"
 
 #include "link/command_registry.h"
 #include "link/controller_scan.h"
 #include "link/port_list.h"
-#include "text/decimal_text.h"
 
-#include <cstdio>
 #include <iostream>
 
 namespace tavimo::cli {
@@ -43,13 +42,6 @@ int report(const link::RegistryResult& r, const std::string& mnemonic, const Cli
     return kExitFailed;
 }
 
-std::string headName(int type)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "HT-%02d", type + 1);
-    return buf;
-}
-
 } // namespace
 
 void addLinkCommands(CLI::App& app, CliContext& ctx)
@@ -61,12 +53,12 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
     ports->callback([&ctx, labels] {
         ctx.action = [&ctx, labels] {
             std::string first = ctx.options.demo ? ctx.portName() : ctx.options.port;
+            auto& out = ctx.output();
             if (!*labels) {
-                for (const auto& p : link::listSerialPorts(first)) std::cout << p << "\n";
+                for (const auto& p : link::listSerialPorts(first)) out.record(portRecord(p));
                 return kExitOk;
             }
-            for (const auto& e : link::listPortEntries(first))
-                std::cout << e.path << (e.label.empty() ? "" : "\t" + e.label) << "\n";
+            for (const auto& e : link::listPortEntries(first)) out.record(labelledPortRecord(e));
             return kExitOk;
         };
     });
@@ -83,13 +75,7 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
                 std::cerr << messageText(CliMessage::NoController) << "\n";
                 return kExitFailed;
             }
-            for (const auto& c : result.found) {
-                const std::string version = text::fixedText(c.version, 2);
-                if (ctx.options.json)
-                    std::cout << scanJson(c, headName(c.headType)) << "\n";
-                else
-                    std::cout << c.id << " " << headName(c.headType) << " " << c.controllerCode << " " << version << "\n";
-            }
+            for (const auto& c : result.found) ctx.output().record(scanRecord(c));
             return kExitOk;
         };
     });
@@ -100,6 +86,7 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
     getCmd->add_option("args", get->values, "Extra read arguments (RBB: first second)");
     getCmd->add_option("--id", get->id, "Controller ID")->required()->check(CLI::Range(0, 7));
     getCmd->add_option("--selector", get->selector, "Read selector (BN, LO, GD, SD/SV)");
+    addJsonFlag(*ports, ctx);
     addJsonFlag(*scan, ctx);
     addJsonFlag(*getCmd, ctx);
     getCmd->add_option("--repeat", get->repeat, "Read N times, one line each")->check(CLI::Range(1, 100000000));
@@ -109,11 +96,8 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
             for (int i = 0; i < get->repeat; ++i) {
                 auto r = link::getCommand(ctx.commands(), get->mnemonic, get->id, get->selector, get->values, true);
                 if (r.outcome != link::RegistryOutcome::Ok) return report(r, get->mnemonic, ctx);
-                if (ctx.options.json)
-                    std::cout << valuesJson(get->mnemonic, get->id, r.values) << "\n";
-                else
-                    std::cout << link::formatValues(r.values) << "\n";
-                if (!std::cout) {
+                ctx.output().record(valuesRecord(get->mnemonic, get->id, r.values));
+                if (!ctx.output().writable()) {
                     // A closed or full output: reading on would be for nothing.
                     std::cerr << "tavimo-cli: the output cannot be written; get ends\n";
                     return kExitFailed;

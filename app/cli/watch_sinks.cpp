@@ -42,10 +42,9 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
         ->check(CLI::PositiveNumber);
 }
 
-bool WatchSinks::prepare(const SinkArgs& a, bool json)
+bool WatchSinks::prepare(const SinkArgs& a)
 {
     args_ = a;
-    json_ = json;
     if (!a.out.empty()) {
         sinks::RecorderOptions o;
         o.path = a.out;
@@ -122,10 +121,10 @@ void WatchSinks::tick(const sinks::LiveTick& tick)
     last_ = tick;
 }
 
-bool WatchSinks::finish(std::ostream& out, std::ostream& err)
+bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
 {
     bool whole = true;
-    if (auto* stats = sinks_.stats()) printStatsTable(out, *stats, last_, json_);
+    if (auto* stats = sinks_.stats()) reportStats(out, *stats, last_);
     if (auto* recorder = sinks_.recorder()) {
         recorder->close();
         err << "tavimo-cli: " << recorder->linesWritten() << " lines recorded";

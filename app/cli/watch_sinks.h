@@ -5,6 +5,7 @@
 // polling worker.
 #pragma once
 
+#include "cli/command_output.h"
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
 
@@ -34,17 +35,16 @@ class WatchSinks {
 public:
     // Checks the options and opens what needs opening before going online;
     // false after saying why.
-    bool prepare(const SinkArgs& args, bool json);
+    bool prepare(const SinkArgs& args);
     // Online: the judgement limits for the statistics.
     void online(OnlineSession& session);
     void tick(const sinks::LiveTick& tick);
     // The statistics table on standard output, the counts of the recording
     // and of the publishing on standard error. False when a sink lost data.
-    bool finish(std::ostream& out, std::ostream& err);
+    bool finish(CommandOutput& out, std::ostream& err);
 
 private:
     SinkArgs args_;
-    bool json_ = false; // the statistics as JSON lines
     sinks::LiveSinks sinks_;
     sinks::LiveTick last_;
     bool brokerConnected_ = false;
