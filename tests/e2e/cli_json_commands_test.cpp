@@ -2,6 +2,7 @@
 // line parses, its values are what the simulated controllers hold or were
 // made to do, and the text output of every command says the same values.
 #include "../core/files/temp_folder.h"
+#include "json_lines.h"
 #include "run_program.h"
 
 #include "files/ini_document.h"
@@ -25,20 +26,10 @@ using nlohmann::json;
 using tavimo::files::testing::readAll;
 using tavimo::files::testing::TempFolder;
 using tavimo::sim::ControllerState;
+using tavimo::testkit::jsonLines;
 using tavimo::testkit::outputLines;
 using tavimo::testkit::ProgramResult;
 using tavimo::testkit::runProgram;
-
-std::vector<json> jsonLines(const std::string& text)
-{
-    std::vector<json> out;
-    for (const auto& l : outputLines(text)) {
-        json j = json::parse(l); // throws on anything that is not JSON
-        EXPECT_TRUE(j.is_object()) << l;
-        out.push_back(std::move(j));
-    }
-    return out;
-}
 
 bool pureAscii(const std::string& text)
 {
