@@ -81,7 +81,7 @@ int runCalcGet(CliContext& ctx)
         const int id = active.activeId(i);
         int mode = 0, partner = 0;
         if (!ctx.commands().readCalculation(id, mode, partner, true)) {
-            std::cerr << shell::controllerMessage(id, shell::Msg::SettingSendFailed) << "\n";
+            ctx.output().failure(shell::controllerMessage(id, shell::Msg::SettingSendFailed));
             status = kExitFailed;
             continue;
         }

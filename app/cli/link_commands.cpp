@@ -9,7 +9,6 @@
 #include "link/controller_scan.h"
 #include "link/port_list.h"
 
-#include <iostream>
 
 namespace tavimo::cli {
 
@@ -23,20 +22,21 @@ struct CommandArgs {
     std::vector<std::string> values;
 };
 
-int report(const link::RegistryResult& r, const std::string& mnemonic, const CliContext& ctx)
+int report(const link::RegistryResult& r, const std::string& mnemonic, CliContext& ctx)
 {
     using link::RegistryOutcome;
+    auto& out = ctx.output();
     switch (r.outcome) {
     case RegistryOutcome::Ok: return kExitOk;
     case RegistryOutcome::UnknownCommand:
-        std::cerr << "tavimo-cli: unknown command " << mnemonic << " in this direction\n";
+        out.failure("tavimo-cli: unknown command " + mnemonic + " in this direction");
         return kExitUsage;
-    case RegistryOutcome::BadArguments: std::cerr << "tavimo-cli: " << r.detail << "\n"; return kExitUsage;
+    case RegistryOutcome::BadArguments: out.failure("tavimo-cli: " + r.detail); return kExitUsage;
     case RegistryOutcome::Refused:
-        std::cerr << "tavimo-cli: " << mnemonic << ": value out of range: nothing was sent\n";
+        out.failure("tavimo-cli: " + mnemonic + ": value out of range: nothing was sent");
         return kExitFailed;
     case RegistryOutcome::Failed:
-        std::cerr << "tavimo-cli: " << mnemonic << ": " << ctx.failureText() << "\n";
+        out.failure("tavimo-cli: " + mnemonic + ": " + ctx.failureText());
         return kExitFailed;
     }
     return kExitFailed;
@@ -72,7 +72,7 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
             auto result = link::scanControllers(ctx.commands(), *versionIndex, ctx.options.timeoutIndex, true);
             if (ctx.link().terminating()) return kExitFailed;
             if (!result.ok()) {
-                std::cerr << messageText(CliMessage::NoController) << "\n";
+                ctx.output().failure(messageText(CliMessage::NoController));
                 return kExitFailed;
             }
             for (const auto& c : result.found) ctx.output().record(scanRecord(c));
@@ -99,7 +99,7 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
                 ctx.output().record(valuesRecord(get->mnemonic, get->id, r.values));
                 if (!ctx.output().writable()) {
                     // A closed or full output: reading on would be for nothing.
-                    std::cerr << "tavimo-cli: the output cannot be written; get ends\n";
+                    ctx.output().failure("tavimo-cli: the output cannot be written; get ends");
                     return kExitFailed;
                 }
             }
@@ -112,12 +112,13 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
     setCmd->add_option("mnemonic", set->mnemonic, "Command mnemonic")->required();
     setCmd->add_option("values", set->values, "Values to write");
     setCmd->add_option("--id", set->id, "Controller ID")->required()->check(CLI::Range(0, 7));
+    addJsonFlag(*setCmd, ctx);
     setCmd->callback([&ctx, set] {
         ctx.action = [&ctx, set] {
             if (!ctx.openLine()) return kExitFailed;
             auto r = link::setCommand(ctx.commands(), set->mnemonic, set->id, set->values, true);
             if (r.outcome == link::RegistryOutcome::Ok && !r.values.empty())
-                std::cout << link::formatValues(r.values) << "\n";
+                ctx.output().record(valuesRecord(set->mnemonic, set->id, r.values));
             return report(r, set->mnemonic, ctx);
         };
     });

@@ -280,6 +280,13 @@ TEST_F(CliJsonCommands, TextAndJsonAgreeForEveryCommand)
              for (const auto& v : j.at("values")) t += (t.empty() ? "" : " ") + fixed4(v);
              return t;
          }},
+        {{"set", "HC", "--id", "4"},
+         [&](const json& j) {
+             double upper = 0;
+             sim_.withController(4, [&](ControllerState& c) { upper = c.memory().upperLimit; });
+             EXPECT_EQ(fixed4(j.at("values").at(0)), fixed4(json(upper))); // the limit the controller now holds
+             return fixed4(j.at("values").at(0));
+         }},
         {{"calc", "get"},
          [&](const json& j) { return s(j.at("id")) + " " + s(j.at("mode")) + " " + s(j.at("partner")); }},
         {{"head-codes", "get", "--id", "1"},
