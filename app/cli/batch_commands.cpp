@@ -1,6 +1,7 @@
 // receive and send: batch receive into a settings file, batch send from one.
 #include "cli/cli_context.h"
-#include "cli/json_output.h"
+#include "cli/command_output.h"
+#include "cli/command_records.h"
 #include "cli/online_session.h"
 #include "cli/settings_files.h"
 #include "cli/subcommands.h"
@@ -32,27 +33,6 @@ struct SendArgs {
     std::vector<int> ids;
     int sendInterval = settings::kDefaultSendIntervalMs;
 };
-
-// What each controller's outcome was, one line per controller on stdout.
-void printOutcomes(const settings::BatchResult& result, const char* done, bool json)
-{
-    for (int id = 0; id < link::kMaxControllers; ++id) {
-        const int o = result.outcome(id);
-        if (o == shell::kOutcomeNotAttempted) continue;
-        if (json) {
-            std::cout << outcomeJson(id, o, done) << "\n";
-            continue;
-        }
-        std::cout << "ID" << id << " ";
-        if (o == shell::kOutcomeOk)
-            std::cout << done;
-        else if (o == shell::kOutcomeSkipped)
-            std::cout << "skipped";
-        else
-            std::cout << "failed " << o;
-        std::cout << "\n";
-    }
-}
 
 TerminalOperator::AnswerPolicy receivePolicy(const ReceiveArgs& a)
 {
@@ -109,7 +89,7 @@ int runReceive(CliContext& ctx, const ReceiveArgs& a)
         auto opCtx = session.context();
         result = settings::batchReceive(opCtx, model);
     }
-    printOutcomes(result, "received", ctx.options.json);
+    reportOutcomes(ctx.output(), result, "received");
     // 500, 501, 300 and a fatal port status end the program: nothing that
     // was received is trusted.
     if (op.terminated()) {
@@ -152,7 +132,7 @@ int runSend(CliContext& ctx, const SendArgs& a)
         auto opCtx = session.context();
         result = settings::batchSend(opCtx, model);
     }
-    printOutcomes(result, "sent", ctx.options.json);
+    reportOutcomes(ctx.output(), result, "sent");
     return batchExitStatus(result, op, [](int o) { return o != shell::kOutcomeOk; }, missing);
 }
 

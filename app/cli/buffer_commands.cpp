@@ -3,7 +3,8 @@
 // selection, Start, the status ticks and the completion timer, the readout,
 // the CSV file and the release of the controllers at the end.
 #include "cli/cli_context.h"
-#include "cli/json_output.h"
+#include "cli/command_output.h"
+#include "cli/command_records.h"
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
 #include "cli/stop_signals.h"
@@ -149,14 +150,9 @@ int runBuffer(CliContext& ctx, const BufferArgs& a)
             case WaitEnd::Readable:
                 if (screen.read() == buffering::kCodeOk &&
                     screen.save(out, file.language, file.format) == buffering::kCodeOk) {
-                    if (ctx.options.json)
-                        std::cout << bufferRunJson(static_cast<long long>(screen.data().size()), screen.data().rate(),
-                                                   buffering::kRateUnitMs * screen.data().rate(), a.out)
-                                  << "\n";
-                    else
-                        std::cout << screen.data().size() << " points at rate " << screen.data().rate() << " ("
-                              << buffering::kRateUnitMs * screen.data().rate() << " ms apart) saved to " << a.out
-                              << "\n";
+                    ctx.output().record(bufferRunRecord(static_cast<long long>(screen.data().size()),
+                                                        screen.data().rate(),
+                                                        buffering::kRateUnitMs * screen.data().rate(), a.out));
                     status = kExitOk;
                 }
                 break;

@@ -1,7 +1,8 @@
 // calibrate, calc get / calc set: three-point calibration one step per call,
 // and the A+B / A-B calculation settings.
 #include "cli/cli_context.h"
-#include "cli/json_output.h"
+#include "cli/command_output.h"
+#include "cli/command_records.h"
 #include "cli/online_session.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
@@ -63,7 +64,9 @@ int runCalibrate(CliContext& ctx, const CalibrateArgs& a)
         if (code == 0 && button == calibration::CalibrationButton::End)
             op.showMessage(shell::Catalog::instance().text(shell::Msg::CalibrationFinished));
     }
-    return code == 0 && !op.terminated() ? kExitOk : kExitFailed;
+    if (code != 0 || op.terminated()) return kExitFailed;
+    ctx.output().record(calibrationRecord(a.id, a.step, a.memory));
+    return kExitOk;
 }
 
 int runCalcGet(CliContext& ctx)
@@ -78,15 +81,12 @@ int runCalcGet(CliContext& ctx)
         const int id = active.activeId(i);
         int mode = 0, partner = 0;
         if (!ctx.commands().readCalculation(id, mode, partner, true)) {
-            std::cerr << shell::controllerMessage(id, shell::Msg::SettingSendFailed) << "\n";
+            ctx.output().failure(shell::controllerMessage(id, shell::Msg::SettingSendFailed));
             status = kExitFailed;
             continue;
         }
         const char* name = mode >= 0 && mode <= 2 ? kModeNames[mode] : "?";
-        if (ctx.options.json)
-            std::cout << calculationJson(id, name, partner) << "\n";
-        else
-            std::cout << id << " " << name << " " << partner << "\n";
+        ctx.output().record(calculationRecord(id, name, partner));
     }
     return status;
 }
@@ -166,6 +166,7 @@ void addCalibrationCommands(CLI::App& app, CliContext& ctx)
         ->check(CLI::IsMember({"start", "zero", "half", "full", "end"}));
     calibrate->add_option("--memory", cal->memory, "Start step: all memories or the current one")
         ->check(CLI::IsMember({"all", "current"}));
+    addJsonFlag(*calibrate, ctx);
     calibrate->callback([&ctx, cal] { ctx.action = [&ctx, cal] { return runCalibrate(ctx, *cal); }; });
 
     auto* calc = app.add_subcommand("calc", "A+B / A-B calculation settings");

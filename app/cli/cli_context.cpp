@@ -1,5 +1,6 @@
 #include "cli/cli_context.h"
 
+#include "cli/command_output.h"
 #include "cli/terminal_reporter.h"
 #include "sim/demo_options.h"
 
@@ -56,6 +57,12 @@ bool CliContext::openLine()
         std::cerr << "tavimo-cli: " << name << ": the driver refused this setting, the line goes on without it: "
                   << refused << "\n";
     return true;
+}
+
+CommandOutput& CliContext::output()
+{
+    if (!output_) output_ = makeCommandOutput(options.json, std::cout);
+    return *output_;
 }
 
 std::string CliContext::portFailureText(const std::string& name) const

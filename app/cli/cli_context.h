@@ -18,6 +18,7 @@ class Simulator;
 namespace tavimo::cli {
 
 class TerminalReporter;
+class CommandOutput;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
@@ -57,6 +58,9 @@ public:
     std::string failureText() const;
     // The link layer's messages and its request to end the program.
     TerminalReporter& reporter() { return *reporter_; }
+    // Where the command's results go on stdout: text, or JSON with --json
+    // (chosen on first use, after the options were read).
+    CommandOutput& output();
 
 private:
     bool startDemo();
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<TerminalReporter> reporter_;
     std::unique_ptr<link::Link> link_;
     std::unique_ptr<link::CommandSet> commands_;
+    std::unique_ptr<CommandOutput> output_;
 };
 
 } // namespace tavimo::cli

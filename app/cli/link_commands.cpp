@@ -1,16 +1,14 @@
 // ports, scan, get, set: the line and single controller commands.
 #include "cli/cli_context.h"
-#include "cli/json_output.h"
+#include "cli/command_output.h"
+#include "cli/command_records.h"
 #include "cli/subcommands.h"
 #include "cli/terminal_reporter.h"
 
 #include "link/command_registry.h"
 #include "link/controller_scan.h"
 #include "link/port_list.h"
-#include "text/decimal_text.h"
 
-#include <cstdio>
-#include <iostream>
 
 namespace tavimo::cli {
 
@@ -24,30 +22,24 @@ struct CommandArgs {
     std::vector<std::string> values;
 };
 
-int report(const link::RegistryResult& r, const std::string& mnemonic, const CliContext& ctx)
+int report(const link::RegistryResult& r, const std::string& mnemonic, CliContext& ctx)
 {
     using link::RegistryOutcome;
+    auto& out = ctx.output();
     switch (r.outcome) {
     case RegistryOutcome::Ok: return kExitOk;
     case RegistryOutcome::UnknownCommand:
-        std::cerr << "tavimo-cli: unknown command " << mnemonic << " in this direction\n";
+        out.failure("tavimo-cli: unknown command " + mnemonic + " in this direction");
         return kExitUsage;
-    case RegistryOutcome::BadArguments: std::cerr << "tavimo-cli: " << r.detail << "\n"; return kExitUsage;
+    case RegistryOutcome::BadArguments: out.failure("tavimo-cli: " + r.detail); return kExitUsage;
     case RegistryOutcome::Refused:
-        std::cerr << "tavimo-cli: " << mnemonic << ": value out of range: nothing was sent\n";
+        out.failure("tavimo-cli: " + mnemonic + ": value out of range: nothing was sent");
         return kExitFailed;
     case RegistryOutcome::Failed:
-        std::cerr << "tavimo-cli: " << mnemonic << ": " << ctx.failureText() << "\n";
+        out.failure("tavimo-cli: " + mnemonic + ": " + ctx.failureText());
         return kExitFailed;
     }
     return kExitFailed;
-}
-
-std::string headName(int type)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "HT-%02d", type + 1);
-    return buf;
 }
 
 } // namespace
@@ -61,12 +53,12 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
     ports->callback([&ctx, labels] {
         ctx.action = [&ctx, labels] {
             std::string first = ctx.options.demo ? ctx.portName() : ctx.options.port;
+            auto& out = ctx.output();
             if (!*labels) {
-                for (const auto& p : link::listSerialPorts(first)) std::cout << p << "\n";
+                for (const auto& p : link::listSerialPorts(first)) out.record(portRecord(p));
                 return kExitOk;
             }
-            for (const auto& e : link::listPortEntries(first))
-                std::cout << e.path << (e.label.empty() ? "" : "\t" + e.label) << "\n";
+            for (const auto& e : link::listPortEntries(first)) out.record(labelledPortRecord(e));
             return kExitOk;
         };
     });
@@ -80,16 +72,10 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
             auto result = link::scanControllers(ctx.commands(), *versionIndex, ctx.options.timeoutIndex, true);
             if (ctx.link().terminating()) return kExitFailed;
             if (!result.ok()) {
-                std::cerr << messageText(CliMessage::NoController) << "\n";
+                ctx.output().failure(messageText(CliMessage::NoController));
                 return kExitFailed;
             }
-            for (const auto& c : result.found) {
-                const std::string version = text::fixedText(c.version, 2);
-                if (ctx.options.json)
-                    std::cout << scanJson(c, headName(c.headType)) << "\n";
-                else
-                    std::cout << c.id << " " << headName(c.headType) << " " << c.controllerCode << " " << version << "\n";
-            }
+            for (const auto& c : result.found) ctx.output().record(scanRecord(c));
             return kExitOk;
         };
     });
@@ -100,6 +86,7 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
     getCmd->add_option("args", get->values, "Extra read arguments (RBB: first second)");
     getCmd->add_option("--id", get->id, "Controller ID")->required()->check(CLI::Range(0, 7));
     getCmd->add_option("--selector", get->selector, "Read selector (BN, LO, GD, SD/SV)");
+    addJsonFlag(*ports, ctx);
     addJsonFlag(*scan, ctx);
     addJsonFlag(*getCmd, ctx);
     getCmd->add_option("--repeat", get->repeat, "Read N times, one line each")->check(CLI::Range(1, 100000000));
@@ -109,13 +96,10 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
             for (int i = 0; i < get->repeat; ++i) {
                 auto r = link::getCommand(ctx.commands(), get->mnemonic, get->id, get->selector, get->values, true);
                 if (r.outcome != link::RegistryOutcome::Ok) return report(r, get->mnemonic, ctx);
-                if (ctx.options.json)
-                    std::cout << valuesJson(get->mnemonic, get->id, r.values) << "\n";
-                else
-                    std::cout << link::formatValues(r.values) << "\n";
-                if (!std::cout) {
+                ctx.output().record(valuesRecord(get->mnemonic, get->id, r.values));
+                if (!ctx.output().writable()) {
                     // A closed or full output: reading on would be for nothing.
-                    std::cerr << "tavimo-cli: the output cannot be written; get ends\n";
+                    ctx.output().failure("tavimo-cli: the output cannot be written; get ends");
                     return kExitFailed;
                 }
             }
@@ -128,12 +112,13 @@ void addLinkCommands(CLI::App& app, CliContext& ctx)
     setCmd->add_option("mnemonic", set->mnemonic, "Command mnemonic")->required();
     setCmd->add_option("values", set->values, "Values to write");
     setCmd->add_option("--id", set->id, "Controller ID")->required()->check(CLI::Range(0, 7));
+    addJsonFlag(*setCmd, ctx);
     setCmd->callback([&ctx, set] {
         ctx.action = [&ctx, set] {
             if (!ctx.openLine()) return kExitFailed;
             auto r = link::setCommand(ctx.commands(), set->mnemonic, set->id, set->values, true);
             if (r.outcome == link::RegistryOutcome::Ok && !r.values.empty())
-                std::cout << link::formatValues(r.values) << "\n";
+                ctx.output().record(valuesRecord(set->mnemonic, set->id, r.values));
             return report(r, set->mnemonic, ctx);
         };
     });

@@ -1,5 +1,7 @@
 // copy-memory, init, reboot, head-codes: the controller operations.
 #include "cli/cli_context.h"
+#include "cli/command_output.h"
+#include "cli/command_records.h"
 #include "cli/online_session.h"
 #include "cli/settings_files.h"
 #include "cli/subcommands.h"
@@ -9,7 +11,6 @@
 #include "settings/head_codes.h"
 #include "settings/memory_copy.h"
 #include "shell/failure_codes.h"
-#include "text/byte_escape.h"
 
 #include <cctype>
 #include <charconv>
@@ -49,7 +50,7 @@ std::optional<settings::MemoryRef> parseRef(const std::string& text)
     return r;
 }
 
-int runCopy(const CopyArgs& a)
+int runCopy(CliContext& ctx, const CopyArgs& a)
 {
     useCliLanguage();
     TerminalOperator op;
@@ -69,10 +70,13 @@ int runCopy(const CopyArgs& a)
     default: return kExitFailed;
     }
     const std::string& out = a.out.empty() ? a.file : a.out;
-    return saveModel(out, model, op) ? kExitOk : kExitFailed;
+    if (!saveModel(out, model, op)) return kExitFailed;
+    ctx.output().record(copyRecord(from->id, from->memory, to->id, to->memory, out));
+    return kExitOk;
 }
 
-int runReset(CliContext& ctx, const ResetArgs& a, settings::BatchResult (*operation)(settings::OperationContext&))
+int runReset(CliContext& ctx, const ResetArgs& a, settings::BatchResult (*operation)(settings::OperationContext&),
+             const char* done)
 {
     useCliLanguage();
     TerminalOperator op;
@@ -85,6 +89,7 @@ int runReset(CliContext& ctx, const ResetArgs& a, settings::BatchResult (*operat
         auto opCtx = session.context();
         result = operation(opCtx);
     }
+    reportOutcomes(ctx.output(), result, done, false);
     return batchExitStatus(result, op, [](int o) { return o != shell::kOutcomeOk; }, missing);
 }
 
@@ -108,12 +113,7 @@ int runHeadCodes(CliContext& ctx, const HeadCodeArgs& a, bool send)
         code = send ? settings::sendHeadCodes(opCtx, a.id, fields) : settings::receiveHeadCodes(opCtx, a.id, fields);
     }
     if (code != shell::kCodeOk || op.terminated()) return kExitFailed;
-    if (!send) {
-        static constexpr const char* kNames[] = {"SUS", "Fe", "Al"};
-        std::cout << "mode " << (fields.mode == 0 ? "set" : "compatible") << "\n";
-        for (std::size_t k = 0; k < fields.codes.size(); ++k)
-            std::cout << kNames[k] << " " << text::printableText(fields.codes[k]) << "\n";
-    }
+    if (!send) ctx.output().record(headCodesRecord(a.id, fields));
     return kExitOk;
 }
 
@@ -128,18 +128,25 @@ void addOperationCommands(CLI::App& app, CliContext& ctx)
     copy->add_option("--to", c->to, "Target ID:MEMORY, e.g. 2:3")->required();
     copy->add_option("--out", c->out, "Write the result here (default: the file itself, old one kept as .BAK)");
     copy->add_flag("--yes", c->yes, "Answer the confirmation with OK");
-    copy->callback([&ctx, c] { ctx.action = [c] { return runCopy(*c); }; });
+    addJsonFlag(*copy, ctx);
+    copy->callback([&ctx, c] { ctx.action = [&ctx, c] { return runCopy(ctx, *c); }; });
 
-    const std::pair<const char*, settings::BatchResult (*)(settings::OperationContext&)> resets[] = {
-        {"init", settings::initializeControllers}, {"reboot", settings::rebootControllers}};
-    for (auto [name, operation] : resets) {
+    struct Reset {
+        const char* name;
+        settings::BatchResult (*operation)(settings::OperationContext&);
+        const char* done; // the outcome word of a controller it was done to
+    };
+    const Reset resets[] = {{"init", settings::initializeControllers, "initialized"},
+                            {"reboot", settings::rebootControllers, "rebooted"}};
+    for (auto [name, operation, done] : resets) {
         auto r = std::make_shared<ResetArgs>();
         auto* cmd = app.add_subcommand(name, std::string(name) == "init"
                                                  ? "Initialise all settings of the checked controllers (SYSINIT)"
                                                  : "Reboot the checked controllers (RESET)");
         addIdsOption(*cmd, r->ids);
-        cmd->callback([&ctx, r, operation = operation] {
-            ctx.action = [&ctx, r, operation] { return runReset(ctx, *r, operation); };
+        addJsonFlag(*cmd, ctx);
+        cmd->callback([&ctx, r, operation = operation, done = done] {
+            ctx.action = [&ctx, r, operation, done] { return runReset(ctx, *r, operation, done); };
         });
     }
 
@@ -148,6 +155,7 @@ void addOperationCommands(CLI::App& app, CliContext& ctx)
     auto g = std::make_shared<HeadCodeArgs>();
     auto* get = head->add_subcommand("get", "Read the mode and the three codes");
     get->add_option("--id", g->id, "Controller ID")->required()->check(CLI::Range(0, 7));
+    addJsonFlag(*get, ctx);
     get->callback([&ctx, g] { ctx.action = [&ctx, g] { return runHeadCodes(ctx, *g, false); }; });
     auto s = std::make_shared<HeadCodeArgs>();
     auto* set = head->add_subcommand("set", "Write the mode and, in compatible mode, the codes");

@@ -1,5 +1,7 @@
 // settings new / export / check: settings files without a controller.
 #include "cli/cli_context.h"
+#include "cli/command_output.h"
+#include "cli/command_records.h"
 #include "cli/subcommands.h"
 
 #include "files/app_config.h"
@@ -68,14 +70,14 @@ void chooseLanguage(const std::string& option)
 
 // Every value of the file the program keeps but cannot use as it is, one
 // line each on stdout: exit 1 when there is any.
-int checkFile(const std::string& path)
+int checkFile(CommandOutput& out, const std::string& path)
 {
     files::IniDocument doc;
     std::string detail;
     if (auto e = files::readSettingsDocument(path, doc, &detail); e != files::FileError::None)
         return fileFailure(e, path, detail);
     const auto problems = files::checkSettingsDocument(doc);
-    for (const auto& p : problems) std::cout << files::describeProblem(p) << "\n";
+    for (const auto& p : problems) out.record(problemRecord(p));
     return problems.empty() ? kExitOk : kExitFailed;
 }
 
@@ -128,7 +130,8 @@ void addSettingsCommands(CLI::App& app, CliContext& ctx)
         "check", "List every value out of its list or range or not parsing (section, key, value, allowed); "
                  "exit 1 when there is any");
     check->add_option("file", args->file, "Settings file (.TSD) or configuration file (Tavimo.INI)")->required();
-    check->callback([&ctx, args] { ctx.action = [args] { return checkFile(args->file); }; });
+    addJsonFlag(*check, ctx);
+    check->callback([&ctx, args] { ctx.action = [&ctx, args] { return checkFile(ctx.output(), args->file); }; });
 }
 
 } // namespace tavimo::cli

@@ -10,13 +10,12 @@ namespace tavimo::cli {
 
 namespace {
 
-void jsonLine(std::ostream& out, const sinks::LiveStats& stats, const sinks::LiveTick& tick, int id)
+void addStatsKeys(sinks::JsonObject& o, const sinks::LiveStats& stats, const sinks::LiveTick& tick, int id)
 {
     const auto& s = stats.at(id).values();
     const auto& j = stats.at(id).judgements();
     const auto cap = stats.capabilityOf(id);
     const auto& limits = stats.limits(id);
-    sinks::JsonObject o;
     o.add("id", id).add("unit", tick.at(id).volt ? "V" : "mm").add("count", static_cast<std::uint64_t>(s.count()));
     auto opt = [&o](const char* key, bool has, double v) {
         if (has) o.add(key, v);
@@ -34,39 +33,37 @@ void jsonLine(std::ostream& out, const sinks::LiveStats& stats, const sinks::Liv
     o.add("hi", static_cast<std::uint64_t>(j.hi))
         .add("go", static_cast<std::uint64_t>(j.go))
         .add("lo", static_cast<std::uint64_t>(j.lo));
-    out << o.text() << "\n";
 }
 
 } // namespace
 
-void printStatsTable(std::ostream& out, const sinks::LiveStats& stats, const sinks::LiveTick& tick, bool json)
+void reportStats(CommandOutput& out, const sinks::LiveStats& stats, const sinks::LiveTick& tick)
 {
-    if (json) {
-        for (int id : tick.ids) jsonLine(out, stats, tick, id);
-        out << std::flush;
-        return;
-    }
     // Widths of: ID, unit, then the statistics columns.
     constexpr int kWidths[sinks::kStatsColumns] = {8, 10, 10, 10, 10, 7, 7, 7, 7, 7};
     char cell[64];
     std::snprintf(cell, sizeof cell, "%-4s %-4s", "ID", "unit");
-    out << cell;
+    std::string heading = cell;
     for (int c = 0; c < sinks::kStatsColumns; ++c) {
         std::snprintf(cell, sizeof cell, " %*s", kWidths[c], sinks::statsColumnNames()[static_cast<std::size_t>(c)]);
-        out << cell;
+        heading += cell;
     }
-    out << "\n";
+    CommandRecord head;
+    head.text = heading;
+    out.record(head);
     for (int id : tick.ids) {
         std::snprintf(cell, sizeof cell, "%-4d %-4s", id, tick.at(id).volt ? "V" : "mm");
-        out << cell;
+        std::string row = cell;
         const auto cells = sinks::statsCells(stats, id);
         for (int c = 0; c < sinks::kStatsColumns; ++c) {
             std::snprintf(cell, sizeof cell, " %*s", kWidths[c], cells[static_cast<std::size_t>(c)].c_str());
-            out << cell;
+            row += cell;
         }
-        out << "\n";
+        CommandRecord r;
+        r.text = row;
+        addStatsKeys(r.keys(), stats, tick, id);
+        out.record(r);
     }
-    out << std::flush;
 }
 
 } // namespace tavimo::cli

@@ -1,15 +1,15 @@
-// watch --stats: the statistics per connected controller as a text table, or
-// with --json one JSON object per controller.
+// watch --stats: the statistics per connected controller as a text table
+// (a heading, then a row each), or with --json one JSON object per controller.
 #pragma once
+
+#include "cli/command_output.h"
 
 #include "sinks/controller_stats.h"
 #include "sinks/live_tick.h"
 
-#include <ostream>
-
 namespace tavimo::cli {
 
 // `tick`: the newest tick, for the connected controllers and their units.
-void printStatsTable(std::ostream& out, const sinks::LiveStats& stats, const sinks::LiveTick& tick, bool json);
+void reportStats(CommandOutput& out, const sinks::LiveStats& stats, const sinks::LiveTick& tick);
 
 } // namespace tavimo::cli

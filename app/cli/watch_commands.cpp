@@ -9,7 +9,7 @@
 // failure status; with --reconnect it marks the lines lost and the online
 // runtime reopens the port meanwhile (watch_reconnect).
 #include "cli/cli_context.h"
-#include "cli/json_output.h"
+#include "cli/command_records.h"
 #include "cli/online_session.h"
 #include "cli/stop_signals.h"
 #include "cli/subcommands.h"
@@ -50,7 +50,7 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
 {
     useCliLanguage();
     WatchSinks liveSinks;
-    if (!liveSinks.prepare(a.sinks, ctx.options.json)) return kExitFailed;
+    if (!liveSinks.prepare(a.sinks)) return kExitFailed;
     TerminalOperator op;
     OnlineSession session(ctx, op);
     if (!session.goOnline()) return kExitFailed;
@@ -71,10 +71,10 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     // The columns stay those of the first scan, also after a reconnect.
     std::vector<int> ids;
     for (int i = 0; i < active.activeCount(); ++i) ids.push_back(active.activeId(i));
-    const WatchOutput output(ctx.options.json, a.line.reconnect);
+    const WatchOutput output(ctx.output(), a.line.reconnect);
     sinks::LiveTick tick;
     tick.ids = ids;
-    output.header(std::cout, tick);
+    output.header(tick);
 
     GracefulStop stopScope;
     WatchLine keeper(ctx, session, a.line);
@@ -114,13 +114,13 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
         for (int id : ids)
             if (!active.isActive(id)) tick.readings[static_cast<std::size_t>(id)].answered = false;
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        output.line(std::cout, tick, t, lost ? WatchLine::kLostWord : WatchLine::kLiveWord);
+        output.line(tick, t, lost ? WatchLine::kLostWord : WatchLine::kLiveWord);
         liveSinks.tick(tick);
         ++lines;
     }
     shared.screenMode = 0;
     if (wave) setCollect(shared, false);
-    const bool whole = liveSinks.finish(std::cout, std::cerr);
+    const bool whole = liveSinks.finish(ctx.output(), std::cerr);
     const bool offline = session.goOffline() == 0;
     keeper.finish();
     return offline && !op.terminated() && !dead && whole ? kExitOk : kExitFailed;

@@ -9,40 +9,38 @@ namespace tavimo::cli {
 
 using text::fixedText;
 
-void WatchOutput::header(std::ostream& out, const sinks::LiveTick& tick) const
+void WatchOutput::header(const sinks::LiveTick& tick) const
 {
-    if (json_) return;
-    out << "time_s";
-    for (int id : tick.ids) out << ",ID" << id << "_value,ID" << id << "_judgement";
-    if (status_) out << ",status";
-    out << "\n" << std::flush;
+    CommandRecord r;
+    std::string text = "time_s";
+    for (int id : tick.ids) text += ",ID" + std::to_string(id) + "_value,ID" + std::to_string(id) + "_judgement";
+    if (status_) text += ",status";
+    r.text = text;
+    out_.record(r);
 }
 
-void WatchOutput::line(std::ostream& out, const sinks::LiveTick& tick, double seconds, const char* status) const
+void WatchOutput::line(const sinks::LiveTick& tick, double seconds, const char* status) const
 {
-    if (json_) {
-        std::string values = "[";
-        for (int id : tick.ids) {
-            sinks::JsonObject o;
-            sinks::addReading(o, tick, id);
-            if (values.size() > 1) values += ",";
-            values += o.text();
-        }
-        values += "]";
-        sinks::JsonObject line;
-        line.add("time", sinks::isoLocalTime(tick.time)).add("elapsed_s", seconds, 1).addRaw("controllers", values);
-        if (status_) line.add("status", status);
-        out << line.text() << "\n" << std::flush;
-        return;
-    }
-    out << fixedText(seconds, 1);
+    std::string values = "[";
+    std::string text = fixedText(seconds, 1);
     for (int id : tick.ids) {
-        const sinks::LiveReading& r = tick.at(id);
-        if (r.answered) out << "," << fixedText(r.value, 4) << "," << sinks::judgementText(r.judgement);
-        else out << ",,-";
+        sinks::JsonObject o;
+        sinks::addReading(o, tick, id);
+        if (values.size() > 1) values += ",";
+        values += o.text();
+        const sinks::LiveReading& reading = tick.at(id);
+        if (reading.answered) text += "," + fixedText(reading.value, 4) + "," + sinks::judgementText(reading.judgement);
+        else text += ",,-";
     }
-    if (status_) out << "," << status;
-    out << "\n" << std::flush;
+    values += "]";
+    CommandRecord r;
+    r.keys().add("time", sinks::isoLocalTime(tick.time)).add("elapsed_s", seconds, 1).addRaw("controllers", values);
+    if (status_) {
+        r.keys().add("status", status);
+        text += std::string(",") + status;
+    }
+    r.text = text;
+    out_.record(r);
 }
 
 } // namespace tavimo::cli

@@ -3,9 +3,9 @@
 // connected controller) or, with --json, one JSON object per tick.
 #pragma once
 
-#include "sinks/live_tick.h"
+#include "cli/command_output.h"
 
-#include <ostream>
+#include "sinks/live_tick.h"
 
 namespace tavimo::cli {
 
@@ -13,12 +13,13 @@ class WatchOutput {
 public:
     // `status`: a last column (text) or key (JSON) saying whether the line is
     // live, for --reconnect.
-    WatchOutput(bool json, bool status) : json_(json), status_(status) {}
-    void header(std::ostream& out, const sinks::LiveTick& tick) const;
-    void line(std::ostream& out, const sinks::LiveTick& tick, double seconds, const char* status) const;
+    WatchOutput(CommandOutput& out, bool status) : out_(out), status_(status) {}
+    // The column names (text only).
+    void header(const sinks::LiveTick& tick) const;
+    void line(const sinks::LiveTick& tick, double seconds, const char* status) const;
 
 private:
-    bool json_;
+    CommandOutput& out_;
     bool status_;
 };
 

@@ -43,10 +43,9 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
         ->check(CLI::PositiveNumber);
 }
 
-bool WatchSinks::prepare(const SinkArgs& a, bool json)
+bool WatchSinks::prepare(const SinkArgs& a)
 {
     args_ = a;
-    json_ = json;
     if (!a.out.empty()) {
         sinks::RecorderOptions o;
         o.path = a.out;
@@ -107,9 +106,9 @@ void WatchSinks::tick(const sinks::LiveTick& tick)
     last_ = tick;
 }
 
-bool WatchSinks::finish(std::ostream& out, std::ostream& err)
+bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
 {
-    if (stats_) printStatsTable(out, *stats_, last_, json_);
+    if (stats_) reportStats(out, *stats_, last_);
     stats_ = nullptr;
     bool whole = true;
     for (const auto& summary : sinks_.finish()) {

@@ -5,6 +5,7 @@
 // polling worker.
 #pragma once
 
+#include "cli/command_output.h"
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
 
@@ -35,7 +36,7 @@ class WatchSinks {
 public:
     // Checks the options and opens what needs opening before going online;
     // false after saying why.
-    bool prepare(const SinkArgs& args, bool json);
+    bool prepare(const SinkArgs& args);
     // Online: the judgement limits for the statistics.
     void online(OnlineSession& session);
     // The line lost or back.
@@ -44,11 +45,10 @@ public:
     // The statistics table on standard output, each sink's summary (the
     // counts of the recording and of the publishing) on standard error.
     // False when a sink lost data.
-    bool finish(std::ostream& out, std::ostream& err);
+    bool finish(CommandOutput& out, std::ostream& err);
 
 private:
     SinkArgs args_;
-    bool json_ = false; // the statistics as JSON lines
     sinks::LiveSinks sinks_;
     sinks::LiveStats* stats_ = nullptr; // --stats, for its table
     sinks::LiveTick last_;

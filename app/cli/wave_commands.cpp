@@ -3,6 +3,8 @@
 // measurement-data file and optionally as CSV; and a measurement-data file
 // turned into CSV.
 #include "cli/cli_context.h"
+#include "cli/command_output.h"
+#include "cli/command_records.h"
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
 #include "cli/stop_signals.h"
@@ -133,21 +135,19 @@ int runCapture(CliContext& ctx, const CaptureArgs& a)
     std::string detail;
     if (!reportFile(waveform::saveTmdFile(a.out, archive, &detail), a.out, detail)) return kExitFailed;
     if (!writeCsv(archive, a.csv)) return kExitFailed;
-    std::cout << archive.size() << " blocks, " << recordCount(archive) << " records, "
-              << waveform::lastElapsed(archive.back()) << " ms";
-    if (autoStopped) std::cout << " (stopped at the 5-minute limit)";
-    std::cout << "\n";
+    ctx.output().record(captureRecord(
+        {archive.size(), recordCount(archive), waveform::lastElapsed(archive.back()), autoStopped, a.out, a.csv.csv}));
     return offline ? kExitOk : kExitFailed;
 }
 
-int runConvert(const ConvertArgs& a)
+int runConvert(CliContext& ctx, const ConvertArgs& a)
 {
     useCliLanguage();
     waveform::WaveArchive archive;
     std::string detail;
     if (!reportFile(waveform::loadTmdFile(a.tmd, archive, &detail), a.tmd, detail)) return kExitFailed;
     if (!writeCsv(archive, a.csv)) return kExitFailed;
-    std::cout << archive.size() << " blocks, " << recordCount(archive) << " records\n";
+    ctx.output().record(convertRecord(archive.size(), recordCount(archive)));
     return kExitOk;
 }
 
@@ -164,6 +164,7 @@ void addWaveCommands(CLI::App& app, CliContext& ctx)
     capture->add_option("--interval", c->interval, "Display interval in ms, 100 to 500 (default: the configuration's)")
         ->check(CLI::Range(100, 500));
     addCsvOptions(*capture, c->csv.options);
+    addJsonFlag(*capture, ctx);
     capture->callback([&ctx, c] { ctx.action = [&ctx, c] { return runCapture(ctx, *c); }; });
 
     auto* wave = app.add_subcommand("wave", "Measurement-data files");
@@ -173,7 +174,8 @@ void addWaveCommands(CLI::App& app, CliContext& ctx)
     convert->add_option("file", v->tmd, "Measurement-data file")->required();
     convert->add_option("--csv", v->csv.csv, "CSV file to write")->required();
     addCsvOptions(*convert, v->csv.options);
-    convert->callback([&ctx, v] { ctx.action = [v] { return runConvert(*v); }; });
+    addJsonFlag(*convert, ctx);
+    convert->callback([&ctx, v] { ctx.action = [&ctx, v] { return runConvert(ctx, *v); }; });
 }
 
 } // namespace tavimo::cli

@@ -151,6 +151,8 @@ void checkConfiguration(Checker& c)
     c.integer("SETTING_ENVIRONMENT", "VERSION_INDEX", 0, kVersionChoiceCount - 1);
 }
 
+} // namespace
+
 std::string_view problemText(ValueProblemKind kind)
 {
     switch (kind) {
@@ -161,8 +163,6 @@ std::string_view problemText(ValueProblemKind kind)
     }
     return "";
 }
-
-} // namespace
 
 std::vector<ValueProblem> checkSettingsDocument(const IniDocument& doc)
 {

@@ -8,6 +8,7 @@
 #include "files/ini_document.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavimo::files {
@@ -32,6 +33,9 @@ struct ValueProblem {
 // those of the main window's fields for the controller's head type as the
 // file gives it.
 std::vector<ValueProblem> checkSettingsDocument(const IniDocument& doc);
+
+// What is wrong with the value, in a few words: "out of range".
+std::string_view problemText(ValueProblemKind kind);
 
 // "CONTROLLER0-1 HOLD_MODE=7: not in the list; allowed 0 to 5"
 std::string describeProblem(const ValueProblem& problem);

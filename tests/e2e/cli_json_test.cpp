@@ -1,6 +1,7 @@
 // tavimo-cli --json: every line of every command's output parses as a JSON
 // object whose values are what the simulated controllers hold.
 #include "../core/files/temp_folder.h"
+#include "json_lines.h"
 #include "run_program.h"
 #include "sim/simulator.h"
 
@@ -8,25 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 namespace {
 
 using nlohmann::json;
 using tavimo::files::testing::TempFolder;
+using tavimo::testkit::jsonLines;
 using tavimo::testkit::runProgram;
-
-std::vector<json> jsonLines(const std::string& text)
-{
-    std::vector<json> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        json j = json::parse(l); // throws on anything that is not JSON
-        EXPECT_TRUE(j.is_object()) << l;
-        out.push_back(std::move(j));
-    }
-    return out;
-}
 
 class CliJson : public ::testing::Test {
 protected:
