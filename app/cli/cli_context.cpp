@@ -35,6 +35,21 @@ bool CliContext::startDemo()
     return true;
 }
 
+bool CliContext::startTrace()
+{
+    if (options.trace.empty()) return true;
+    std::string error;
+    trace_ = link::FrameTrace::start(options.trace, error, [](const std::string& why) {
+        std::cerr << "tavimo-cli: " + why + "; the line goes on\n" << std::flush;
+    });
+    if (!trace_) {
+        std::cerr << "tavimo-cli: --trace: " << error << "\n";
+        return false;
+    }
+    link_->setTrace(trace_.get());
+    return true;
+}
+
 std::string CliContext::portName()
 {
     if (options.demo && startDemo()) return demo_->portPath();

@@ -33,6 +33,7 @@ struct CliOptions {
     int bcc = 0;
     bool demo = false;
     bool json = false; // --json of the subcommand: JSON lines instead of text
+    std::string trace; // --trace FILE: every frame of the line written to FILE
 };
 
 class CliContext {
@@ -48,6 +49,8 @@ public:
     std::string portName();
     // Opens the line; prints why on failure.
     bool openLine();
+    // Starts the frame trace of --trace, if given; prints why on failure.
+    bool startTrace();
     link::CommandSet& commands() { return *commands_; }
     link::Link& link() { return *link_; }
     link::SerialPort& port() { return port_; }
@@ -64,6 +67,8 @@ public:
 
 private:
     bool startDemo();
+    // First, so that it outlives everything that talks on the line.
+    std::unique_ptr<link::FrameTrace> trace_;
     std::unique_ptr<sim::Simulator> demo_;
     link::SerialPort port_;
     std::unique_ptr<TerminalReporter> reporter_;

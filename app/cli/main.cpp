@@ -38,6 +38,10 @@ int main(int argc, char** argv)
                    "Check-code mode: 0 sends \"**\" and checks nothing (default), 1 sends and checks the XOR "
                    "code, any other number sends none");
     app.add_flag("--demo", o.demo, "Use a simulated line with controllers 0 to 3");
+    app.add_option("--trace", o.trace,
+                   "Write every frame sent and received to FILE, for a fault report (past 10 MB it becomes "
+                   "FILE.1 and a new FILE begins)")
+        ->type_name("FILE");
 
     addLinkCommands(app, ctx);
     addBatchCommands(app, ctx);
@@ -59,6 +63,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (!ctx.action) return kExitUsage;
+    if (!ctx.startTrace()) return kExitFailed;
     const StopSignalWatch signals(ctx);
     try {
         return ctx.action();

@@ -75,6 +75,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             if (const std::string why = link::portNameProblem(c.port); !why.empty()) return refuse("--port " + why);
             continue;
         }
+        if (arg == "--trace" || arg.rfind("--trace=", 0) == 0) {
+            if (arg.size() > std::string_view("--trace").size()) c.trace = arg.substr(std::string_view("--trace=").size());
+            else if (i + 1 < args.size()) c.trace = args[++i];
+            if (c.trace.empty()) return refuse("--trace needs a file name");
+            continue;
+        }
         if (arg == "--language" || arg.rfind("--language=", 0) == 0) {
             std::string value;
             if (arg.size() > std::string_view("--language").size()) {
@@ -124,6 +130,8 @@ std::string usageText()
            "  --online           go online at start (with --port or --demo)\n"
            "  --language en|ja   the interface language for this run only (View > Language\n"
            "                     keeps a choice for every start)\n"
+           "  --trace FILE       write every frame sent and received to FILE, for a fault\n"
+           "                     report (past 10 MB it becomes FILE.1 and a new FILE begins)\n"
            "  -h, --help         show this text and end\n"
            "  -v, --version      show the version and end\n"
            "\n"

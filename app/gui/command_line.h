@@ -1,5 +1,5 @@
 // The window program's command line, read before any window exists:
-// --demo, --port DEVICE, --online, --language en|ja, --help, --version, and Qt's own options, which
+// --demo, --port DEVICE, --online, --language en|ja, --trace FILE, --help, --version, and Qt's own options, which
 // pass through to the application object. Anything else is refused with
 // the usage text, so a mistyped option never starts the program silently.
 #pragma once
@@ -22,6 +22,8 @@ struct CommandLine {
     bool online = false;
     // --language: the interface language of this run only.
     std::optional<shell::Language> language;
+    // --trace: every frame of the line written to this file.
+    std::string trace;
     // Why the line was refused (Action::Refuse).
     std::string error;
 };

@@ -11,6 +11,7 @@
 
 #include "shell/catalog.h"
 #include "shell/language.h"
+#include "link/frame_trace.h"
 #include "ui/gui_operator.h"
 #include "ui/help_opener.h"
 #include "ui/main_window.h"
@@ -28,6 +29,7 @@
 #include <clocale>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 using namespace tavimo;
 
@@ -55,6 +57,20 @@ int main(int argc, char** argv)
     if (locked == window::LockResult::Failed) {
         std::cerr << "Tavimo: " << lock.error() << "\n";
         return 1;
+    }
+
+    // Only with the instance lock held: a second instance never turns the
+    // first one's trace over. It outlives the session, whose link writes to it.
+    std::unique_ptr<link::FrameTrace> trace;
+    if (!command.trace.empty() && locked == window::LockResult::Acquired) {
+        std::string error;
+        trace = link::FrameTrace::start(command.trace, error, [](const std::string& why) {
+            std::cerr << "Tavimo: " + why + "; the line goes on\n" << std::flush;
+        });
+        if (!trace) {
+            std::cerr << "Tavimo: --trace: " << error << "\n";
+            return 1;
+        }
     }
 
     gui::TavimoApplication app(argc, argv);
@@ -92,6 +108,7 @@ int main(int argc, char** argv)
         options.firstPort = demo ? demoLine.portPath() : command.port;
         options.language = command.language;
         window::Session session(options);
+        session.link.setTrace(trace.get());
         ui::registerScreens();
         ui::GuiOperator op;
         ui::TForm1 main(session, op, help, {!options.firstPort.empty(), command.online});

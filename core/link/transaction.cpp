@@ -25,33 +25,55 @@ Link::Link(SerialPort& port, LinkReporter* reporter) : port_(port), reporter_(re
 
 ExchangeResult Link::exchangeFrame(std::string_view request)
 {
+    return exchange(request, 1);
+}
+
+ExchangeResult Link::exchange(std::string_view request, int attempt)
+{
     ExchangeResult r;
+    FrameTrace* const trace = trace_.load(std::memory_order_relaxed);
     std::unique_lock lock(portLock_, std::defer_lock);
     if (!lock.try_lock_for(std::chrono::milliseconds(kPortLockWaitMs))) {
         r.status = LinkStatus::LockTimeout;
+        if (trace) {
+            trace->ended(r.status, attempt, 0);
+            trace->flush();
+        }
         return r;
     }
+    std::string raw;
     try {
         if (!port_.isOpen()) {
             r.status = LinkStatus::PortClosed;
-            return r;
+        } else {
+            port_.purgePort();
+            if (trace) trace->purged(attempt);
+            if (trace) trace->sent(request, attempt);
+            int w = port_.writePort(request.data(), static_cast<int>(request.size()));
+            if (w == kPortError) r.status = LinkStatus::WriteError;
+            else if (w == kPortTimeout) r.status = LinkStatus::WriteIncomplete;
+            else r.status = readAnswer(r.answer, trace ? &raw : nullptr);
+            if (trace && !raw.empty()) trace->received(raw, attempt);
+            if (r.status == LinkStatus::ReadError) {
+                port_.purgePort();
+                if (trace) trace->purged(attempt);
+            }
         }
-        port_.purgePort();
-        int w = port_.writePort(request.data(), static_cast<int>(request.size()));
-        if (w == kPortError) r.status = LinkStatus::WriteError;
-        else if (w == kPortTimeout) r.status = LinkStatus::WriteIncomplete;
-        else r.status = readAnswer(r.answer);
     } catch (...) {
         r.status = LinkStatus::OtherFailure;
     }
     if (r.status != LinkStatus::Ok) r.answer.clear();
+    if (trace) {
+        trace->ended(r.status, attempt, port_.timeoutMs());
+        trace->flush();
+    }
     return r;
 }
 
 // Hunts for "%", collects up to CR; a "%" restarts the answer. Each byte must
 // come within the read timeout; the whole answer within a bound that leaves
 // room for the longest answer at the line's speed.
-LinkStatus Link::readAnswer(std::string& answer)
+LinkStatus Link::readAnswer(std::string& answer, std::string* raw)
 {
     const int perByteMs = port_.timeoutMs();
     const LineSettings line = port_.lineSettings();
@@ -68,11 +90,9 @@ LinkStatus Link::readAnswer(std::string& answer)
         if (left <= 0) return LinkStatus::NoAnswer;
         int wait = static_cast<int>(std::min<long long>(left, perByteMs));
         int n = port_.readAvailable(buf, sizeof buf, wait);
-        if (n < 0) {
-            port_.purgePort();
-            return LinkStatus::ReadError;
-        }
+        if (n < 0) return LinkStatus::ReadError;
         if (n == 0) return LinkStatus::NoAnswer;
+        if (raw) raw->append(buf, static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             char c = buf[i];
             if (++received > kMaxAnswerBytes) return LinkStatus::NoAnswer;
@@ -85,6 +105,14 @@ LinkStatus Link::readAnswer(std::string& answer)
                 if (c == kCR) return LinkStatus::Ok;
             }
         }
+    }
+}
+
+void Link::reject(std::string_view why, int attempt)
+{
+    if (FrameTrace* const trace = trace_.load(std::memory_order_relaxed)) {
+        trace->rejected(why, attempt);
+        trace->flush();
     }
 }
 
@@ -118,7 +146,7 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
     std::string answerData;
     bool done = false;
     for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
-        ExchangeResult ex = exchangeFrame(request);
+        ExchangeResult ex = exchange(request, attempt + 1);
         if (isFatal(ex.status)) {
             status = ex.status;
             // A wait broken off on purpose (the program is ending) is no
@@ -139,9 +167,16 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
         }
         if (ex.status != LinkStatus::Ok) continue;
         const std::string& a = ex.answer;
-        if (!answerWellFormed(a, mode)) continue;
-        if (!checkCodeMatches(mode, a)) continue;
+        if (!answerWellFormed(a, mode)) {
+            reject("answer too short", attempt + 1);
+            continue;
+        }
+        if (!checkCodeMatches(mode, a)) {
+            reject("check code does not match", attempt + 1);
+            continue;
+        }
         if (a[3] != kNormalMark) {
+            reject("error answer (alarm)", attempt + 1);
             if (mnemonic == "CA") continue;
             ++counters_.alarmClearings;
             CommandResult cleared = sendCommand(Direction::Write, "CA", id, "0", reportErrors);
@@ -150,10 +185,19 @@ CommandResult Link::sendCommand(Direction dir, std::string_view mnemonic, int id
             done = true;
             break;
         }
-        if (std::string_view(a).substr(4, 3) != field) continue;
-        if (a[7] != idDigit) continue;
+        if (std::string_view(a).substr(4, 3) != field) {
+            reject("echo of another command", attempt + 1);
+            continue;
+        }
+        if (a[7] != idDigit) {
+            reject("echo of another controller ID", attempt + 1);
+            continue;
+        }
         std::string d = a.substr(kAnswerHeaderLength, a.size() - kAnswerHeaderLength - trailer);
-        if (check && !check(d)) continue;
+        if (check && !check(d)) {
+            reject("answer data not valid for the command", attempt + 1);
+            continue;
+        }
         status = LinkStatus::Ok;
         answerData = std::move(d);
         done = true;

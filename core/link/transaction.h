@@ -4,6 +4,7 @@
 #pragma once
 
 #include "link/frame.h"
+#include "link/frame_trace.h"
 #include "link/link_counters.h"
 #include "link/link_reporter.h"
 #include "link/link_status.h"
@@ -50,6 +51,9 @@ public:
     void setCheckCodeMode(int mode) { checkCodeMode_ = mode; }
     int checkCodeMode() const { return checkCodeMode_.load(); }
     void setReporter(LinkReporter* r) { reporter_ = r; }
+    // Every frame of the line written to `trace` (not owned; it outlives the
+    // link's use); nullptr, the default, traces nothing.
+    void setTrace(FrameTrace* trace) { trace_ = trace; }
 
     // Set once a fatal status was met on the user-interface side: later
     // user-interface commands then fail at once, silently.
@@ -78,11 +82,16 @@ public:
     std::timed_mutex& portLock() { return portLock_; }
 
 private:
-    LinkStatus readAnswer(std::string& answer);
+    // `attempt` (1 or 2) only marks the trace.
+    ExchangeResult exchange(std::string_view request, int attempt);
+    // `raw`, when given, gets every byte read.
+    LinkStatus readAnswer(std::string& answer, std::string* raw);
+    void reject(std::string_view why, int attempt);
     bool answerWellFormed(std::string_view answer, int mode) const;
 
     SerialPort& port_;
     LinkReporter* reporter_;
+    std::atomic<FrameTrace*> trace_{nullptr};
     std::timed_mutex portLock_;
     std::atomic<int> checkCodeMode_{kCheckCodeOff};
     std::atomic<bool> terminating_{false};

@@ -4,8 +4,12 @@
 // program that tried to open a window would fail).
 #include "command_line.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace tavimo;
 using gui::CommandLine;
@@ -122,6 +126,96 @@ private Q_SLOTS:
         }
         QVERIFY(usage.startsWith("Usage: Tavimo [options]\n"));
         QVERIFY(usage.contains("--language en|ja"));
+        QVERIFY(usage.contains("--trace FILE"));
+    }
+
+    void parserTakesTheTraceFile()
+    {
+        struct Case {
+            std::vector<std::string> args;
+            const char* trace;
+            const char* error;
+        };
+        const Case cases[] = {
+            {{"--trace", "line.trace", "--demo"}, "line.trace", ""},
+            {{"--trace=/tmp/a b.trace"}, "/tmp/a b.trace", ""},
+            {{"--trace"}, "", "--trace needs a file name"},
+            {{"--trace="}, "", "--trace needs a file name"},
+        };
+        for (const Case& c : cases) {
+            const CommandLine got = gui::parseCommandLine(c.args);
+            QCOMPARE(QString::fromStdString(got.trace), QString::fromUtf8(c.trace));
+            QCOMPARE(QString::fromStdString(got.error), QString::fromUtf8(c.error));
+        }
+    }
+
+    // Tavimo --demo --online --trace FILE: the scan's frames and the polling
+    // worker's are in FILE while the window runs (the signal waits for the
+    // polling, once going online is over), and the program ends normally.
+    void theWindowProgramTracesItsLine()
+    {
+        QTemporaryDir home;
+        const QString file = home.filePath("window.trace");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess tavimo;
+        tavimo.setProcessEnvironment(env);
+        tavimo.start(TAVIMO_BINARY, {"--demo", "--online", "--trace", file});
+        QVERIFY(tavimo.waitForStarted());
+        const auto traced = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains(" recv 1 %EE$RMD");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(traced(), 30000);
+        ::kill(static_cast<pid_t>(tavimo.processId()), SIGTERM);
+        const bool ended = tavimo.waitForFinished(20000);
+        if (!ended) tavimo.kill();
+        QVERIFY(ended);
+        QCOMPARE(tavimo.exitCode(), 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.contains(" recv 1 %EE$RPC"));
+        const QList<QByteArray> lines = bytes.split('\n');
+        QVERIFY(lines.first().startsWith("# Tavimo frame trace"));
+        int sent = 0;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() < 4 || fields[1] != "send") continue;
+            ++sent;
+            QVERIFY2(fields[3].startsWith("%EE#") && fields[3].endsWith("**\\x0D"), line.constData());
+        }
+        QVERIFY(sent > 0);
+    }
+
+    // A file in the way that is not a trace: named, exit status 1 before any
+    // window, and the file left as it was.
+    void aTraceThatCannotBeStartedEndsTheProgram()
+    {
+        QTemporaryDir home;
+        const QString file = home.filePath("notes.txt");
+        QFile notes(file);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("my notes\n");
+        notes.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "xcb"); // a window would need a display
+        QProcess tavimo;
+        tavimo.setProcessEnvironment(env);
+        tavimo.start(TAVIMO_BINARY, {"--trace", file});
+        const bool ended = tavimo.waitForFinished(20000);
+        if (!ended) tavimo.kill();
+        QVERIFY(ended);
+        QCOMPARE(tavimo.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(tavimo.readAllStandardError()),
+                 "Tavimo: --trace: " + file + ": not a frame trace; it is left as it is\n");
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QCOMPARE(notes.readAll(), QByteArray("my notes\n"));
+        QVERIFY(!QFile::exists(file + ".1"));
     }
 };
 
