@@ -12,7 +12,7 @@ namespace tavimo::ui {
 
 TForm8::TForm8(window::CsvChoice current, QWidget* parent)
     : QDialog(parent), separator_(new RadioGroup("RadioGroup1", 1, this)),
-      decimal_(new RadioGroup("RadioGroup2", 1, this)), choice_(window::normalisedCsvChoice(current))
+      decimal_(new RadioGroup("RadioGroup2", 1, this)), choice_(files::resolvedCsvChoice(current))
 {
     setObjectName("TForm8");
     prepareWindow(this);

@@ -85,7 +85,7 @@ public:
     void About1Click();        // the About box
     void Help2Click();         // open the user manual
     void copyMemoryTo(int id, int memory);
-    void ScreenButtonClick(window::ScreenButton button);
+    void ScreenButtonClick(window::ScreenButton button); // SpeedButton1..3: switch the screen shown
 
     // The screen switch to mode t (closes the open screen, opens t's).
     void switchScreenTo(int mode);

@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "shell/message_lists.h"
+#include "ui/head_code_validator.h"
 #include "ui/named_controls.h"
 #include "ui/number_edit.h"
 #include "ui/publish_switch.h"
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -366,15 +366,8 @@ QWidget* TForm1::buildHeadPage()
         auto* edit = named(new QLineEdit(codes), m.edit);
         edit->setMaxLength(settings::kHeadCodeLength);
         edit->setMinimumWidth(140);
-        // Letters turn to upper case as they are typed.
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x21-\\x7e]*")), edit));
-        connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-            const int pos = edit->cursorPosition();
-            if (t != t.toUpper()) {
-                edit->setText(t.toUpper());
-                edit->setCursorPosition(pos);
-            }
-        });
+        // Upper case as typed; what the link would not send is refused.
+        edit->setValidator(new HeadCodeValidator(edit, r - 1));
         g->addWidget(edit, r, 1);
         // The one-material buttons exist but are never shown.
         for (const char* b : {m.send, m.receive}) {

@@ -1,7 +1,6 @@
 #include "ui/publish_switch.h"
 
 #include "files/app_config.h"
-#include "ui/live_texts.h"
 #include "ui/qt_text.h"
 
 #include <QDialog>
@@ -56,32 +55,32 @@ bool PublishSwitch::setRecordFile(const std::string& path)
 void addPublishMenu(QMenu* menu, PublishSwitch& publish, QWidget* dialogParent)
 {
     menu->addSeparator();
-    QAction* toggle = menu->addAction(liveText(LiveText::Publish));
+    QAction* toggle = menu->addAction(msgText(shell::Msg::Publish));
     toggle->setObjectName("PublishItem");
     toggle->setCheckable(true);
     toggle->setChecked(publish.config().publish);
     QObject::connect(toggle, &QAction::toggled, &publish, [&publish, toggle](bool on) {
         if (on != publish.config().publish && !publish.setOn(on)) toggle->setChecked(publish.config().publish);
     });
-    QAction* settings = menu->addAction(liveText(LiveText::PublishSettings));
+    QAction* settings = menu->addAction(msgText(shell::Msg::PublishSettings));
     settings->setObjectName("PublishSettingsItem");
     QObject::connect(settings, &QAction::triggered, &publish, [&publish, dialogParent] {
         QDialog dialog(dialogParent);
         dialog.setObjectName("PublishDialog");
-        dialog.setWindowTitle(liveText(LiveText::Publish));
+        dialog.setWindowTitle(msgText(shell::Msg::Publish));
         auto* form = new QFormLayout(&dialog);
         auto* broker = new QLineEdit(qs(publish.config().broker), &dialog);
         broker->setObjectName("BrokerEdit");
         auto* prefix = new QLineEdit(qs(publish.config().prefix), &dialog);
         prefix->setObjectName("PrefixEdit");
-        form->addRow(liveText(LiveText::Broker), broker);
-        form->addRow(liveText(LiveText::Prefix), prefix);
+        form->addRow(msgText(shell::Msg::Broker), broker);
+        form->addRow(msgText(shell::Msg::Prefix), prefix);
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         form->addRow(buttons);
         QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
         QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
             if (publish.setTarget(utf8(broker->text().trimmed()), utf8(prefix->text().trimmed()))) return dialog.accept();
-            QMessageBox::warning(&dialog, liveText(LiveText::Publish), liveText(LiveText::BadBroker));
+            QMessageBox::warning(&dialog, msgText(shell::Msg::Publish), msgText(shell::Msg::BadBroker));
         });
         dialog.exec();
     });

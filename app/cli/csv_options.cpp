@@ -1,7 +1,7 @@
 #include "cli/csv_options.h"
 
+#include "files/csv_choice.h"
 #include "settings/settings_model.h"
-#include "window/dialog_rules.h"
 
 namespace tavimo::cli {
 
@@ -20,15 +20,17 @@ CsvChoice csvChoice(const files::AppConfig& config, const CsvOptions& options)
 {
     CsvChoice c;
     c.language = config.environment.LANGUAGE == 0 ? shell::Language::Japanese : shell::Language::English;
-    const window::CsvChoice configured = window::configuredCsvChoice(config.environment);
-    c.format = {configured.separator, configured.decimal};
+    files::CsvChoice pair = files::configuredCsvChoice(config.environment);
     if (options.language == "ja") c.language = shell::Language::Japanese;
     if (options.language == "en") c.language = shell::Language::English;
-    if (options.separator == "comma") c.format.separatorIndex = 0;
-    if (options.separator == "semicolon") c.format.separatorIndex = 1;
-    if (options.separator == "tab") c.format.separatorIndex = 2;
-    if (options.decimal == "period") c.format.decimalIndex = 0;
-    if (options.decimal == "comma") c.format.decimalIndex = 1;
+    if (options.separator == "comma") pair.separator = 0;
+    if (options.separator == "semicolon") pair.separator = 1;
+    if (options.separator == "tab") pair.separator = 2;
+    if (options.decimal == "period") pair.decimal = 0;
+    if (options.decimal == "comma") pair.decimal = 1;
+    // The comma asked for both follows the configuration's rule.
+    pair = files::resolvedCsvChoice(pair);
+    c.format = {pair.separator, pair.decimal};
     return c;
 }
 

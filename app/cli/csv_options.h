@@ -27,7 +27,8 @@ struct CsvChoice {
 };
 
 // The options over the configuration's LANGUAGE, CSV_SEPARATOR and
-// DECIMAL_SEPARATOR.
+// DECIMAL_SEPARATOR; the pair is resolved as the configuration's is (the
+// comma for both gives the comma and the period).
 CsvChoice csvChoice(const files::AppConfig& config, const CsvOptions& options);
 // The same over the configuration file as it is on disk.
 CsvChoice configuredCsvChoice(const CsvOptions& options);

@@ -7,12 +7,13 @@
 #include "cli/subcommands.h"
 #include "cli/terminal_operator.h"
 
+#include "link/head_code.h"
 #include "settings/controller_reset.h"
 #include "settings/head_codes.h"
 #include "settings/memory_copy.h"
+#include "shell/catalog.h"
 #include "shell/failure_codes.h"
 
-#include <cctype>
 #include <charconv>
 #include <iostream>
 
@@ -99,10 +100,17 @@ int runHeadCodes(CliContext& ctx, const HeadCodeArgs& a, bool send)
     TerminalOperator op;
     settings::HeadCodeFields fields;
     fields.mode = a.mode == "set" ? 0 : 1;
+    // The codes as the window's fields take them: upper case, and a character
+    // the link would not send refused before anything is sent.
+    static constexpr const char* kOptions[] = {"--sus", "--fe", "--al"};
     for (std::size_t k = 0; k < fields.codes.size(); ++k) {
-        fields.codes[k] = a.codes[k];
-        // The window's code fields turn letters to upper case as typed.
-        for (char& c : fields.codes[k]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const auto code = link::normalisedHeadCode(a.codes[k]);
+        if (!code) {
+            std::cerr << "tavimo-cli: " << kOptions[k] << ": "
+                      << shell::Catalog::instance().text(settings::invalidCodeMessage(static_cast<int>(k))) << "\n";
+            return kExitUsage;
+        }
+        fields.codes[k] = *code;
     }
     int code = shell::kCodeOk;
     {

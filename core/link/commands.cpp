@@ -1,6 +1,7 @@
 #include "link/commands.h"
 
 #include "link/answer_fields.h"
+#include "link/head_code.h"
 #include "text/four_decimals.h"
 
 #include <chrono>
@@ -72,10 +73,7 @@ bool validControllerId(int id)
 
 bool validHeadCode(const std::string& code)
 {
-    if (code.size() != kHeadCodeLength) return false;
-    for (char c : code)
-        if (c < 0x20 || c > 0x7E || c == '%') return false;
-    return true;
+    return code.size() == kHeadCodeLength && normalisedHeadCode(code).has_value();
 }
 
 CommandResult CommandSet::send(Direction dir, std::string_view mnemonic, int id, std::string_view data, bool report)
@@ -380,7 +378,7 @@ bool CommandSet::readHeadCode(int id, int index, std::string& answer, bool repor
 bool CommandSet::writeHeadCode(int id, int index, const std::string& code, bool report)
 {
     if (!validControllerId(id) || index < 0 || index > 2 || !validHeadCode(code)) return false;
-    return send(Direction::Raw, "WGD", id, encodeHex(index) + code, report).ok();
+    return send(Direction::Raw, "WGD", id, encodeHex(index) + *normalisedHeadCode(code), report).ok();
 }
 
 bool CommandSet::readBlock(int id, long long first, long long second, std::string& answer, bool report)

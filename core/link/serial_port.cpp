@@ -50,7 +50,6 @@ bool SerialPort::openPort(const std::string& name, const std::string& speed, con
     }
     appliesLineSettings_ = port_->appliesLineSettings();
     name_ = name;
-    errorWord_ = 0;
     {
         std::lock_guard lock(errorLock_);
         lastError_.clear();
@@ -124,11 +123,10 @@ LineSettings SerialPort::lineSettings() const
     return working_;
 }
 
-std::uint32_t SerialPort::closePort()
+void SerialPort::closePort()
 {
     portOpen_ = false;
     if (port_) port_->close();
-    return errorWord_;
 }
 
 } // namespace tavimo::link

@@ -39,7 +39,7 @@ public:
     // Reads what is there, waiting at most `timeoutMs` for the first byte.
     // Returns the number of bytes (> 0), 0 on timeout, -1 on a port error.
     int readAvailable(char* buffer, int capacity, int timeoutMs);
-    std::uint32_t closePort();
+    void closePort();
 
     bool isOpen() const { return portOpen_.load(); }
     int timeoutMs() const { return timeoutMs_.load(); }
@@ -78,7 +78,6 @@ private:
     std::atomic<bool> gone_{false};
     std::atomic<int> timeoutMs_{2000};
     std::atomic<int> timeoutIndex_{2};
-    std::uint32_t errorWord_ = 0;
     LineSettings working_;
     std::string name_;
     mutable std::mutex errorLock_;

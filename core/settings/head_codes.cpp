@@ -14,8 +14,6 @@ constexpr int kCompatible = 1;
 
 constexpr std::array<Msg, kHeadMaterials> kSendFailed{Msg::SusCodeSendFailed, Msg::FeCodeSendFailed,
                                                       Msg::AlCodeSendFailed};
-constexpr std::array<Msg, kHeadMaterials> kSkipped{Msg::SkipSusInvalidCode, Msg::SkipFeInvalidCode,
-                                                   Msg::SkipAlInvalidCode};
 
 void show(OperationContext& ctx, Msg text)
 {
@@ -31,7 +29,7 @@ int sendPaused(OperationContext& ctx, int id, HeadCodeFields& fields)
         for (int k = 0; k < kHeadMaterials; ++k) {
             const std::string& code = fields.codes[static_cast<std::size_t>(k)];
             if (!link::validHeadCode(code))
-                show(ctx, kSkipped[static_cast<std::size_t>(k)]);
+                show(ctx, invalidCodeMessage(k));
             else if (!ctx.commands.writeHeadCode(id, k, code, true))
                 show(ctx, kSendFailed[static_cast<std::size_t>(k)]);
         }
@@ -86,6 +84,13 @@ int transfer(OperationContext& ctx, int id, HeadCodeFields& fields, PausedTransf
 }
 
 } // namespace
+
+Msg invalidCodeMessage(int material)
+{
+    static constexpr std::array<Msg, kHeadMaterials> skipped{Msg::SkipSusInvalidCode, Msg::SkipFeInvalidCode,
+                                                             Msg::SkipAlInvalidCode};
+    return skipped.at(static_cast<std::size_t>(material));
+}
 
 int sendHeadCodes(OperationContext& ctx, int id, HeadCodeFields& fields)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "settings/operation_context.h"
+#include "shell/msg.h"
 
 #include <array>
 #include <string>
@@ -32,5 +33,11 @@ int sendHeadCodes(OperationContext& ctx, int id, HeadCodeFields& fields);
 // message of head characteristic code.". Returns 0, 100 (HH failed or
 // answered neither 0 nor 1), 500 or 501.
 int receiveHeadCodes(OperationContext& ctx, int id, HeadCodeFields& fields);
+
+// "Skip by the transmission of a message of SUS for invalid characteristic
+// code." (Fe, Al): said when a material's code is skipped, and when the
+// window's code field or the command-line tool refuses a character the link
+// would not send (link/head_code.h).
+shell::Msg invalidCodeMessage(int material);
 
 } // namespace tavimo::settings

@@ -1,5 +1,7 @@
 #include "waveform/csv_text.h"
 
+#include "files/csv_choice.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -7,23 +9,14 @@
 
 namespace tavimo::waveform {
 
-namespace {
-
-constexpr char kSeparators[] = {',', ';', '\t'};
-constexpr char kDecimals[] = {'.', ','};
-
-} // namespace
-
 char csvSeparator(const CsvFormat& f)
 {
-    const char sep = (f.separatorIndex >= 0 && f.separatorIndex < 3) ? kSeparators[f.separatorIndex] : ',';
-    if (sep == ',' && csvDecimal(f) == ',') return ';';
-    return sep;
+    return files::csvSeparatorChar({f.separatorIndex, f.decimalIndex});
 }
 
 char csvDecimal(const CsvFormat& f)
 {
-    return (f.decimalIndex >= 0 && f.decimalIndex < 2) ? kDecimals[f.decimalIndex] : '.';
+    return files::csvDecimalChar({f.separatorIndex, f.decimalIndex});
 }
 
 std::string formatCsvNumber(double value)

@@ -12,10 +12,9 @@ struct CsvFormat {
     int decimalIndex = 0;   // 0 ".", 1 ","
 };
 
-// The separator and decimal characters of a format. An index outside its list
-// gives the default; the comma as both separator and decimal character
-// (possible only in a hand-edited configuration) makes the separator a
-// semicolon, as the CSV settings dialog does, so that no file is ambiguous.
+// The separator and decimal characters of a format, by the one rule of
+// files/csv_choice.h (an index outside its list gives the default; the comma
+// as both keeps the comma as separator and the period as decimal).
 char csvSeparator(const CsvFormat& format);
 char csvDecimal(const CsvFormat& format);
 

@@ -1,15 +1,11 @@
 #include "window/dialog_rules.h"
 
-#include "files/app_config.h"
-
 namespace tavimo::window {
 
-namespace {
-constexpr int kCommaSeparator = 0;
-constexpr int kSemicolonSeparator = 1;
-constexpr int kPeriodDecimal = 0;
-constexpr int kCommaDecimal = 1;
-} // namespace
+using files::kCommaDecimal;
+using files::kCommaSeparator;
+using files::kPeriodDecimal;
+using files::kSemicolonSeparator;
 
 CsvChoice chooseSeparator(CsvChoice c, int separator)
 {
@@ -23,17 +19,6 @@ CsvChoice chooseDecimal(CsvChoice c, int decimal)
     c.decimal = decimal;
     if (decimal == kCommaDecimal && c.separator == kCommaSeparator) c.separator = kSemicolonSeparator;
     return c;
-}
-
-CsvChoice normalisedCsvChoice(CsvChoice stored)
-{
-    if (stored.separator == kCommaSeparator && stored.decimal == kCommaDecimal) stored.decimal = kPeriodDecimal;
-    return stored;
-}
-
-CsvChoice configuredCsvChoice(const files::EnvironmentConfig& environment)
-{
-    return normalisedCsvChoice({environment.CSV_SEPARATOR, environment.DECIMAL_SEPARATOR});
 }
 
 std::optional<shell::Msg> fileErrorMessage(files::FileError error)

@@ -1,10 +1,10 @@
 #include "window/main_window_state.h"
 
+#include "link/head_code.h"
 #include "settings/head_initialization.h"
 #include "settings/mode_presets.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace tavimo::window {
@@ -321,10 +321,12 @@ bool MainWindowState::setCode(std::string_view control, std::string_view text)
 {
     const CommonField* f = commonFieldOf(control);
     if (!f || f->kind != CommonFieldKind::Code) return false;
-    std::string code(text.substr(0, settings::kHeadCodeLength));
-    for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    shown_.common.*f->codeMember = code;
-    return true;
+    // The field holds 10 characters at most, upper case, and never one the
+    // link would refuse to send: such a text (a controller's odd answer)
+    // leaves the field empty rather than showing an older code.
+    const auto code = link::normalisedHeadCode(text.substr(0, settings::kHeadCodeLength));
+    shown_.common.*f->codeMember = code.value_or(std::string());
+    return code.has_value();
 }
 
 std::optional<double> MainWindowState::value(std::string_view control) const

@@ -86,7 +86,8 @@ public:
     // A numeric field's current value taken without the value rules (the
     // window collects its fields this way before a store).
     bool setValueQuiet(std::string_view control, double value);
-    // HIDEdit1..3: at most 10 characters, upper case.
+    // HIDEdit1..3: at most 10 characters, upper case (link/head_code.h);
+    // false, and the field empty, for a character a code may not hold.
     bool setCode(std::string_view control, std::string_view text);
 
     // The value a control shows: list index, 0/1, or number; nothing for an

@@ -5,11 +5,13 @@
 // is no value in watch's text, JSON and recording; controller text is
 // escaped; an answer echoing another selector fails.
 #include "../core/files/temp_folder.h"
+#include "head_code_cases.h"
 #include "run_program.h"
 
 #include "files/ini_document.h"
 #include "files/settings_file.h"
 #include "settings/settings_model.h"
+#include "shell/catalog.h"
 #include "sim/simulator.h"
 #include "text/four_decimals.h"
 #include "window/number_field.h"
@@ -208,6 +210,33 @@ TEST_F(CliNumbers, ControllerTextIsEscapedForTheTerminalAndJson)
     const json j = json::parse(r.out);
     // Each stray byte reads back as the character of its value.
     EXPECT_EQ(j.at("values").at(0).get<std::string>(), "0A\xC3\xA9\x01\x1b[2JB\xC3\xBF!");
+}
+
+// The head-code rule of the window's field and the link: `head-codes set`
+// sends the code in upper case, and refuses one the link would not send
+// before anything is sent, with the catalog's message.
+TEST_F(CliNumbers, HeadCodesFollowTheFieldsAndTheLinksRule)
+{
+    for (const auto& c : tavimo::testkit::kHeadCodeCases) {
+        sim_.withController(1, [](ControllerState& s) { s.headCodes[0] = "0123456789"; });
+        sim_.clearLog();
+        auto r = cli({"head-codes", "set", "--id", "1", "--mode", "compatible", "--sus", c.typed});
+        if (c.sent) {
+            EXPECT_EQ(r.status, 0) << c.typed << ": " << r.err;
+            sim_.withController(1, [&](ControllerState& s) { EXPECT_EQ(s.headCodes[0], c.sent) << c.typed; });
+        } else {
+            EXPECT_EQ(r.status, 2) << c.typed;
+            const auto& catalog = tavimo::shell::Catalog::instance();
+            const auto said = [&](tavimo::shell::Language l) {
+                return r.err.find("--sus: " + catalog.text(tavimo::shell::Msg::SkipSusInvalidCode, l)) !=
+                       std::string::npos;
+            };
+            EXPECT_TRUE(said(tavimo::shell::Language::English) || said(tavimo::shell::Language::Japanese))
+                << c.typed << ": " << r.err;
+            EXPECT_EQ(sim_.requestCount(), 0u) << c.typed;
+            sim_.withController(1, [&](ControllerState& s) { EXPECT_EQ(s.headCodes[0], "0123456789") << c.typed; });
+        }
+    }
 }
 
 } // namespace

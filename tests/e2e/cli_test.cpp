@@ -199,6 +199,18 @@ TEST_F(CliFiles, CaptureWritesBlocksAndConvertGivesTheSameCsv)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(slurp(again), first);
 
+    // The comma asked for both, from the configuration or from the options,
+    // keeps the comma as separator and takes the period (as the window's CSV
+    // settings show that pair).
+    writeConfig("[ENVIRONMENT]\r\nCSV_SEPARATOR=0\r\nDECIMAL_SEPARATOR=1\r\nLANGUAGE=1\r\n");
+    r = runProgram(TAVIMO_CLI, {"wave", "convert", tmd, "--csv", again});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(again), first);
+    writeConfig("[ENVIRONMENT]\r\nLANGUAGE=1\r\n");
+    r = runProgram(TAVIMO_CLI, {"wave", "convert", tmd, "--csv", again, "--separator", "comma", "--decimal", "comma"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(again), first);
+
     // A truncated file is refused with a message.
     r = runProgram("/usr/bin/truncate", {"-s", "5000", tmd});
     ASSERT_EQ(r.status, 0);

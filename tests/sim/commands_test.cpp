@@ -2,6 +2,8 @@
 // the program reads and writes them, over the real pty.
 #include "line_fixture.h"
 
+#include "../e2e/head_code_cases.h"
+
 #include "link/controller_scan.h"
 
 #include <cmath>
@@ -243,6 +245,23 @@ TEST_F(Commands, CalculationHeadCodesAndCalibrationSteps)
         EXPECT_TRUE(c.calibration.currentMemoryOnly);
         EXPECT_FALSE(c.calibration.inOrder);
     });
+}
+
+// The head-code rule the window's field and the command-line tool share: the
+// link sends the code in upper case and sends nothing for one it refuses.
+TEST_F(Commands, HeadCodesFollowTheOneCharacterRule)
+{
+    for (const auto& c : testkit::kHeadCodeCases) {
+        sim_->withController(1, [](sim::ControllerState& s) { s.headCodes[1] = "0123456789"; });
+        sim_->clearLog();
+        EXPECT_EQ(commands_->writeHeadCode(1, 1, c.typed, true), c.sent != nullptr) << c.typed;
+        if (c.sent) {
+            EXPECT_EQ(requests(), (std::vector<std::string>{std::string("WGD1") + c.sent})) << c.typed;
+            sim_->withController(1, [&](sim::ControllerState& s) { EXPECT_EQ(s.headCodes[1], c.sent) << c.typed; });
+        } else {
+            EXPECT_TRUE(requests().empty()) << c.typed;
+        }
+    }
 }
 
 TEST_F(Commands, RebootKeepsSettingsInitialiseResetsThem)

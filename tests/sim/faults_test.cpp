@@ -32,9 +32,11 @@ protected:
         shortTimeout();
         sim_->withController(1, [](sim::ControllerState& c) { c.signal.frozen = 0.4321; });
     }
-    // Reads MD of controller 1 with only `f` in force.
-    CommandResult readWith(const Fault& f)
+    // Reads MD of controller 1 with only `f` in force and the timeout row
+    // `timeoutIndex`.
+    CommandResult readWith(const Fault& f, int timeoutIndex)
     {
+        port_->applyTimeout(timeoutIndex);
         sim_->clearFaults();
         sim_->clearLog();
         sim_->addFault(f);
@@ -52,6 +54,7 @@ TEST_F(Faults, EachKindAsTheProgramSeesIt)
         Fault fault;
         LinkStatus status;
         std::vector<std::string> requests;
+        int timeoutIndex = kTimeoutIndexScan; // 100 ms
     };
     const std::vector<std::string> once{"RMD0"}, twice{"RMD0", "RMD0"};
     const Case cases[] = {
@@ -68,14 +71,16 @@ TEST_F(Faults, EachKindAsTheProgramSeesIt)
         {"no CR", fault(FaultKind::NoCr, -1, 500), LinkStatus::NoValidAnswer, twice},
         {"short answer once", fault(FaultKind::ShortAnswer, 1), LinkStatus::Ok, twice},
         {"short answer", fault(FaultKind::ShortAnswer, -1), LinkStatus::NoValidAnswer, twice},
-        {"short delay", fault(FaultKind::Delay, -1, 40), LinkStatus::Ok, once},
+        // A delay far inside the timeout (40 ms against 2 s), so a loaded
+        // machine cannot turn it into a missed answer.
+        {"short delay", fault(FaultKind::Delay, -1, 40), LinkStatus::Ok, once, kDefaultTimeoutIndex},
         {"delay past both attempts", fault(FaultKind::Delay, 2, 250), LinkStatus::NoValidAnswer, twice},
         {"other controller", fault(FaultKind::Silence, -1, 0, "MD", 2), LinkStatus::Ok, once},
         {"other command", fault(FaultKind::Silence, -1, 0, "OT"), LinkStatus::Ok, once},
         {"this command field", fault(FaultKind::Silence, -1, 0, "RMD"), LinkStatus::NoValidAnswer, twice},
     };
     for (const Case& c : cases) {
-        CommandResult r = readWith(c.fault);
+        CommandResult r = readWith(c.fault, c.timeoutIndex);
         EXPECT_EQ(r.status, c.status) << c.what;
         EXPECT_EQ(requests(), c.requests) << c.what;
         if (c.status == LinkStatus::Ok) {

@@ -59,8 +59,13 @@ private Q_SLOTS:
         clickItem(dialog.decimalGroup(), 1); // comma as decimal: separator moves to the semicolon
         QCOMPARE(dialog.chosen(), (window::CsvChoice{1, 1}));
         QCOMPARE(dialog.separatorGroup()->itemIndex(), 1);
-        TForm8 stored({0, 1}); // a hand-edited pair opens with the period
+        // The comma for both (a hand-edited configuration) opens as the comma
+        // and the period, the pair every CSV writer and the CLI use.
+        TForm8 stored({0, 1});
         QCOMPARE(stored.chosen(), (window::CsvChoice{0, 0}));
+        QCOMPARE(stored.separatorGroup()->itemIndex(), 0);
+        QCOMPARE(stored.decimalGroup()->itemIndex(), 0);
+        QCOMPARE(stored.chosen(), files::resolvedCsvChoice({0, 1}));
     }
 
     void communicationSettingsOfferTheListsAndKeepIndexes()

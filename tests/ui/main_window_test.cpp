@@ -3,6 +3,8 @@
 // the close.
 #include "main_window_fixture.h"
 
+#include "../e2e/head_code_cases.h"
+
 #include "files/app_config.h"
 #include "files/settings_file.h"
 #include "settings/field_table.h"
@@ -29,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <algorithm>
 #include <functional>
@@ -198,6 +201,39 @@ private Q_SLOTS:
         QVERIFY(get<QLineEdit>("HIDEdit1")->isHidden());
         activate("HIDComboB1", 1);
         QVERIFY(!get<QLineEdit>("HIDEdit1")->isHidden());
+    }
+
+    // The code field takes what the link sends, in upper case, and refuses
+    // what the link would not send with the catalog's message; the shown
+    // controller's code is what the field holds.
+    void headCodeFieldsFollowTheLinksRule()
+    {
+        f->open();
+        activate("HIDComboB1", 1);
+        auto* field = get<QLineEdit>("HIDEdit1");
+        const QString refused = msgText(shell::Msg::SkipSusInvalidCode);
+        for (const auto& c : testkit::kHeadCodeCases) {
+            field->clear();
+            QToolTip::hideText();
+            field->insert(qs(c.typed));
+            if (c.sent) {
+                QCOMPARE(field->text(), qs(c.sent));
+                QVERIFY2(QToolTip::text().isEmpty(), c.typed);
+            } else {
+                QVERIFY2(field->text().isEmpty(), c.typed);
+                QCOMPARE(QToolTip::text(), refused);
+            }
+        }
+        // Typed key by key: the refused key is left out, letters turn upper case.
+        field->clear();
+        field->setFocus();
+        QTest::keyClicks(field, "ab%c d");
+        QCOMPARE(field->text(), QString("ABC D"));
+        QCOMPARE(QToolTip::text(), refused);
+        QTest::keyClicks(field, "e12345");
+        QCOMPARE(field->text(), QString("ABC DE1234"));
+        w().storeWindow();
+        QCOMPARE(f->session->model.controllers[0].SUS_ID, std::string("ABC DE1234"));
     }
 
     void presetsApplyOnMemorySelection()

@@ -9,7 +9,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 #include "ui/screen_texts.h"
-#include "window/dialog_rules.h"
+#include "files/csv_choice.h"
 
 #include <QFileInfo>
 
@@ -80,7 +80,7 @@ void TForm4::BitBtn2Click()
 
 waveform::CsvFormat TForm4::csvFormat() const
 {
-    const window::CsvChoice csv = window::configuredCsvChoice(main_.session().config.environment);
+    const files::CsvChoice csv = files::configuredCsvChoice(main_.session().config.environment);
     return {csv.separator, csv.decimal};
 }
 

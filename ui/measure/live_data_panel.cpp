@@ -1,13 +1,13 @@
 #include "ui/measure/live_data_panel.h"
 
+#include "files/csv_choice.h"
 #include "shell/catalog.h"
 #include "sinks/judgement_limits.h"
+#include "sinks/live_row_texts.h"
 #include "sinks/record_target.h"
 #include "sinks/stats_cells.h"
-#include "ui/live_texts.h"
 #include "ui/publish_switch.h"
 #include "ui/qt_text.h"
-#include "window/dialog_rules.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,25 +27,25 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
 {
     setObjectName("LiveDataPanel");
     chooseFile = [this] {
-        return QFileDialog::getSaveFileName(this, liveText(LiveText::Record), QString(), liveText(LiveText::CsvFilter),
+        return QFileDialog::getSaveFileName(this, msgText(shell::Msg::Record), QString(), msgText(shell::Msg::CsvFilter),
                                             nullptr, QFileDialog::DontConfirmOverwrite);
     };
     showMessage = [](const QString&) {};
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    record_ = new QPushButton(liveText(LiveText::Record), this);
+    record_ = new QPushButton(msgText(shell::Msg::Record), this);
     record_->setObjectName("RecordButton");
     record_->setCheckable(true);
-    choose_ = new QPushButton(liveText(LiveText::ChooseRecordFile), this);
+    choose_ = new QPushButton(msgText(shell::Msg::ChooseRecordFile), this);
     choose_->setObjectName("RecordFileButton");
-    label_ = new QLabel(liveText(LiveText::NotRecording), this);
+    label_ = new QLabel(msgText(shell::Msg::NotRecording), this);
     label_->setObjectName("RecordLabel");
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statsButton_ = new QPushButton(liveText(LiveText::Statistics), this);
+    statsButton_ = new QPushButton(msgText(shell::Msg::Statistics), this);
     statsButton_->setObjectName("StatsButton");
     statsButton_->setCheckable(true);
-    reset_ = new QPushButton(liveText(LiveText::ResetStats), this);
+    reset_ = new QPushButton(msgText(shell::Msg::ResetStats), this);
     reset_->setObjectName("StatsResetButton");
     banner_ = new QLabel(this);
     banner_->setObjectName("LineLostBanner");
@@ -66,7 +66,7 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     table_ = new QTableWidget(0, sinks::kStatsColumns, this);
     table_->setObjectName("StatsTable");
     QStringList headers;
-    for (int c = 0; c < sinks::kStatsColumns; ++c) headers << statsTitle(c);
+    for (int c = 0; c < sinks::kStatsColumns; ++c) headers << qs(sinks::statsColumnTitle(c));
     table_->setHorizontalHeaderLabels(headers);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -130,7 +130,7 @@ void LiveDataPanel::tick()
             notice_ = qs(*notice);
             const bool first = !told_;
             told_ = true; // before the box: ticks go on while it is open
-            if (first) showMessage(liveText(LiveText::RecordFailed).arg(notice_));
+            if (first) showMessage(msgText(shell::Msg::RecordFailed).arg(notice_));
         }
     refresh();
 }
@@ -138,11 +138,11 @@ void LiveDataPanel::tick()
 void LiveDataPanel::refresh()
 {
     if (const auto* rec = recorder_) {
-        QString text = liveText(LiveText::RecordingLines)
+        QString text = msgText(shell::Msg::RecordingLines)
                            .arg(qs(rec->currentFile().string()))
                            .arg(static_cast<qulonglong>(rec->linesWritten()));
         if (rec->linesLost() > 0)
-            text += liveText(LiveText::RecordLost).arg(static_cast<qulonglong>(rec->linesLost())).arg(notice_);
+            text += msgText(shell::Msg::RecordLost).arg(static_cast<qulonglong>(rec->linesLost())).arg(notice_);
         label_->setText(text);
     }
     for (int row = 0; row < table_->rowCount() && row < static_cast<int>(last_.ids.size()); ++row) {
@@ -177,7 +177,7 @@ bool LiveDataPanel::startRecording()
     o.language = shell::Catalog::instance().language();
     // Files with Japanese text are written in CP932, as the program's other CSV files.
     o.encoding = o.language == shell::Language::Japanese ? sinks::RecordEncoding::Cp932 : sinks::RecordEncoding::Utf8;
-    const window::CsvChoice csv = window::configuredCsvChoice(session_.config.environment);
+    const files::CsvChoice csv = files::configuredCsvChoice(session_.config.environment);
     o.format = {csv.separator, csv.decimal};
     // Only a recording is appended to; any other file is left as it is.
     const sinks::RecordTarget target = sinks::checkRecordTarget(o.path);
@@ -188,7 +188,7 @@ bool LiveDataPanel::startRecording()
     recorder_ = sinks_.add(std::make_unique<sinks::Recorder>(o));
     notice_.clear();
     told_ = false;
-    label_->setText(liveText(LiveText::RecordingLines).arg(qs(file)).arg(0));
+    label_->setText(msgText(shell::Msg::RecordingLines).arg(qs(file)).arg(0));
     return true;
 }
 
@@ -197,8 +197,8 @@ void LiveDataPanel::toggleRecording()
     const bool on = !recorder_ && startRecording();
     if (!on) sinks_.finish(recorder_); // the file closed with whole lines
     record_->setChecked(on);
-    record_->setText(liveText(on ? LiveText::StopRecording : LiveText::Record));
-    if (!on) label_->setText(liveText(LiveText::NotRecording));
+    record_->setText(msgText(on ? shell::Msg::StopRecording : shell::Msg::Record));
+    if (!on) label_->setText(msgText(shell::Msg::NotRecording));
 }
 
 void LiveDataPanel::chooseRecordFile()
@@ -221,7 +221,7 @@ void LiveDataPanel::showBroker()
     broker_->setVisible(publisher_ != nullptr);
     if (!publisher_) return;
     const auto counts = publisher_->counts();
-    broker_->setText(brokerText(publisher_->target(), counts));
+    broker_->setText(qs(sinks::brokerStatusText(publisher_->target(), counts)));
     // A broker that is not there stands out in the row.
     broker_->setStyleSheet(counts.state == sinks::BrokerState::Retrying ? QStringLiteral("color: #c00000;") : QString());
 }

@@ -12,7 +12,7 @@
 #include "ui/screen_texts.h"
 #include "waveform/tmd_file.h"
 #include "waveform/wave_csv.h"
-#include "window/dialog_rules.h"
+#include "files/csv_choice.h"
 
 #include <QFileInfo>
 
@@ -62,7 +62,7 @@ void TForm3::Button4Click()
             BusyGuard busy({this});
             // The format follows the filter chosen, not the file name.
             if (chosen.filterIndex == 1) {
-                const window::CsvChoice csv = window::configuredCsvChoice(main_.session().config.environment);
+                const files::CsvChoice csv = files::configuredCsvChoice(main_.session().config.environment);
                 error = waveform::saveWaveCsv(path, acq_.archive(), shell::Catalog::instance().language(),
                                               {csv.separator, csv.decimal});
             } else {

@@ -105,7 +105,7 @@ TEST_P(RoundTrip, SaveThenLoadGivesTheSameChart)
 
 INSTANTIATE_TEST_SUITE_P(BufferingCsv, RoundTrip,
                          ::testing::Values(CsvFormat{0, 0}, CsvFormat{1, 0}, CsvFormat{1, 1}, CsvFormat{2, 1},
-                                           CsvFormat{0, 1})); // "," and "," is read as ";" and ","
+                                           CsvFormat{0, 1})); // "," and "," is written and read as "," and "."
 
 TEST_F(BufferingCsv, SavingOverAFileKeepsItAsBak)
 {

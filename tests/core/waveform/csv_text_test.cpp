@@ -1,11 +1,15 @@
 // CSV number format and the choice of separator and decimal character.
 #include "waveform/csv_text.h"
 
+#include "files/app_config.h"
+#include "files/csv_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+using namespace tavimo;
 using namespace tavimo::waveform;
 
 namespace {
@@ -50,12 +54,19 @@ TEST(CsvFormatChoice, IndexesOutsideTheListsAndTheCommaTwice)
     const Case cases[] = {
         {0, 0, ',', '.'}, {1, 0, ';', '.'}, {2, 0, '\t', '.'}, {1, 1, ';', ','}, {2, 1, '\t', ','},
         {3, 0, ',', '.'}, {-1, 7, ',', '.'},
-        {0, 1, ';', ','}, // comma as both: the separator moves to the semicolon
+        {0, 1, ',', '.'}, // comma as both: the comma stays the separator, the decimal is the period
     };
     for (const Case& c : cases) {
         const CsvFormat f{c.separator, c.decimal};
         EXPECT_EQ(csvSeparator(f), c.sep) << c.separator << "/" << c.decimal;
         EXPECT_EQ(csvDecimal(f), c.dec) << c.separator << "/" << c.decimal;
+        // The configuration's pair reads the same.
+        files::EnvironmentConfig e;
+        e.CSV_SEPARATOR = c.separator;
+        e.DECIMAL_SEPARATOR = c.decimal;
+        const files::CsvChoice configured = files::configuredCsvChoice(e);
+        EXPECT_EQ(csvSeparator({configured.separator, configured.decimal}), c.sep);
+        EXPECT_EQ(csvDecimal({configured.separator, configured.decimal}), c.dec);
     }
 }
 

@@ -101,10 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "1\t 0,1234\t 0\t 0\t 0\t 0\t 0\t 0\t 0\t 0\r\n"
                 "2\t -1,5E-6\t 0\t 0\t 0\t 0\t 0\t 0\t 0\t 250\r\n"
                 "3\t 1000\t 0\t 0\t 0\t 0\t 0\t 0\t 2,25\t 4294967295\r\n"},
-        CsvCase{shell::Language::Japanese, 0, 1, // comma twice, from a hand-edited file
-                "1; 0,1234; 0; 0; 0; 0; 0; 0; 0; 0\r\n"
-                "2; -1,5E-6; 0; 0; 0; 0; 0; 0; 0; 250\r\n"
-                "3; 1000; 0; 0; 0; 0; 0; 0; 2,25; 4294967295\r\n"}));
+        // The comma twice (a hand-edited file): the comma and the period.
+        CsvCase{shell::Language::Japanese, 0, 1,
+                "1, 0.1234, 0, 0, 0, 0, 0, 0, 0, 0\r\n"
+                "2, -1.5E-6, 0, 0, 0, 0, 0, 0, 0, 250\r\n"
+                "3, 1000, 0, 0, 0, 0, 0, 0, 2.25, 4294967295\r\n"}));
 
 TEST(WaveCsvFile, SavedWithBackupAndNotForAnEmptyArchive)
 {

@@ -275,6 +275,11 @@ TEST_F(WindowStateTest, StoreCopiesCommonItemsCodesAndVersion)
     EXPECT_FALSE(c.OUT_SR);
     EXPECT_EQ(c.FE_ID, "AB12CD34EF");
     EXPECT_EQ(c.HEAD_ID_MODE, 1);
+    // An answer holding a character the link would not send shows nothing,
+    // not the older code.
+    EXPECT_FALSE(state.setCode("HIDEdit2", "AB%DEFGHIJ"));
+    state.storeWindow();
+    EXPECT_EQ(c.FE_ID, "");
     EXPECT_FALSE(state.setValue("SKBComboB", 3)); // no such item
     EXPECT_FALSE(state.setValue("NoSuchControl", 1));
 }

@@ -4,6 +4,7 @@
 // remain.
 #include "measure_windows_fixture.h"
 
+#include "sinks/live_row_texts.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 
@@ -68,6 +69,16 @@ private Q_SLOTS:
         }
         QCOMPARE(live->recordButton()->text(), qs("記録"));
         QCOMPARE(live->recordLabel()->text(), qs("記録していません"));
+
+        // The broker's state as the live-data row shows it while publishing.
+        sinks::MqttCounts counts;
+        counts.sent = 120;
+        counts.state = sinks::BrokerState::Connected;
+        QCOMPARE(qs(sinks::brokerStatusText({"127.0.0.1", 1883, "line"}, counts)),
+                 qs("ブローカー 127.0.0.1:1883: 接続済み、配信 120 件、破棄 0 件"));
+        counts.state = sinks::BrokerState::Retrying;
+        QCOMPARE(qs(sinks::brokerStatusText({"127.0.0.1", 1883, "line"}, counts)),
+                 qs("ブローカー 127.0.0.1:1883: 5 秒以内に接続できません。再試行中、配信 120 件、破棄 0 件"));
     }
 };
 
