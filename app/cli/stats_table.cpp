@@ -14,6 +14,8 @@ void addStatsKeys(sinks::JsonObject& o, const sinks::LiveStats& stats, const sin
 {
     const auto& s = stats.at(id).values();
     const auto& j = stats.at(id).judgements();
+    const auto& ranges = stats.at(id).ranges();
+    const auto within = ranges.sigma();
     const auto cap = stats.capabilityOf(id);
     const auto& limits = stats.limits(id);
     o.add("id", id).add("unit", tick.at(id).volt ? "V" : "mm").add("count", static_cast<std::uint64_t>(s.count()));
@@ -24,15 +26,21 @@ void addStatsKeys(sinks::JsonObject& o, const sinks::LiveStats& stats, const sin
     const bool any = s.count() > 0;
     opt("mean", any, s.mean());
     opt("stddev", any, s.stddev());
+    opt("sigma_overall", s.count() > 1, s.stddev());
+    opt("sigma_within", within.has_value(), within.value_or(0));
     opt("min", any, s.min());
     opt("max", any, s.max());
     opt("upper_limit", limits.has_value(), limits ? limits->upper : 0);
     opt("lower_limit", limits.has_value(), limits ? limits->lower : 0);
-    opt("cp", cap.has_value(), cap ? cap->cp : 0);
-    opt("cpk", cap.has_value(), cap ? cap->cpk : 0);
+    // Cp / Cpk from the within sigma, Pp / Ppk from the overall one.
+    opt("cp", cap.within.has_value(), cap.within ? cap.within->spread : 0);
+    opt("cpk", cap.within.has_value(), cap.within ? cap.within->centred : 0);
+    opt("pp", cap.overall.has_value(), cap.overall ? cap.overall->spread : 0);
+    opt("ppk", cap.overall.has_value(), cap.overall ? cap.overall->centred : 0);
     o.add("hi", static_cast<std::uint64_t>(j.hi))
         .add("go", static_cast<std::uint64_t>(j.go))
-        .add("lo", static_cast<std::uint64_t>(j.lo));
+        .add("lo", static_cast<std::uint64_t>(j.lo))
+        .add("gaps", static_cast<std::uint64_t>(ranges.gaps()));
 }
 
 } // namespace
@@ -40,7 +48,7 @@ void addStatsKeys(sinks::JsonObject& o, const sinks::LiveStats& stats, const sin
 void reportStats(CommandOutput& out, const sinks::LiveStats& stats, const sinks::LiveTick& tick)
 {
     // Widths of: ID, unit, then the statistics columns.
-    constexpr int kWidths[sinks::kStatsColumns] = {8, 10, 10, 10, 10, 7, 7, 7, 7, 7};
+    constexpr int kWidths[sinks::kStatsColumns] = {8, 10, 10, 10, 10, 10, 7, 7, 7, 7, 7, 7, 7};
     char cell[64];
     std::snprintf(cell, sizeof cell, "%-4s %-4s", "ID", "unit");
     std::string heading = cell;

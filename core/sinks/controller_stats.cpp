@@ -16,18 +16,24 @@ void count(JudgementCounts& c, Judgement j, int step)
 
 } // namespace
 
-std::optional<Capability> capability(const RunningStats& stats, const Limits& limits)
+Capability capability(const RunningStats& stats, const MovingRange& ranges, const Limits& limits)
 {
-    const double s = stats.stddev();
-    if (!(s > 0) || !(limits.upper > limits.lower)) return std::nullopt;
+    Capability c;
+    if (stats.count() < 2) return c;
     const double mean = stats.mean();
-    return Capability{(limits.upper - limits.lower) / (6 * s), std::min(limits.upper - mean, mean - limits.lower) / (3 * s)};
+    c.overall = spc::capabilityIndices(mean, stats.stddev(), limits.lower, limits.upper);
+    if (const auto within = ranges.sigma()) c.within = spc::capabilityIndices(mean, *within, limits.lower, limits.upper);
+    return c;
 }
 
 void ControllerStats::add(const LiveReading& r)
 {
-    if (!r.answered || r.judgement == Judgement::Alarm) return;
+    if (!r.answered || r.judgement == Judgement::Alarm) {
+        ranges_.gap();
+        return;
+    }
     values_.add(r.value);
+    ranges_.add(r.value);
     count(counts_, r.judgement, +1);
     if (values_.window() == 0) return;
     recent_.push_back(r.judgement);
@@ -40,6 +46,7 @@ void ControllerStats::add(const LiveReading& r)
 void ControllerStats::reset()
 {
     values_.reset();
+    ranges_.reset();
     counts_ = {};
     recent_.clear();
 }
@@ -65,11 +72,11 @@ void LiveStats::setLimits(int id, std::optional<Limits> limits)
     if (id >= 0 && id < 8) limits_[static_cast<std::size_t>(id)] = limits;
 }
 
-std::optional<Capability> LiveStats::capabilityOf(int id) const
+Capability LiveStats::capabilityOf(int id) const
 {
     const auto& l = limits(id);
-    if (!l) return std::nullopt;
-    return capability(at(id).values(), *l);
+    if (!l) return {};
+    return capability(at(id).values(), at(id).ranges(), *l);
 }
 
 } // namespace tavimo::sinks

@@ -1,11 +1,15 @@
 // The process statistics of the connected controllers: per controller the
-// running statistics of its answered values, the process capability Cp / Cpk
-// against the judgement limits in force, and how often each judgement came.
+// running statistics of its answered values, the process capability against
+// the judgement limits in force (Cp / Cpk from the within sigma of the moving
+// range, Pp / Ppk from the overall sample sigma), and how often each
+// judgement came.
 #pragma once
 
 #include "sinks/live_sink.h"
 #include "sinks/live_tick.h"
+#include "sinks/moving_range.h"
 #include "sinks/running_stats.h"
+#include "spc/capability.h"
 
 #include <array>
 #include <cstddef>
@@ -20,13 +24,13 @@ struct Limits {
 };
 
 struct Capability {
-    double cp = 0;
-    double cpk = 0;
+    std::optional<spc::IndexPair> within;  // Cp, Cpk: sigma = mean moving range / d2
+    std::optional<spc::IndexPair> overall; // Pp, Ppk: sigma = sample standard deviation
 };
 
-// Cp = (upper - lower) / 6s, Cpk = min(upper - mean, mean - lower) / 3s;
-// nothing without a spread (s = 0) or with an upper limit not above the lower.
-std::optional<Capability> capability(const RunningStats& stats, const Limits& limits);
+// Each pair: (upper - lower) / 6 sigma and min(upper - mean, mean - lower) /
+// 3 sigma; none without a spread or with an upper limit not above the lower.
+Capability capability(const RunningStats& stats, const MovingRange& ranges, const Limits& limits);
 
 struct JudgementCounts {
     std::size_t hi = 0, go = 0, lo = 0;
@@ -34,17 +38,20 @@ struct JudgementCounts {
 
 class ControllerStats {
 public:
-    explicit ControllerStats(std::size_t window = 0) : values_(window) {}
+    explicit ControllerStats(std::size_t window = 0) : values_(window), ranges_(window) {}
 
     // An answered value without an alarm counts; its judgement counts too.
+    // Any other reading breaks the moving-range chain and counts as a gap.
     void add(const LiveReading& r);
     void reset();
 
     const RunningStats& values() const { return values_; }
+    const MovingRange& ranges() const { return ranges_; }
     const JudgementCounts& judgements() const { return counts_; }
 
 private:
     RunningStats values_;
+    MovingRange ranges_;
     JudgementCounts counts_;
     std::deque<Judgement> recent_; // window only: the judgements in it
 };
@@ -65,7 +72,8 @@ public:
 
     const ControllerStats& at(int id) const { return stats_[static_cast<std::size_t>(id)]; }
     const std::optional<Limits>& limits(int id) const { return limits_[static_cast<std::size_t>(id)]; }
-    std::optional<Capability> capabilityOf(int id) const;
+    // Both pairs empty without limits.
+    Capability capabilityOf(int id) const;
 
 private:
     std::array<ControllerStats, 8> stats_;

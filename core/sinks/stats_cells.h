@@ -10,12 +10,14 @@
 
 namespace tavimo::sinks {
 
-enum StatsColumn { kCount, kMean, kStddev, kMin, kMax, kCp, kCpk, kHi, kGo, kLo, kStatsColumns };
+// Cp / Cpk use the within sigma (moving range), Pp / Ppk the overall one (stddev).
+enum StatsColumn { kCount, kMean, kStddev, kWithin, kMin, kMax, kCp, kCpk, kPp, kPpk, kHi, kGo, kLo, kStatsColumns };
 
-// "count", "mean", "stddev", "min", "max", "Cp", "Cpk", "HI", "GO", "LO".
+// "count", "mean", "stddev", "s within", "min", "max", "Cp", "Cpk", "Pp",
+// "Ppk", "HI", "GO", "LO".
 const std::array<const char*, kStatsColumns>& statsColumnNames();
 
-// Values with 4 decimals, Cp / Cpk with 3, counts as integers.
+// Values with 4 decimals, indices with 3, counts as integers.
 std::array<std::string, kStatsColumns> statsCells(const LiveStats& stats, int id);
 
 } // namespace tavimo::sinks

@@ -109,6 +109,33 @@ TEST_F(CliJson, WatchLinesAndStatistics)
     EXPECT_EQ(s5.at("upper_limit"), 0.9);
 }
 
+// A slow drift: consecutive readings differ little (within sigma), the whole
+// run spreads wide (overall sigma), so Cp and Pp part.
+TEST_F(CliJson, WatchStatisticsTellWithinFromOverallCapability)
+{
+    sim_.withController(5, [](tavimo::sim::ControllerState& c) {
+        c.signal.frozen.reset();
+        c.signal.center = 0.75;
+        c.signal.amplitude = 0.1;
+        c.signal.periodSeconds = 600;
+        c.signal.phase = 0; // the steepest part of the sine
+    });
+    const auto out = cli({"watch", "--count", "30", "--json", "--stats"});
+    ASSERT_FALSE(out.empty());
+    const json& s5 = out.back();
+    EXPECT_EQ(s5.at("id"), 5);
+    for (const char* key : {"cp", "cpk", "pp", "ppk", "sigma_within", "sigma_overall", "gaps"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(s5.contains(key));
+        EXPECT_TRUE(s5.at(key).is_number());
+    }
+    EXPECT_EQ(s5.at("sigma_overall"), s5.at("stddev"));
+    // Cp / Pp = sigma_overall / sigma_within, and the drift makes it large.
+    const double cp = s5.at("cp").get<double>(), pp = s5.at("pp").get<double>();
+    EXPECT_NEAR(cp / pp, s5.at("sigma_overall").get<double>() / s5.at("sigma_within").get<double>(), 1e-9 * cp / pp);
+    EXPECT_GT(cp, 2 * pp);
+}
+
 TEST_F(CliJson, BufferRunSummary)
 {
     // A line of one controller with an external trigger, as buffering needs.

@@ -313,19 +313,21 @@ TEST_F(CliRecording, CtrlCPrintsTheStatisticsOfWhatWasWatched)
     EXPECT_EQ(out[out.size() - 3].substr(0, 14), "ID   unit    c");
     const std::string count = std::to_string(ticks);
     const std::string row0 = out[out.size() - 2], row3 = out[out.size() - 1];
-    const std::regex row(R"((\d) +mm +(\d+) +([\d.]+) +([\d.]+) +([\d.]+) +([\d.]+) +(\S+) +(\S+) +(\d+) +(\d+) +(\d+))");
+    // ID, unit, count, mean, stddev, s within, min, max, Cp, Cpk, Pp, Ppk, HI, GO, LO
+    const std::regex row(
+        R"((\d) +mm +(\d+) +([\d.]+) +([\d.]+) +(\S+) +([\d.]+) +([\d.]+) +(\S+) +(\S+) +(\S+) +(\S+) +(\d+) +(\d+) +(\d+))");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(row0, m, row)) << row0;
     EXPECT_EQ(m[1], "0");
     EXPECT_EQ(m[2], count);
     EXPECT_EQ(m[3], "0.3456"); // mean
     EXPECT_EQ(m[4], "0.0000"); // standard deviation
-    EXPECT_EQ(m[7], "-");      // no spread: no Cp
-    EXPECT_EQ(m[10], count);   // every value GO
+    for (int i : {8, 9, 10, 11}) EXPECT_EQ(m[i], "-") << i; // no spread: no Cp, Cpk, Pp, Ppk
+    EXPECT_EQ(m[13], count);   // every value GO
     ASSERT_TRUE(std::regex_match(row3, m, row)) << row3;
     EXPECT_EQ(m[1], "3");
     EXPECT_EQ(m[3], "0.6543");
-    EXPECT_EQ(m[9], count); // every value HI
+    EXPECT_EQ(m[12], count); // every value HI
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The live statistics: Welford's running figures against a direct two-pass
-// computation, the window of the newest N values, Cp / Cpk on known sets and
-// the judgement counts.
+// computation, the window of the newest N values, Cp / Cpk (within sigma) and
+// Pp / Ppk (overall sigma) on known sets and the judgement counts.
 #include "sinks/controller_stats.h"
 
 #include <gtest/gtest.h>
@@ -91,34 +91,102 @@ TEST(RunningStats, AWindowHoldsTheNewestNValuesOnly)
     EXPECT_EQ(s.max(), 10);
 }
 
-TEST(Capability, KnownSets)
+// A tick of one controller: a value, or nothing (no answer), or an alarm.
+struct Tick {
+    enum Kind { Value, Silent, Alarm } kind = Value;
+    double value = 0;
+    Tick(double v) : value(v) {}
+    Tick(Kind k) : kind(k) {}
+};
+
+LiveReading reading(const Tick& t)
 {
+    if (t.kind == Tick::Silent) return {false, 0, Judgement::None, false};
+    return {true, t.value, t.kind == Tick::Alarm ? Judgement::Alarm : Judgement::Go, false};
+}
+
+std::vector<Tick> drifting()
+{
+    std::vector<Tick> v;
+    for (int i = 1; i <= 100; ++i) v.emplace_back(0.001 * i);
+    return v;
+}
+
+TEST(Capability, WithinAndOverallOnKnownSets)
+{
+    const double d2 = 2 / std::sqrt(std::acos(-1.0)); // mean range of two normal values, in sigma
+    const double nan = std::nan("");
     struct Case {
         const char* what;
-        std::vector<double> values;
+        std::vector<Tick> ticks;
         Limits limits;
-        bool defined;
-        double cp, cpk;
+        double cp, cpk, pp, ppk; // NaN: not defined
+        std::size_t gaps;
     } cases[] = {
-        // mean 2, s = 1: Cp = 6 / 6 = 1, Cpk = min(3, 3) / 3 = 1
-        {"centred", {1, 2, 3}, {5, -1}, true, 1.0, 1.0},
-        // mean 2, s = 1: Cp = 1, Cpk = min(1, 5) / 3
-        {"near the upper limit", {1, 2, 3}, {3, -3}, true, 1.0, 1.0 / 3},
-        // mean 0.5, s = sqrt(1/3): Cp = 0.2 / (6 s), Cpk negative (mean above upper)
-        {"mean outside", {0, 0, 1, 1}, {0.2, 0}, true, 0.2 / (6 * std::sqrt(1.0 / 3)), (0.2 - 0.5) / (3 * std::sqrt(1.0 / 3))},
-        {"no spread", {2, 2, 2}, {5, -1}, false, 0, 0},
-        {"upper not above lower", {1, 2, 3}, {1, 1}, false, 0, 0},
-        {"one value", {1}, {5, -1}, false, 0, 0},
+        // Drift 0.001 per value: moving range 0.001, sigma within 0.001 / d2;
+        // overall s = 0.001 sqrt(100 * 101 / 12), mean 0.0505.
+        {"drifting", drifting(), {0.15, -0.05}, 0.2 * d2 / 0.006, 0.0995 * d2 / 0.003,
+         0.2 / (6 * 0.001 * std::sqrt(10100.0 / 12)), 0.0995 / (3 * 0.001 * std::sqrt(10100.0 / 12)), 0},
+        // mean 2, s = 1, moving ranges 1, 1
+        {"centred", {1, 2, 3}, {5, -1}, d2, d2, 1.0, 1.0, 0},
+        {"near the upper limit", {1, 2, 3}, {3, -3}, d2, d2 / 3, 1.0, 1.0 / 3, 0},
+        // The gap breaks the chain: ranges 2 and 1 (not 7), mean 6.25.
+        {"a gap", {1, 3, Tick::Silent, 10, 11}, {20, 0}, 20 / (6 * 1.5 / d2), 6.25 / (3 * 1.5 / d2), 20 / (6 * std::sqrt(74.75 / 3)),
+         6.25 / (3 * std::sqrt(74.75 / 3)), 1},
+        {"an alarm is a gap", {1, 3, Tick::Alarm, 10, 11}, {20, 0}, 20 / (6 * 1.5 / d2), 6.25 / (3 * 1.5 / d2),
+         20 / (6 * std::sqrt(74.75 / 3)), 6.25 / (3 * std::sqrt(74.75 / 3)), 1},
+        {"no two consecutive values", {1, Tick::Silent, 2, Tick::Silent, Tick::Silent, 3}, {5, -1}, nan, nan, 1.0, 1.0,
+         3},
+        {"no spread", {2, 2, 2}, {5, -1}, nan, nan, nan, nan, 0},
+        {"upper not above lower", {1, 2, 3}, {1, 1}, nan, nan, nan, nan, 0},
+        {"one value", {1}, {5, -1}, nan, nan, nan, nan, 0},
+    };
+    auto expectIndex = [](const std::optional<tavimo::spc::IndexPair>& got, double spread, double centred) {
+        ASSERT_EQ(got.has_value(), !std::isnan(spread));
+        if (!got) return;
+        EXPECT_NEAR(got->spread, spread, 1e-9 * std::fabs(spread));
+        EXPECT_NEAR(got->centred, centred, 1e-9 * std::fabs(centred));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RunningStats s;
-        for (double x : c.values) s.add(x);
-        const auto cap = capability(s, c.limits);
-        ASSERT_EQ(cap.has_value(), c.defined);
-        if (!cap) continue;
-        EXPECT_NEAR(cap->cp, c.cp, 1e-12);
-        EXPECT_NEAR(cap->cpk, c.cpk, 1e-12);
+        ControllerStats s;
+        for (const Tick& t : c.ticks) s.add(reading(t));
+        const auto cap = capability(s.values(), s.ranges(), c.limits);
+        expectIndex(cap.within, c.cp, c.cpk);
+        expectIndex(cap.overall, c.pp, c.ppk);
+        EXPECT_EQ(s.ranges().gaps(), c.gaps);
+    }
+    // The figures as a quality engineer quotes them for the drifting set.
+    ControllerStats s;
+    for (const Tick& t : drifting()) s.add(reading(t));
+    const auto cap = capability(s.values(), s.ranges(), {0.15, -0.05});
+    EXPECT_NEAR(cap.overall->spread, 1.149, 0.0005);
+    EXPECT_NEAR(cap.within->spread, 37.6, 0.05);
+}
+
+TEST(MovingRange, AWindowHoldsTheRangesBetweenItsNewestNValues)
+{
+    struct Case {
+        const char* what;
+        std::vector<Tick> ticks;
+        std::size_t window;
+        double meanRange; // NaN: none
+    } cases[] = {
+        {"every value", {1, 4, 6, 7}, 0, 2.0},
+        {"newest three", {1, 4, 6, 7}, 3, 1.5},
+        {"a gap before the window", {1, Tick::Silent, 4, 6, 7}, 3, 1.5},
+        {"a gap inside the window", {1, 4, Tick::Silent, 6, 7}, 3, 1.0},
+        {"a window of one", {1, 4, 6, 7}, 1, std::nan("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControllerStats s(c.window);
+        for (const Tick& t : c.ticks) s.add(reading(t));
+        const auto mr = s.ranges().meanRange();
+        ASSERT_EQ(mr.has_value(), !std::isnan(c.meanRange));
+        if (mr) {
+            EXPECT_DOUBLE_EQ(*mr, c.meanRange);
+        }
     }
 }
 

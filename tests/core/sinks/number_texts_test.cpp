@@ -88,10 +88,10 @@ TEST(NumberTexts, StatisticsCellsAreDefinedForAnyDouble)
         tick.readings[2] = LiveReading{true, c.value, Judgement::Go, false};
         stats.add(tick);
         const auto cells = statsCells(stats, 2);
-        EXPECT_EQ(cells[0], "1") << c.value;
-        EXPECT_EQ(cells[1], c.text) << c.value; // mean of one value
-        EXPECT_EQ(cells[3], c.text) << c.value; // min
-        EXPECT_EQ(cells[4], c.text) << c.value; // max
+        EXPECT_EQ(cells[tavimo::sinks::kCount], "1") << c.value;
+        EXPECT_EQ(cells[tavimo::sinks::kMean], c.text) << c.value; // mean of one value
+        EXPECT_EQ(cells[tavimo::sinks::kMin], c.text) << c.value;
+        EXPECT_EQ(cells[tavimo::sinks::kMax], c.text) << c.value;
     }
 }
 

@@ -59,8 +59,8 @@ private Q_SLOTS:
         live->showStats(true);
         QStringList headings;
         for (int c = 0; c < live->table()->columnCount(); ++c) headings << live->table()->horizontalHeaderItem(c)->text();
-        QCOMPARE(headings, (QStringList{qs("個数"), qs("平均"), qs("標準偏差"), qs("最小"), qs("最大"), "Cp", "Cpk", "HI",
-                                        "GO", "LO"}));
+        QCOMPARE(headings, (QStringList{qs("個数"), qs("平均"), qs("標準偏差"), qs("群内標準偏差"), qs("最小"), qs("最大"),
+                                        "Cp", "Cpk", "Pp", "Ppk", "HI", "GO", "LO"}));
         for (const QWidget* w : live->findChildren<QWidget*>()) {
             QString text;
             if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();

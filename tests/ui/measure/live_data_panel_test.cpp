@@ -10,6 +10,7 @@
 #include "../../core/files/file_size_limit.h"
 #include "../../e2e/known_values.h"
 #include "../../e2e/mqtt_broker.h"
+#include "sinks/stats_cells.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 #include "ui/publish_switch.h"
@@ -219,16 +220,16 @@ private Q_SLOTS:
         QVERIFY(screen()->height() > height); // the window makes room
         QTRY_VERIFY_WITH_TIMEOUT(cell(0, 0).toInt() >= 3 && cell(1, 0).toInt() >= 3, 10000);
         QCOMPARE(live()->table()->verticalHeaderItem(1)->text(), QString("ID3"));
-        QCOMPARE(cell(0, 1), QString("0.3456")); // mean
-        QCOMPARE(cell(0, 2), QString("0.0000")); // no spread
-        QCOMPARE(cell(0, 5), QString("-"));      // so no Cp
-        QCOMPARE(cell(0, 8), cell(0, 0));        // every value GO
-        QCOMPARE(cell(1, 7), cell(1, 0));        // every value HI
+        QCOMPARE(cell(0, sinks::kMean), QString("0.3456"));
+        QCOMPARE(cell(0, sinks::kStddev), QString("0.0000")); // no spread
+        for (int c : {sinks::kCp, sinks::kCpk, sinks::kPp, sinks::kPpk}) QCOMPARE(cell(0, c), QString("-")); // so no index
+        QCOMPARE(cell(0, sinks::kGo), cell(0, 0)); // every value GO
+        QCOMPARE(cell(1, sinks::kHi), cell(1, 0)); // every value HI
         QCOMPARE(live()->stats()->limits(3)->upper, 0.5);
         QCOMPARE(live()->stats()->limits(3)->lower, 0.2);
         QTest::mouseClick(live()->findChild<QPushButton*>("StatsResetButton"), Qt::LeftButton);
         QCOMPARE(cell(0, 0), QString("0"));
-        QCOMPARE(cell(1, 7), QString("0"));
+        QCOMPARE(cell(1, sinks::kHi), QString("0"));
     }
 
     void publishSendsEveryTickToTheBroker()

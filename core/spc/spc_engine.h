@@ -1,0 +1,103 @@
+// Statistical process control of one controller's stream of values, fed one
+// tick at a time in O(1): subgroups, a control chart pair whose limits are
+// frozen from the first K subgroups (the baseline), the run rules on the
+// location chart and rule 1 on the dispersion chart, and the capability
+// against specification limits. The baseline's own points are judged when
+// its limits freeze; every later point as it comes.
+#pragma once
+
+#include "spc/capability.h"
+#include "spc/control_limits.h"
+#include "spc/run_rules.h"
+#include "spc/subgroups.h"
+#include "spc/welford.h"
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace tavimo::spc {
+
+struct SpecLimits {
+    double lower = 0, upper = 0;
+    std::optional<double> target;
+};
+
+struct SpcOptions {
+    int subgroupSize = 1;                 // 1..25
+    std::optional<ChartKind> chart;       // none: defaultChart(subgroupSize)
+    std::size_t baseline = 25;            // subgroups (at least 2)
+    RuleSet rules = RuleSet::all();
+    std::optional<SpecLimits> spec;
+};
+
+enum class ChartSide { Location, Dispersion };
+
+struct Violation {
+    int rule = 0;
+    ChartSide chart = ChartSide::Location;
+    std::size_t index = 0; // of the subgroup, from 0, counting only those used
+    Time time;
+    double value = 0;      // the plotted statistic
+};
+
+struct CapabilityReport {
+    std::size_t values = 0;    // behind the overall sigma
+    std::size_t subgroups = 0; // behind the within sigma (n = 1: moving ranges)
+    double mean = 0;
+    std::optional<double> sigmaWithin, sigmaOverall;
+    std::optional<IndexPair> within;  // Cp, Cpk
+    std::optional<IndexPair> overall; // Pp, Ppk
+    std::optional<double> cpm;
+};
+
+class SpcEngine {
+public:
+    explicit SpcEngine(SpcOptions options);
+
+    // A fresh reading.
+    void add(double x, Time t);
+    // A tick without one (no answer, alarm).
+    void gap();
+
+    const SpcOptions& options() const { return options_; }
+    ChartKind chart() const { return kind_; }
+    // Once the baseline is complete.
+    const std::optional<ChartLimits>& limits() const { return limits_; }
+    std::size_t subgroups() const { return count_; }
+    std::size_t skipped() const { return builder_.skipped(); }
+    CapabilityReport capability() const;
+
+    // The violations found since the last call.
+    std::vector<Violation> takeViolations();
+
+private:
+    struct Point {
+        double location = 0;
+        std::optional<double> dispersion;
+        Time time;
+        std::size_t index = 0;
+    };
+    void use(const Subgroup& g);
+    void freeze();
+    void judge(const Point& p);
+
+    SpcOptions options_;
+    ChartKind kind_;
+    SubgroupBuilder builder_;
+    std::size_t count_ = 0;
+    // Running sums: the subgroup means and the dispersion statistic, for the
+    // centre lines and the within sigma.
+    double meanSum_ = 0, spreadSum_ = 0;
+    std::size_t spreads_ = 0;
+    Welford values_; // every value of the subgroups used
+    std::vector<Point> baseline_; // until the limits freeze
+    std::optional<ChartLimits> limits_;
+    std::optional<RunRules> rules_;
+    std::vector<Violation> found_;
+    // n >= 2: the values of the subgroup being filled, for the overall sigma
+    // once it is complete.
+    std::vector<double> pending_;
+};
+
+} // namespace tavimo::spc
