@@ -14,4 +14,6 @@ $SUDO apt-get install -y -q --no-install-recommends \
   dpkg-dev file ccache python3 \
   clang libclang-rt-14-dev \
   libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev \
-  ser2net
+  ser2net \
+  libmodbus-dev python3-pymodbus libcivetweb-dev prometheus python3-websockets \
+  chromium-headless-shell

@@ -46,6 +46,7 @@ void SpcEngine::use(const Subgroup& g)
     case ChartKind::MeanRange: p.dispersion = g.range; break;
     case ChartKind::MeanStdDev: p.dispersion = g.stdDev; break;
     }
+    if (options_.keepPoints) points_.push_back(p);
     if (p.dispersion) {
         spreadSum_ += *p.dispersion;
         ++spreads_;
@@ -82,6 +83,13 @@ std::vector<Violation> SpcEngine::takeViolations()
 {
     std::vector<Violation> out;
     out.swap(found_);
+    return out;
+}
+
+std::vector<ChartPoint> SpcEngine::takePoints()
+{
+    std::vector<ChartPoint> out;
+    out.swap(points_);
     return out;
 }
 

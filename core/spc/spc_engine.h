@@ -29,6 +29,9 @@ struct SpcOptions {
     std::size_t baseline = 25;            // subgroups (at least 2)
     RuleSet rules = RuleSet::all();
     std::optional<SpecLimits> spec;
+    // Keep every plotted point for takePoints() (a chart or a report);
+    // without it the engine holds O(1) memory.
+    bool keepPoints = false;
 };
 
 enum class ChartSide { Location, Dispersion };
@@ -39,6 +42,16 @@ struct Violation {
     std::size_t index = 0; // of the subgroup, from 0, counting only those used
     Time time;
     double value = 0;      // the plotted statistic
+};
+
+// One plotted point of the chart pair: the subgroup's mean (n = 1: the
+// value) and its dispersion statistic (MR, R or S; none for the first value
+// of an I-MR chain).
+struct ChartPoint {
+    std::size_t index = 0; // of the subgroup, from 0, counting only those used
+    Time time;
+    double location = 0;
+    std::optional<double> dispersion;
 };
 
 struct CapabilityReport {
@@ -70,14 +83,12 @@ public:
 
     // The violations found since the last call.
     std::vector<Violation> takeViolations();
+    // With keepPoints: the points of the subgroups completed since the last
+    // call, in order (at once, also before the limits freeze).
+    std::vector<ChartPoint> takePoints();
 
 private:
-    struct Point {
-        double location = 0;
-        std::optional<double> dispersion;
-        Time time;
-        std::size_t index = 0;
-    };
+    using Point = ChartPoint;
     void use(const Subgroup& g);
     void freeze();
     void judge(const Point& p);
@@ -95,6 +106,7 @@ private:
     std::optional<ChartLimits> limits_;
     std::optional<RunRules> rules_;
     std::vector<Violation> found_;
+    std::vector<ChartPoint> points_; // keepPoints only
     // n >= 2: the values of the subgroup being filled, for the overall sigma
     // once it is complete.
     std::vector<double> pending_;

@@ -166,6 +166,37 @@ TEST(SpcEngine, SubgroupsWithAMissedTickAreSkippedAndCounted)
     EXPECT_NEAR(*i.capability().sigmaWithin, 1.5 / controlConstants(2).d2, 1e-12);
 }
 
+TEST(SpcEngine, PointsAreKeptOnlyWhenAskedFor)
+{
+    SpcOptions o;
+    o.subgroupSize = 2;
+    o.baseline = 2;
+    o.keepPoints = true;
+    SpcEngine e(o);
+    e.add(1, at(0));
+    e.add(3, at(1)); // subgroup 0: mean 2, R 2
+    e.add(7, at(2));
+    e.gap();         // spoiled: no point
+    e.add(4, at(4));
+    e.add(8, at(5)); // subgroup 1: mean 6, R 4
+    const auto points = e.takePoints();
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].index, 0u);
+    EXPECT_DOUBLE_EQ(points[0].location, 2);
+    EXPECT_DOUBLE_EQ(points[0].dispersion.value(), 2);
+    EXPECT_EQ(points[0].time, at(1));
+    EXPECT_EQ(points[1].index, 1u);
+    EXPECT_DOUBLE_EQ(points[1].location, 6);
+    EXPECT_DOUBLE_EQ(points[1].dispersion.value(), 4);
+    EXPECT_EQ(points[1].time, at(5));
+    EXPECT_TRUE(e.takePoints().empty()); // taken once
+
+    SpcEngine quiet(SpcOptions{});
+    quiet.add(1, at(0));
+    quiet.add(2, at(1));
+    EXPECT_TRUE(quiet.takePoints().empty());
+}
+
 TEST(SpcEngine, CapabilityOfTheDriftingProcess)
 {
     SpcOptions o;
