@@ -74,6 +74,9 @@ public:
     void gap();
 
     const SpcOptions& options() const { return options_; }
+    // The specification limits for the capability from now on (none: no
+    // indices); the charts do not depend on them.
+    void setSpec(std::optional<SpecLimits> spec) { options_.spec = spec; }
     ChartKind chart() const { return kind_; }
     // Once the baseline is complete.
     const std::optional<ChartLimits>& limits() const { return limits_; }
