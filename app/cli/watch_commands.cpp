@@ -111,6 +111,7 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
             continue;
         }
         tick.ids = ids;
+        tick.number = static_cast<std::uint64_t>(lines) + 1;
         for (int id : ids)
             if (!active.isActive(id)) tick.readings[static_cast<std::size_t>(id)].answered = false;
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

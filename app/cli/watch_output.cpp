@@ -21,20 +21,18 @@ void WatchOutput::header(const sinks::LiveTick& tick) const
 
 void WatchOutput::line(const sinks::LiveTick& tick, double seconds, const char* status) const
 {
-    std::string values = "[";
     std::string text = fixedText(seconds, 1);
     for (int id : tick.ids) {
-        sinks::JsonObject o;
-        sinks::addReading(o, tick, id);
-        if (values.size() > 1) values += ",";
-        values += o.text();
         const sinks::LiveReading& reading = tick.at(id);
         if (reading.answered) text += "," + fixedText(reading.value, 4) + "," + sinks::judgementText(reading.judgement);
         else text += ",,-";
     }
-    values += "]";
     CommandRecord r;
-    r.keys().add("time", sinks::isoLocalTime(tick.time)).add("elapsed_s", seconds, 1).addRaw("controllers", values);
+    r.keys()
+        .add("time", sinks::isoLocalTime(tick.time))
+        .add("tick", tick.number)
+        .add("elapsed_s", seconds, 1)
+        .addRaw("controllers", sinks::controllersJson(tick));
     if (status_) {
         r.keys().add("status", status);
         text += std::string(",") + status;

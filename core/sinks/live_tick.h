@@ -28,6 +28,10 @@ struct LiveReading {
 
 struct LiveTick {
     std::chrono::system_clock::time_point time;
+    // The front end's count of its ticks, from 1: the same for every
+    // controller of a tick, so that what servers and files show of one tick
+    // can be matched.
+    std::uint64_t number = 0;
     std::vector<int> ids; // the connected controllers, in list order
     std::array<LiveReading, 8> readings{};
     const LiveReading& at(int id) const { return readings[static_cast<std::size_t>(id)]; }

@@ -11,4 +11,16 @@ void addReading(JsonObject& o, const LiveTick& tick, int id)
     o.add("unit", r.volt ? "V" : "mm").add("judgement", r.answered ? judgementText(r.judgement) : "-");
 }
 
+std::string controllersJson(const LiveTick& tick)
+{
+    std::string out = "[";
+    for (int id : tick.ids) {
+        JsonObject o;
+        addReading(o, tick, id);
+        if (out.size() > 1) out += ",";
+        out += o.text();
+    }
+    return out + "]";
+}
+
 } // namespace tavimo::sinks

@@ -87,6 +87,7 @@ TEST_F(CliJson, WatchLinesAndStatistics)
         const json& t = out[i];
         EXPECT_TRUE(t.at("time").is_string());
         EXPECT_TRUE(t.at("elapsed_s").is_number());
+        EXPECT_EQ(t.at("tick"), i + 1); // every line one tick, counted from 1
         EXPECT_EQ(t.at("controllers"),
                   (json{{{"id", 2}, {"value", 0.3456}, {"unit", "mm"}, {"judgement", "GO"}},
                         {{"id", 5}, {"value", 0.1234}, {"unit", "mm"}, {"judgement", "LO"}}}));
