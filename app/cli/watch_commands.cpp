@@ -49,6 +49,10 @@ void setCollect(measure::SharedData& shared, bool on)
 int runWatch(CliContext& ctx, const WatchArgs& a)
 {
     useCliLanguage();
+    if (const auto why = spcUsageError(a.sinks)) {
+        std::cerr << "tavimo-cli: " << *why << "\n";
+        return kExitUsage;
+    }
     WatchSinks liveSinks;
     if (!liveSinks.prepare(a.sinks)) return kExitFailed;
     TerminalOperator op;

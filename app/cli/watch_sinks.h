@@ -1,8 +1,10 @@
 // The live data sinks watch can switch on: --out (a CSV recording, with
 // --encoding and --rotate and the CSV options), --publish (an MQTT broker)
-// and --stats (a statistics table at the end, also after Ctrl-C). Each tick
-// read by watch is handed to every sink that is on; none of them runs on the
-// polling worker.
+// and --stats (a statistics table at the end, also after Ctrl-C), with
+// --subgroup also statistical process control (control charts, run rules,
+// capability; each violation published as an event with --publish). Each
+// tick read by watch is handed to every sink that is on; none of them runs on
+// the polling worker.
 #pragma once
 
 #include "cli/command_output.h"
@@ -11,6 +13,9 @@
 
 #include "sinks/controller_stats.h"
 #include "sinks/live_sinks.h"
+#include "sinks/mqtt_publisher.h"
+#include "sinks/spc_sink.h"
+#include "spc/spc_analysis.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,9 +33,16 @@ struct SinkArgs {
     std::string publish;
     bool stats = false;
     std::size_t statsLast = 0; // 0: since the start
+    // Statistical process control, with --stats: on when subgroup is given.
+    std::optional<int> subgroup;
+    std::string rules = "we";
+    std::size_t baseline = 25;
+    std::optional<double> lsl, usl, target;
 };
 
 void addSinkOptions(CLI::App& watch, SinkArgs& args);
+// What the options' own checks cannot tell (--lsl not below --usl), or nothing.
+std::optional<std::string> spcUsageError(const SinkArgs& args);
 
 class WatchSinks {
 public:
@@ -47,11 +59,20 @@ public:
     // False when a sink lost data.
     bool finish(CommandOutput& out, std::ostream& err);
 
+    // The process control so far, the controllers in the newest tick's
+    // order; empty without --subgroup.
+    spc::SpcAnalysis spcAnalysis() const;
+
 private:
+    void prepareSpc(const SinkArgs& args);
+
     SinkArgs args_;
     sinks::LiveSinks sinks_;
-    sinks::LiveStats* stats_ = nullptr; // --stats, for its table
+    sinks::LiveStats* stats_ = nullptr;         // --stats, for its table
+    sinks::SpcSink* spc_ = nullptr;             // --subgroup, for its analysis
+    sinks::MqttPublisher* publisher_ = nullptr; // --publish, for the violations
     sinks::LiveTick last_;
+    spc::Time first_{}; // of the first tick
 };
 
 } // namespace tavimo::cli

@@ -36,6 +36,17 @@ std::string mqttMessage(const LiveTick& tick, int id)
     return o.text();
 }
 
+std::string eventMessage(const spc::Violation& v)
+{
+    JsonObject o;
+    o.add("rule", v.rule)
+        .add("chart", v.chart == spc::ChartSide::Location ? "location" : "dispersion")
+        .add("index", static_cast<std::uint64_t>(v.index))
+        .add("time", isoLocalTime(v.time))
+        .add("value", v.value);
+    return o.text();
+}
+
 MqttPublisher::MqttPublisher(MqttTarget target, std::size_t queueLimit)
     : target_(std::move(target)), queueLimit_(queueLimit)
 {
@@ -118,7 +129,12 @@ SinkSummary MqttPublisher::finish()
 {
     stop();
     const auto c = counts();
-    return {"MQTT: " + std::to_string(c.sent) + " messages published, " + std::to_string(c.dropped) + " dropped", false};
+    std::string text =
+        "MQTT: " + std::to_string(c.sent) + " messages published, " + std::to_string(c.dropped) + " dropped";
+    if (c.eventsSent + c.eventsDropped > 0)
+        text += "; among them " + std::to_string(c.eventsSent) + " events published, " +
+                std::to_string(c.eventsDropped) + " dropped";
+    return {text, false};
 }
 
 std::optional<std::string> MqttPublisher::takeNotice(std::chrono::steady_clock::time_point now)
@@ -149,12 +165,18 @@ void MqttPublisher::publishTick(const LiveTick& tick)
     for (int id : tick.ids) enqueue({target_.prefix + "/ID" + std::to_string(id), mqttMessage(tick, id)});
 }
 
+void MqttPublisher::publishEvent(const SpcEvent& e)
+{
+    enqueue({target_.prefix + "/ID" + std::to_string(e.id) + "/event", eventMessage(e.violation), true});
+}
+
 void MqttPublisher::enqueue(Message m)
 {
     {
         std::lock_guard lock(mutex_);
         if (!client_ || stopping_ || queue_.size() >= queueLimit_) {
             ++dropped_;
+            if (m.event) ++eventsDropped_;
             return;
         }
         queue_.push_back(std::move(m));
@@ -187,11 +209,14 @@ void MqttPublisher::sendLoop()
         Message m = std::move(queue_.front());
         queue_.pop_front();
         lock.unlock();
-        if (sendNow(m.topic, m.payload, 0, false, nullptr)) ++sent_;
-        else ++dropped_;
+        const bool sent = sendNow(m.topic, m.payload, 0, false, nullptr);
+        ++(sent ? sent_ : dropped_);
+        if (m.event) ++(sent ? eventsSent_ : eventsDropped_);
         lock.lock();
     }
     dropped_ += queue_.size();
+    for (const Message& m : queue_)
+        if (m.event) ++eventsDropped_;
     queue_.clear();
 }
 
@@ -239,6 +264,8 @@ MqttCounts MqttPublisher::counts(std::chrono::steady_clock::time_point now) cons
     MqttCounts c;
     c.sent = sent_.load();
     c.dropped = dropped_.load();
+    c.eventsSent = eventsSent_.load();
+    c.eventsDropped = eventsDropped_.load();
     c.connected = connected_.load();
     c.everConnected = everConnected_.load();
     const std::chrono::steady_clock::time_point since{std::chrono::steady_clock::duration(unconnectedSince_.load())};

@@ -1,7 +1,8 @@
 // Publishing live values to an MQTT broker (libmosquitto): per tick one JSON
 // message per connected controller to PREFIX/ID<n>, and PREFIX/status
 // "online" (retained) while connected, with "offline" as the last will and
-// at a clean end. The tick's thread only puts messages into a bounded queue;
+// at a clean end; process-control violations, when a front end hands them
+// over, as events to PREFIX/ID<n>/event. The tick's thread only puts messages into a bounded queue;
 // a thread of the publisher sends them. A full queue or a broker that is not
 // connected drops messages and counts them; the client reconnects by itself.
 // The user is told when the broker is reached or lost, and when it was not
@@ -11,6 +12,7 @@
 #include "sinks/live_sink.h"
 #include "sinks/live_tick.h"
 #include "sinks/mqtt_target.h"
+#include "sinks/spc_sink.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +35,13 @@ inline constexpr std::size_t kMqttQueueLimit = 1000;
 // a controller that did not answer has "value":null and "judgement":"-".
 std::string mqttMessage(const LiveTick& tick, int id);
 
+// The JSON message of one violation of a control chart's rules:
+// {"rule":1,"chart":"location","index":41,"time":"2026-12-12T08:15:30.125+09:00","value":0.9123};
+// "chart" is "location" or "dispersion", "index" the subgroup's from 0 and
+// "value" the plotted statistic (the value, the subgroup's mean, or its
+// moving range, range or standard deviation), in the shortest exact form.
+std::string eventMessage(const spc::Violation& violation);
+
 // Not connected for this long after the start or after losing the broker:
 // the broker counts as unreachable and is reported.
 inline constexpr auto kBrokerUnreachableAfter = std::chrono::seconds(5);
@@ -46,6 +55,8 @@ enum class BrokerState {
 struct MqttCounts {
     std::uint64_t sent = 0;    // handed to the connection
     std::uint64_t dropped = 0; // lost: queue full, or no connection
+    // Of those, the events.
+    std::uint64_t eventsSent = 0, eventsDropped = 0;
     bool connected = false;
     BrokerState state = BrokerState::Connecting;
     bool everConnected = false;
@@ -84,6 +95,9 @@ public:
 
     // Never waits for the network.
     void publishTick(const LiveTick& tick);
+    // One violation as an event, queued behind the ticks' messages; dropped
+    // and counted like them when the queue is full. Never waits.
+    void publishEvent(const SpcEvent& event);
 
     MqttCounts counts() const;
     MqttCounts counts(std::chrono::steady_clock::time_point now) const;
@@ -92,6 +106,7 @@ public:
 private:
     struct Message {
         std::string topic, payload;
+        bool event = false;
     };
     void enqueue(Message m);
     void sendLoop();
@@ -114,6 +129,7 @@ private:
     bool stopping_ = false;
     int lastPublishedMid_ = 0;
     std::atomic<std::uint64_t> sent_{0}, dropped_{0}, inFlight_{0};
+    std::atomic<std::uint64_t> eventsSent_{0}, eventsDropped_{0};
     std::atomic<bool> connected_{false}, everConnected_{false};
     std::atomic<std::chrono::steady_clock::rep> unconnectedSince_{0}; // start or loss
     bool saidConnected_ = false;   // the user was last told it is connected

@@ -1,10 +1,12 @@
 // tavimo-cli watch --publish against a real Mosquitto broker on loopback and
 // the simulator on a real pty: every tick's values arrive as JSON equal to
 // what the controllers hold, the retained status is "online" while watch
-// runs and its last will "offline" after a kill, and a broker that goes away
-// mid-run costs dropped messages, never the watch.
+// runs and its last will "offline" after a kill, a broker that goes away
+// mid-run costs dropped messages, never the watch, and a violation of the
+// control chart's rules arrives as an event on its controller's topic.
 #include "../core/files/temp_folder.h"
 #include "mqtt_broker.h"
+#include "json_lines.h"
 #include "known_values.h"
 #include "run_program.h"
 #include "sim/simulator.h"
@@ -58,6 +60,40 @@ protected:
 
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
+    // A subscriber to everything under plant/line1, writing "topic payload"
+    // lines to sub.txt; returns once it is subscribed (a marker published
+    // now arrives).
+    std::unique_ptr<StartedProgram> subscribe() const
+    {
+        auto sub = std::make_unique<StartedProgram>(
+            kSub, std::vector<std::string>{"-h", "127.0.0.1", "-p", std::to_string(broker_.port()), "-t",
+                                           "plant/line1/#", "-v"},
+            path("sub.txt"), path("sub-err.txt"));
+        for (int i = 0; i < 500 && readAll(path("sub.txt")).find("plant/line1/ready") == std::string::npos; ++i) {
+            if (i % 50 == 0)
+                runProgram("/usr/bin/mosquitto_pub", {"-h", "127.0.0.1", "-p", std::to_string(broker_.port()), "-t",
+                                                      "plant/line1/ready", "-m", "x"});
+            std::this_thread::sleep_for(10ms);
+        }
+        return sub;
+    }
+
+    // Waits for the clean end's "offline", then ends the subscriber: the
+    // messages it got, by topic, in order.
+    std::map<std::string, std::vector<std::string>> received(StartedProgram& sub) const
+    {
+        for (int i = 0; i < 500 && readAll(path("sub.txt")).find("status offline") == std::string::npos; ++i)
+            std::this_thread::sleep_for(10ms);
+        sub.signal(SIGTERM);
+        sub.wait(10);
+        std::map<std::string, std::vector<std::string>> byTopic;
+        for (const auto& l : tavimo::testkit::outputLines(readAll(path("sub.txt")))) {
+            const auto space = l.find(' ');
+            byTopic[l.substr(0, space)].push_back(l.substr(space + 1));
+        }
+        return byTopic;
+    }
+
     TempFolder folder_;
     MqttBroker broker_{folder_.path(), tavimo::testkit::freeLoopbackPort()};
     tavimo::sim::Simulator sim_{tavimo::sim::SimulatorOptions{{0, 3}}};
@@ -65,33 +101,18 @@ protected:
 
 TEST_F(CliPublish, EveryTickArrivesAsJsonWithTheControllersValues)
 {
-    StartedProgram sub(kSub, {"-h", "127.0.0.1", "-p", std::to_string(broker_.port()), "-t", "plant/line1/#", "-v"},
-                       path("sub.txt"), path("sub-err.txt"));
-    // Subscribed once a marker published now arrives.
-    for (int i = 0; i < 500 && readAll(path("sub.txt")).find("plant/line1/ready") == std::string::npos; ++i) {
-        if (i % 50 == 0)
-            runProgram("/usr/bin/mosquitto_pub",
-                       {"-h", "127.0.0.1", "-p", std::to_string(broker_.port()), "-t", "plant/line1/ready", "-m", "x"});
-        std::this_thread::sleep_for(10ms);
-    }
+    const auto sub = subscribe();
     const auto r = runProgram(TAVIMO_CLI, watch({"--count", "20"}));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("MQTT: 40 messages published, 0 dropped"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("MQTT: 40 messages published, 0 dropped\n"), std::string::npos) << r.err;
     // The clean end leaves "offline" as the last status message.
-    for (int i = 0; i < 500 && readAll(path("sub.txt")).find("status offline") == std::string::npos; ++i)
-        std::this_thread::sleep_for(10ms);
-    sub.signal(SIGTERM);
-    sub.wait(10);
-
+    auto texts = received(*sub);
+    EXPECT_EQ(texts["plant/line1/status"], (std::vector<std::string>{"online", "offline"}));
+    texts.erase("plant/line1/status");
+    texts.erase("plant/line1/ready");
     std::map<std::string, std::vector<nlohmann::json>> byTopic;
-    std::vector<std::string> statuses;
-    for (const auto& l : tavimo::testkit::outputLines(readAll(path("sub.txt")))) {
-        const auto space = l.find(' ');
-        const std::string topic = l.substr(0, space), payload = l.substr(space + 1);
-        if (topic == "plant/line1/status") statuses.push_back(payload);
-        else if (topic != "plant/line1/ready") byTopic[topic].push_back(nlohmann::json::parse(payload));
-    }
-    EXPECT_EQ(statuses, (std::vector<std::string>{"online", "offline"}));
+    for (const auto& [topic, payloads] : texts)
+        for (const auto& p : payloads) byTopic[topic].push_back(nlohmann::json::parse(p));
     ASSERT_EQ(byTopic.size(), 2u);
     const std::regex time(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)");
     for (const auto& [topic, id, value, judgement] :
@@ -112,6 +133,82 @@ TEST_F(CliPublish, EveryTickArrivesAsJsonWithTheControllersValues)
             previous = t;
         }
     }
+}
+
+TEST_F(CliPublish, AViolationOfTheControlRulesIsPublishedAsAnEventOnItsControllersTopic)
+{
+    // ID0 wavers a little around 0.4 mm for the baseline, then jumps to
+    // 0.9 mm, far beyond its control limits. ID3 holds one value: limits
+    // without width judge nothing, it has no events.
+    sim_.withController(0, [](tavimo::sim::ControllerState& c) {
+        c.signal.frozen.reset();
+        c.signal.center = 0.4;
+        c.signal.amplitude = 0.01;
+    });
+    const auto sub = subscribe();
+    StartedProgram cli(TAVIMO_CLI, watch({"--json", "--stats", "--subgroup", "1", "--baseline", "10"}), path("out.txt"),
+                       path("err.txt"));
+    const auto ticks = [&] {
+        std::vector<nlohmann::json> out;
+        for (auto& j : tavimo::testkit::jsonLines(readAll(path("out.txt"))))
+            if (j.contains("controllers")) out.push_back(std::move(j));
+        return out;
+    };
+    const auto value0 = [](const nlohmann::json& tick) { return tick.at("controllers").at(0).at("value"); };
+    const auto answered = [&] {
+        std::size_t n = 0;
+        for (const auto& t : ticks()) n += value0(t).is_number();
+        return n;
+    };
+    ASSERT_TRUE(tavimo::testkit::waitUntil([&] { return answered() >= 15; }, 60)) << readAll(path("err.txt"));
+    sim_.withController(0, [](tavimo::sim::ControllerState& c) { c.signal.frozen = 0.9; });
+    ASSERT_TRUE(tavimo::testkit::waitUntil(
+        [&] {
+            const auto t = ticks();
+            return std::count_if(t.begin(), t.end(), [&](const auto& j) { return value0(j) == 0.9; }) >= 3;
+        },
+        60));
+    cli.signal(SIGINT);
+    ASSERT_EQ(cli.wait(30), 0) << readAll(path("err.txt"));
+    const auto byTopic = received(*sub);
+
+    // The first tick at 0.9: the subgroup's index counts the answered ticks before it.
+    const auto all = ticks();
+    std::size_t index = 0, at = 0;
+    while (at < all.size() && value0(all[at]) != 0.9) index += value0(all[at++]).is_number();
+    ASSERT_LT(at, all.size());
+    ASSERT_GT(at, 0u);
+    const std::string time = all[at].at("time");
+    const std::string where = ",\"index\":" + std::to_string(index) + ",\"time\":\"" + time + "\",";
+    ASSERT_TRUE(byTopic.count("plant/line1/ID0/event")) << readAll(path("sub.txt"));
+    const auto& events = byTopic.at("plant/line1/ID0/event");
+    std::vector<std::string> atJump;
+    for (const auto& e : events)
+        if (e.find(where) != std::string::npos) atJump.push_back(e);
+    ASSERT_FALSE(atJump.empty()) << where << "\n" << readAll(path("sub.txt"));
+    // Rule 1 on the individuals chart first; other rules may follow at the
+    // same point, depending on where the wave stood.
+    EXPECT_EQ(atJump.front(), "{\"rule\":1,\"chart\":\"location\"" + where + "\"value\":0.9}");
+    // And the moving range of the jump beyond its limit, when the tick
+    // before answered (a missed tick breaks the chain).
+    const nlohmann::json before = value0(all[at - 1]);
+    const auto dispersion = std::find_if(atJump.begin(), atJump.end(), [](const std::string& e) {
+        return e.find("\"chart\":\"dispersion\"") != std::string::npos;
+    });
+    if (before.is_number()) {
+        ASSERT_NE(dispersion, atJump.end()) << where;
+        const auto j = nlohmann::json::parse(*dispersion);
+        EXPECT_EQ(j, (nlohmann::json{{"rule", 1}, {"chart", "dispersion"}, {"index", index}, {"time", time},
+                                     {"value", std::fabs(0.9 - before.get<double>())}}));
+        EXPECT_EQ(dispersion->rfind("{\"rule\":1,\"chart\":\"dispersion\"" + where + "\"value\":", 0), 0u);
+    } else {
+        EXPECT_EQ(dispersion, atJump.end()) << *dispersion;
+    }
+    EXPECT_EQ(byTopic.count("plant/line1/ID3/event"), 0u);
+    const std::string err = readAll(path("err.txt"));
+    EXPECT_NE(err.find("; among them " + std::to_string(events.size()) + " events published, 0 dropped\n"),
+              std::string::npos)
+        << err;
 }
 
 TEST_F(CliPublish, RetainedStatusIsOnlineWhileRunningAndTheLastWillOfflineAfterAKill)
