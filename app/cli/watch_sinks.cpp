@@ -10,7 +10,6 @@
 #include "text/decimal_text.h"
 
 #include <iostream>
-#include <limits>
 
 namespace tavimo::cli {
 
@@ -32,7 +31,7 @@ void addSpcOptions(CLI::App& watch, SinkArgs& a, CLI::Option* stats)
         ->check(CLI::IsMember({"we", "nelson", "none"}));
     spcOption(watch.add_option("--baseline", a.baseline,
                                "Control limits frozen from the first K subgroups (default 25, at least 2)"))
-        ->check(CLI::Range(std::size_t{2}, std::numeric_limits<std::size_t>::max()));
+        ->check(CLI::Range(std::size_t{2}, std::size_t{1000000}));
     auto* lsl = spcOption(watch.add_option("--lsl", a.lsl, "Lower specification limit (default: the judgement limits)"));
     auto* usl = spcOption(watch.add_option("--usl", a.usl, "Upper specification limit (with --lsl)"));
     lsl->needs(usl);
@@ -144,8 +143,8 @@ void WatchSinks::online(OnlineSession& session)
     auto ctx = session.context();
     if (!sinks::readJudgementLimits(ctx, *stats_))
         std::cerr << "tavimo-cli: the judgement limits could not be read: no Cp / Cpk\n";
-    // The process control judges against the same limits, unless the user gave his own.
-    if (spc_ && !(args_.lsl && args_.usl))
+    // The process control judges against the same limits (the user's own win).
+    if (spc_)
         for (int id = 0; id < 8; ++id) spc_->setJudgementLimits(id, stats_->limits(id));
 }
 
