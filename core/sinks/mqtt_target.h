@@ -12,7 +12,7 @@ inline constexpr int kMqttDefaultPort = 1883;
 struct MqttTarget {
     std::string host;
     int port = kMqttDefaultPort;
-    std::string prefix; // topics are PREFIX/ID<n> and PREFIX/status
+    std::string prefix; // topics are PREFIX/ID<n>, PREFIX/ID<n>/event and PREFIX/status
 };
 
 // Nothing for a URL without the mqtt scheme, a host or a prefix, with a
