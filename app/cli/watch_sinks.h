@@ -60,7 +60,7 @@ public:
     bool finish(CommandOutput& out, std::ostream& err);
 
     // The process control so far, the controllers in the newest tick's
-    // order; empty without --subgroup.
+    // order; empty without --subgroup, and after finish().
     spc::SpcAnalysis spcAnalysis() const;
 
 private:
