@@ -36,14 +36,8 @@ void finish(Column& c)
     spc::SpcEngine& e = *c.engine;
     e.freezeNow();
     for (auto& v : e.takeViolations()) c.analysis.violations.push_back(v);
-    spc::ControllerAnalysis& a = c.analysis;
-    a.options = e.options();
-    a.chart = e.chart();
-    a.limits = e.limits();
-    a.capability = e.capability();
-    a.subgroups = e.subgroups();
-    a.skipped = e.skipped();
-    if (e.options().keepPoints) a.points = e.takePoints();
+    spc::takeEngineState(e, c.analysis);
+    if (e.options().keepPoints) c.analysis.points = e.takePoints();
 }
 
 } // namespace

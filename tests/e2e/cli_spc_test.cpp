@@ -5,6 +5,7 @@
 // file; a garbled line is skipped and told with its line; unreadable files
 // exit 1 and usage errors 2; the files read stay byte for byte the same.
 #include "../core/files/temp_folder.h"
+#include "crlf_lines.h"
 #include "json_lines.h"
 #include "run_program.h"
 #include "sim/simulator.h"
@@ -21,17 +22,9 @@ namespace {
 using tavimo::files::testing::readAll;
 using tavimo::files::testing::TempFolder;
 using tavimo::files::testing::writeAll;
+using tavimo::testkit::crlfLines;
 using tavimo::testkit::jsonLines;
 using tavimo::testkit::runProgram;
-
-std::vector<std::string> crlfLines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
-        out.push_back(text.substr(from, end - from));
-    return out;
-}
 
 std::vector<std::string> split(const std::string& line, char sep)
 {
