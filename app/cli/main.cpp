@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     addSettingsCommands(app, ctx);
     addWaveCommands(app, ctx);
     addBufferCommands(app, ctx);
+    addSpcCommands(app, ctx);
 
     try {
         app.parse(argc, argv);

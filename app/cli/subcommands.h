@@ -15,5 +15,6 @@ void addCalibrationCommands(CLI::App& app, CliContext& ctx); // calibrate, calc
 void addSettingsCommands(CLI::App& app, CliContext& ctx);
 void addWaveCommands(CLI::App& app, CliContext& ctx); // capture, wave convert
 void addBufferCommands(CLI::App& app, CliContext& ctx); // buffer run
+void addSpcCommands(CLI::App& app, CliContext& ctx);    // spc
 
 } // namespace tavimo::cli

@@ -46,16 +46,18 @@ std::vector<std::string_view> split(std::string_view text, char separator)
     }
 }
 
-// Whether the two fields name one controller's columns in this dialect.
-bool isControllerPair(std::string_view value, std::string_view judgement, const Dialect& d)
+// The controller whose columns the two fields name in this dialect, if any.
+std::optional<RecordHeader::Column> controllerPair(std::string_view value, std::string_view judgement,
+                                                  const Dialect& d)
 {
-    if (value.size() < 3 || value.substr(0, 2) != "ID" || value[2] < '0' || value[2] > '7') return false;
+    if (value.size() < 3 || value.substr(0, 2) != "ID" || value[2] < '0' || value[2] > '7') return std::nullopt;
     const int id = value[2] - '0';
     for (bool volt : {false, true}) {
         const RecordColumns names = recordColumns(id, volt, d.language);
-        if (value == encoded(names.value, d) && judgement == encoded(names.judgement, d)) return true;
+        if (value == encoded(names.value, d) && judgement == encoded(names.judgement, d))
+            return RecordHeader::Column{id, volt};
     }
-    return false;
+    return std::nullopt;
 }
 
 bool isDigit(char c)
@@ -70,28 +72,39 @@ std::string fileError(const std::filesystem::path& path, const char* what)
 
 } // namespace
 
-bool parseRecordHeader(std::string_view line, char& separator, std::size_t& controllers)
+std::optional<RecordHeader> readRecordHeader(std::string_view line)
 {
     for (const Dialect& d : kDialects) {
         const std::string time = encoded(recordTimeColumn(d.language), d);
         if (line.substr(0, time.size()) != time) continue;
-        if (line.size() == time.size()) {
-            separator = ',';
-            controllers = 0;
-            return true;
-        }
+        RecordHeader h;
+        h.language = d.language;
+        h.cp932 = d.cp932;
+        if (line.size() == time.size()) return h;
         const char sep = line[time.size()];
         if (sep != ',' && sep != ';' && sep != '\t') continue;
         const auto fields = split(line.substr(time.size() + 1), sep);
         if (fields.size() % 2 != 0) continue;
-        bool all = true;
-        for (std::size_t i = 0; all && i < fields.size(); i += 2) all = isControllerPair(fields[i], fields[i + 1], d);
-        if (!all) continue;
-        separator = sep;
-        controllers = fields.size() / 2;
-        return true;
+        h.separator = sep;
+        for (std::size_t i = 0; i < fields.size(); i += 2) {
+            const auto column = controllerPair(fields[i], fields[i + 1], d);
+            if (!column || std::any_of(h.controllers.begin(), h.controllers.end(),
+                                       [&](const RecordHeader::Column& c) { return c.id == column->id; }))
+                break;
+            h.controllers.push_back(*column);
+        }
+        if (h.controllers.size() == fields.size() / 2) return h;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool parseRecordHeader(std::string_view line, char& separator, std::size_t& controllers)
+{
+    const auto h = readRecordHeader(line);
+    if (!h) return false;
+    separator = h->separator;
+    controllers = h->controllers.size();
+    return true;
 }
 
 bool isRecordPrefix(std::string_view tail, char separator, std::size_t controllers)

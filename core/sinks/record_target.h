@@ -6,10 +6,14 @@
 // the file, which then stays as it is.
 #pragma once
 
+#include "shell/language.h"
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavimo::sinks {
 
@@ -26,6 +30,22 @@ RecordTarget inspectRecordFile(int fd, std::uint64_t size, const std::filesystem
 // The file at `path`, opened for reading without following a symbolic link:
 // a link, a folder or a device is refused.
 RecordTarget checkRecordTarget(const std::filesystem::path& path);
+
+// What a recording header line says: its separator, language and encoding,
+// and each controller's columns in order.
+struct RecordHeader {
+    struct Column {
+        int id = 0;
+        bool volt = false; // the value column's unit is V, else mm
+    };
+    char separator = ',';
+    shell::Language language = shell::Language::English;
+    bool cp932 = false; // Japanese names in CP932 (English names are ASCII in both)
+    std::vector<Column> controllers;
+};
+
+// The header of a line (without its line end); nothing when it is not one.
+std::optional<RecordHeader> readRecordHeader(std::string_view line);
 
 // The separator of a line that is a recording header (without its line
 // end), and its number of controllers; false when it is not one.

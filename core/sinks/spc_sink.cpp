@@ -77,12 +77,7 @@ spc::ControllerAnalysis SpcSink::analysis(int id) const
     const spc::SpcEngine& e = *c.engine;
     a.id = id;
     a.volt = c.volt;
-    a.options = e.options();
-    a.chart = e.chart();
-    a.limits = e.limits();
-    a.capability = e.capability();
-    a.subgroups = e.subgroups();
-    a.skipped = e.skipped();
+    spc::takeEngineState(e, a);
     a.violations.assign(c.violations.begin(), c.violations.end());
     return a;
 }

@@ -69,6 +69,12 @@ void SpcEngine::freeze()
     baseline_.shrink_to_fit();
 }
 
+bool SpcEngine::freezeNow()
+{
+    if (!limits_ && count_ >= 2 && spreads_ > 0) freeze();
+    return limits_.has_value();
+}
+
 void SpcEngine::judge(const Point& p)
 {
     // Limits without width (a baseline of equal values) judge nothing.

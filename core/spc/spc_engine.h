@@ -80,6 +80,11 @@ public:
     ChartKind chart() const { return kind_; }
     // Once the baseline is complete.
     const std::optional<ChartLimits>& limits() const { return limits_; }
+    // Freezes the limits from the subgroups so far when the baseline is not
+    // yet complete (a stream that ended early), judging them as the baseline
+    // would be judged; needs at least 2 subgroups and one dispersion value.
+    // Whether the limits are frozen afterwards.
+    bool freezeNow();
     std::size_t subgroups() const { return count_; }
     std::size_t skipped() const { return builder_.skipped(); }
     CapabilityReport capability() const;

@@ -7,6 +7,7 @@
 // loses and counts lines in one file and says so once, and the header's
 // bytes are exact in UTF-8 and CP932.
 #include "../core/files/temp_folder.h"
+#include "crlf_lines.h"
 #include "known_values.h"
 #include "run_program.h"
 #include "sim/simulator.h"
@@ -28,20 +29,10 @@ using tavimo::files::testing::fileNames;
 using tavimo::files::testing::readAll;
 using tavimo::files::testing::TempFolder;
 using tavimo::files::testing::writeAll;
+using tavimo::testkit::crlfLines;
 using tavimo::testkit::runProgram;
 using tavimo::testkit::StartedProgram;
 using namespace std::chrono_literals;
-
-// Lines ended by CR LF; `torn` gets whatever follows the last line end.
-std::vector<std::string> crlfLines(const std::string& text, std::string* torn = nullptr)
-{
-    std::vector<std::string> out;
-    std::size_t from = 0;
-    for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
-        out.push_back(text.substr(from, end - from));
-    if (torn) *torn = text.substr(from);
-    return out;
-}
 
 std::vector<std::string> crlfOrLf(const std::string& text)
 {

@@ -10,6 +10,7 @@
 #include "sinks/record_format.h"
 #include "sinks/record_target.h"
 #include "sinks/recorder.h"
+#include "time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +27,7 @@ using tavimo::files::testing::readAll;
 using tavimo::files::testing::TempFolder;
 using tavimo::files::testing::writeAll;
 using Clock = std::chrono::system_clock;
-
-// Sets the local time zone for one test.
-class TimeZone {
-public:
-    explicit TimeZone(const char* tz)
-    {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~TimeZone()
-    {
-        if (old_.empty()) ::unsetenv("TZ");
-        else ::setenv("TZ", old_.c_str(), 1);
-        ::tzset();
-    }
-
-private:
-    std::string old_;
-};
+using tavimo::sinks_testing::TimeZone;
 
 // 2026-12-12 23:59:59.875 UTC plus `ms`.
 Clock::time_point at(long long ms = 0)

@@ -130,6 +130,51 @@ TEST(SpcEngine, BaselinePointsAreJudgedWhenTheLimitsFreeze)
     EXPECT_EQ(found[0].time, at(7));
 }
 
+TEST(SpcEngine, AStreamShorterThanTheBaselineFreezesAtItsEnd)
+{
+    // The same 20 values: frozen by a baseline of 20, or by freezeNow at the
+    // end of a stream whose baseline would have been 100.
+    std::vector<double> v(20, 10.0);
+    for (std::size_t i = 0; i < v.size(); i += 2) v[i] = 10.1;
+    v[7] = 11;
+    SpcOptions full;
+    full.baseline = 20;
+    SpcEngine reference = feed(full, v);
+    SpcOptions longer = full;
+    longer.baseline = 100;
+    SpcEngine e = feed(longer, v);
+    EXPECT_FALSE(e.limits().has_value());
+    EXPECT_TRUE(e.takeViolations().empty());
+    ASSERT_TRUE(e.freezeNow());
+    ASSERT_TRUE(reference.limits().has_value());
+    EXPECT_EQ(e.limits()->location.upper, reference.limits()->location.upper);
+    EXPECT_EQ(e.limits()->location.centre, reference.limits()->location.centre);
+    EXPECT_EQ(e.limits()->dispersion.upper, reference.limits()->dispersion.upper);
+    const auto found = e.takeViolations(), want = reference.takeViolations();
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(found.size(), want.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(found[i].rule, want[i].rule);
+        EXPECT_EQ(found[i].index, want[i].index);
+    }
+    // Later values are judged against the frozen limits, which stay.
+    e.add(13, at(20));
+    EXPECT_EQ(e.takeViolations().size(), 2u); // rule 1 on both charts
+    EXPECT_TRUE(e.freezeNow());
+    EXPECT_EQ(e.limits()->location.upper, reference.limits()->location.upper);
+
+    // One value, or values without a moving range: no limits.
+    SpcEngine one = feed(longer, {10.0});
+    EXPECT_FALSE(one.freezeNow());
+    SpcEngine broken(longer);
+    broken.add(10, at(0));
+    broken.gap();
+    broken.add(11, at(2));
+    EXPECT_EQ(broken.subgroups(), 2u);
+    EXPECT_FALSE(broken.freezeNow());
+    EXPECT_FALSE(broken.limits().has_value());
+}
+
 TEST(SpcEngine, SubgroupsWithAMissedTickAreSkippedAndCounted)
 {
     SpcOptions o;

@@ -1,0 +1,167 @@
+#include "cli/spc_output.h"
+
+#include "sinks/json_object.h"
+#include "sinks/record_format.h"
+#include "text/decimal_text.h"
+
+#include <string>
+
+namespace tavimo::cli {
+
+namespace {
+
+// Decimals in the text: values, limits and sigmas; capability indices.
+constexpr int kValueDecimals = 6;
+constexpr int kIndexDecimals = 3;
+
+struct ChartNames {
+    const char *kind, *location, *dispersion;
+};
+
+ChartNames chartNames(spc::ChartKind k)
+{
+    switch (k) {
+    case spc::ChartKind::MeanRange: return {"Xbar-R", "Xbar", "R"};
+    case spc::ChartKind::MeanStdDev: return {"Xbar-S", "Xbar", "S"};
+    case spc::ChartKind::IndividualsMovingRange: break;
+    }
+    return {"I-MR", "I", "MR"};
+}
+
+std::string numberText(const std::optional<double>& v, int decimals)
+{
+    return v ? text::fixedText(*v, decimals) : std::string("-");
+}
+
+void addNumber(sinks::JsonObject& o, const char* key, const std::optional<double>& v)
+{
+    if (v) o.add(key, *v);
+    else o.addNull(key);
+}
+
+std::string lineJson(const spc::ChartLine& l)
+{
+    sinks::JsonObject o;
+    o.add("lcl", l.lower).add("centre", l.centre).add("ucl", l.upper);
+    return o.text();
+}
+
+std::string lineText(const char* name, const spc::ChartLine& l)
+{
+    return std::string("  ") + name + " chart: LCL " + text::fixedText(l.lower, kValueDecimals) + "  centre " +
+           text::fixedText(l.centre, kValueDecimals) + "  UCL " + text::fixedText(l.upper, kValueDecimals);
+}
+
+std::string rulesText(const spc::RuleSet& rules)
+{
+    std::string out;
+    for (int r = 1; r <= spc::kRuleCount; ++r)
+        if (rules.has(r)) out += (out.empty() ? "" : ",") + std::to_string(r);
+    return out.empty() ? "none" : out;
+}
+
+std::string rulesJson(const spc::RuleSet& rules)
+{
+    std::string out = "[";
+    for (int r = 1; r <= spc::kRuleCount; ++r)
+        if (rules.has(r)) out += (out.size() > 1 ? "," : "") + std::to_string(r);
+    return out + "]";
+}
+
+CommandRecord controllerRecord(const spc::ControllerAnalysis& a)
+{
+    const ChartNames names = chartNames(a.chart);
+    const auto& cap = a.capability;
+    const auto& o = a.options;
+    const std::optional<double> mean = cap.values > 0 ? std::optional<double>(cap.mean) : std::nullopt;
+    const auto pick = [](const std::optional<spc::IndexPair>& p, bool centred) -> std::optional<double> {
+        if (!p) return std::nullopt;
+        return centred ? p->centred : p->spread;
+    };
+    const std::optional<double> cp = pick(cap.within, false), cpk = pick(cap.within, true),
+                                pp = pick(cap.overall, false), ppk = pick(cap.overall, true);
+    const std::optional<double> lsl = o.spec ? std::optional<double>(o.spec->lower) : std::nullopt;
+    const std::optional<double> usl = o.spec ? std::optional<double>(o.spec->upper) : std::nullopt;
+    const std::optional<double> target = o.spec ? o.spec->target : std::nullopt;
+
+    CommandRecord r;
+    auto& k = r.keys();
+    k.add("id", a.id).add("unit", a.volt ? "V" : "mm").add("chart", names.kind);
+    k.add("subgroup_size", o.subgroupSize).add("baseline", static_cast<std::uint64_t>(o.baseline));
+    k.addRaw("rules", rulesJson(o.rules));
+    k.add("count", static_cast<std::uint64_t>(cap.values));
+    addNumber(k, "mean", mean);
+    addNumber(k, "sigma_within", cap.sigmaWithin);
+    addNumber(k, "sigma_overall", cap.sigmaOverall);
+    addNumber(k, "lsl", lsl);
+    addNumber(k, "usl", usl);
+    addNumber(k, "target", target);
+    addNumber(k, "cp", cp);
+    addNumber(k, "cpk", cpk);
+    addNumber(k, "pp", pp);
+    addNumber(k, "ppk", ppk);
+    addNumber(k, "cpm", cap.cpm);
+    if (a.limits) {
+        k.addRaw("location", lineJson(a.limits->location));
+        k.addRaw("dispersion", lineJson(a.limits->dispersion));
+    } else {
+        k.addNull("location").addNull("dispersion");
+    }
+    k.add("subgroups", static_cast<std::uint64_t>(a.subgroups)).add("skipped", static_cast<std::uint64_t>(a.skipped));
+
+    std::string text = "ID" + std::to_string(a.id) + " [" + (a.volt ? "V" : "mm") + "]: " + names.kind +
+                       ", subgroups of " + std::to_string(o.subgroupSize) + ", baseline " +
+                       std::to_string(o.baseline) + ", rules " + rulesText(o.rules) + "\n";
+    text += "  count " + std::to_string(cap.values) + "  mean " + numberText(mean, kValueDecimals) +
+            "  sigma_within " + numberText(cap.sigmaWithin, kValueDecimals) + "  sigma_overall " +
+            numberText(cap.sigmaOverall, kValueDecimals) + "\n";
+    if (o.spec) {
+        text += "  LSL " + numberText(lsl, kValueDecimals) + "  USL " + numberText(usl, kValueDecimals);
+        if (target) text += "  target " + numberText(target, kValueDecimals);
+        text += "\n  cp " + numberText(cp, kIndexDecimals) + "  cpk " + numberText(cpk, kIndexDecimals) + "  pp " +
+                numberText(pp, kIndexDecimals) + "  ppk " + numberText(ppk, kIndexDecimals);
+        if (target) text += "  cpm " + numberText(cap.cpm, kIndexDecimals);
+        text += "\n";
+    }
+    if (a.limits) {
+        text += lineText(names.location, a.limits->location) + "\n";
+        text += lineText(names.dispersion, a.limits->dispersion) + "\n";
+    } else {
+        text += "  no control limits: fewer than 2 subgroups with a spread\n";
+    }
+    text += "  subgroups " + std::to_string(a.subgroups) + " used, " + std::to_string(a.skipped) +
+            " skipped (a tick without a value or with an alarm)\n";
+    text += "  violations " + std::to_string(a.violations.size());
+
+    std::string list = "[";
+    for (const auto& v : a.violations) {
+        const char* chart = v.chart == spc::ChartSide::Location ? names.location : names.dispersion;
+        const std::string time = sinks::isoLocalTime(v.time);
+        sinks::JsonObject j;
+        j.add("rule", v.rule).add("chart", chart).add("index", static_cast<std::uint64_t>(v.index));
+        j.add("time", time).add("value", v.value);
+        list += (list.size() > 1 ? "," : "") + j.text();
+        text += "\n    rule " + std::to_string(v.rule) + "  " + chart + "  subgroup " + std::to_string(v.index) + "  " +
+                time + "  " + text::fixedText(v.value, kValueDecimals);
+    }
+    k.addRaw("violations", list + "]");
+    r.text = text;
+    return r;
+}
+
+} // namespace
+
+void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis)
+{
+    bool unjudged = false;
+    for (const auto& a : analysis.controllers) unjudged = unjudged || !a.options.spec;
+    if (unjudged) {
+        CommandRecord note;
+        note.text = "no capability indices (cp, cpk, pp, ppk): no specification limits; a recording holds no "
+                    "judgement limits: give --lsl and --usl";
+        out.record(note);
+    }
+    for (const auto& a : analysis.controllers) out.record(controllerRecord(a));
+}
+
+} // namespace tavimo::cli
