@@ -49,7 +49,7 @@ void setCollect(measure::SharedData& shared, bool on)
 int runWatch(CliContext& ctx, const WatchArgs& a)
 {
     useCliLanguage();
-    if (const auto why = spcUsageError(a.sinks)) {
+    if (const auto why = spcUsageError(a.sinks.spc)) {
         std::cerr << "tavimo-cli: " << *why << "\n";
         return kExitUsage;
     }

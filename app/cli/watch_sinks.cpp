@@ -1,5 +1,6 @@
 #include "cli/watch_sinks.h"
 
+#include "cli/spc_output.h"
 #include "cli/stats_table.h"
 
 #include "sinks/judgement_limits.h"
@@ -16,28 +17,6 @@ namespace tavimo::cli {
 namespace {
 
 constexpr auto kFirstConnectWait = std::chrono::seconds(2);
-
-void addSpcOptions(CLI::App& watch, SinkArgs& a, CLI::Option* stats)
-{
-    auto* subgroup =
-        watch
-            .add_option("--subgroup", a.subgroup,
-                        "Also statistical process control, in subgroups of N values (1: individuals and moving range)")
-            ->check(CLI::Range(1, 25))
-            ->needs(stats);
-    auto spcOption = [&](CLI::Option* o) { o->needs(stats)->needs(subgroup); return o; };
-    spcOption(watch.add_option("--rules", a.rules,
-                               "Run rules: we (Western Electric 1-4, default), nelson (1-8) or none"))
-        ->check(CLI::IsMember({"we", "nelson", "none"}));
-    spcOption(watch.add_option("--baseline", a.baseline,
-                               "Control limits frozen from the first K subgroups (default 25, at least 2)"))
-        ->check(CLI::Range(std::size_t{2}, std::size_t{1000000}));
-    auto* lsl = spcOption(watch.add_option("--lsl", a.lsl, "Lower specification limit (default: the judgement limits)"));
-    auto* usl = spcOption(watch.add_option("--usl", a.usl, "Upper specification limit (with --lsl)"));
-    lsl->needs(usl);
-    usl->needs(lsl);
-    spcOption(watch.add_option("--target", a.target, "Target value, for Cpm (with --lsl and --usl)"))->needs(lsl);
-}
 
 } // namespace
 
@@ -65,14 +44,11 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
     auto* stats = watch.add_flag("--stats", a.stats, "Print the statistics per controller at the end (also on Ctrl-C)");
     watch.add_option("--stats-last", a.statsLast, "Statistics over the newest N values only (default: all)")
         ->check(CLI::PositiveNumber);
-    addSpcOptions(watch, a, stats);
-}
-
-std::optional<std::string> spcUsageError(const SinkArgs& a)
-{
-    if (a.lsl && a.usl && !(*a.lsl < *a.usl))
-        return "--lsl must be below --usl, not " + text::shortestText(*a.lsl) + " and " + text::shortestText(*a.usl);
-    return std::nullopt;
+    // Process control is part of --stats; each of its options but --subgroup
+    // asks for --subgroup.
+    const auto spcOptions = addSpcOptions(watch, a.spc, "default: the judgement limits");
+    for (CLI::Option* o : spcOptions) o->needs(stats);
+    for (std::size_t i = 1; i < spcOptions.size(); ++i) spcOptions[i]->needs(spcOptions[0]);
 }
 
 bool WatchSinks::prepare(const SinkArgs& a)
@@ -119,21 +95,16 @@ bool WatchSinks::prepare(const SinkArgs& a)
         publisher_->waitConnected(kFirstConnectWait);
     }
     if (a.stats) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
-    if (a.stats && a.subgroup) prepareSpc(a);
+    if (a.stats && a.spc.subgroup) prepareSpc(a);
     return true;
 }
 
 void WatchSinks::prepareSpc(const SinkArgs& a)
 {
-    spc::SpcOptions o;
-    o.subgroupSize = *a.subgroup;
-    o.baseline = a.baseline;
-    o.rules = a.rules == "nelson" ? spc::RuleSet::all()
-              : a.rules == "none" ? spc::RuleSet::none()
-                                  : spc::RuleSet::westernElectric();
+    const spc::SpcOptions o = spcOptions(a.spc);
     spc_ = sinks_.add(std::make_unique<sinks::SpcSink>(o));
-    if (a.lsl && a.usl)
-        for (int id = 0; id < 8; ++id) spc_->setUserSpec(id, spc::SpecLimits{*a.lsl, *a.usl, a.target});
+    if (o.spec)
+        for (int id = 0; id < 8; ++id) spc_->setUserSpec(id, o.spec);
 }
 
 void WatchSinks::online(OnlineSession& session)
@@ -166,6 +137,12 @@ void WatchSinks::tick(const sinks::LiveTick& tick)
 bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
 {
     if (stats_) reportStats(out, *stats_, last_);
+    if (spc_) {
+        // As for a recording read back: a run shorter than the baseline
+        // still gets limits from what it has.
+        spc_->freezeNow();
+        reportSpc(out, spcAnalysis());
+    }
     stats_ = nullptr;
     spc_ = nullptr;
     publisher_ = nullptr;

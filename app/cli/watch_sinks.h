@@ -10,6 +10,7 @@
 #include "cli/command_output.h"
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
+#include "cli/spc_options.h"
 
 #include "sinks/controller_stats.h"
 #include "sinks/live_sinks.h"
@@ -33,16 +34,11 @@ struct SinkArgs {
     std::string publish;
     bool stats = false;
     std::size_t statsLast = 0; // 0: since the start
-    // Statistical process control, with --stats: on when subgroup is given.
-    std::optional<int> subgroup;
-    std::string rules = "we";
-    std::size_t baseline = 25;
-    std::optional<double> lsl, usl, target;
+    // Statistical process control, with --stats: on when --subgroup is given.
+    SpcArgs spc;
 };
 
 void addSinkOptions(CLI::App& watch, SinkArgs& args);
-// What the options' own checks cannot tell (--lsl not below --usl), or nothing.
-std::optional<std::string> spcUsageError(const SinkArgs& args);
 
 class WatchSinks {
 public:

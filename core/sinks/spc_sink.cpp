@@ -57,15 +57,29 @@ void SpcSink::tick(const LiveTick& t)
         } else {
             c.engine->gap();
         }
-        for (const auto& v : c.engine->takeViolations()) {
-            c.violations.push_back(v);
-            if (c.violations.size() > kKeptViolations) c.violations.pop_front();
-            if (events_.size() >= kQueuedEvents) {
-                events_.pop_front();
-                ++dropped_;
-            }
-            events_.push_back({id, v});
+        collect(id);
+    }
+}
+
+void SpcSink::collect(int id)
+{
+    Controller& c = at(id);
+    for (const auto& v : c.engine->takeViolations()) {
+        c.violations.push_back(v);
+        if (c.violations.size() > kKeptViolations) c.violations.pop_front();
+        if (events_.size() >= kQueuedEvents) {
+            events_.pop_front();
+            ++dropped_;
         }
+        events_.push_back({id, v});
+    }
+}
+
+void SpcSink::freezeNow()
+{
+    for (int id = 0; id < 8; ++id) {
+        at(id).engine->freezeNow();
+        collect(id);
     }
 }
 

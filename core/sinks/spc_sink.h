@@ -36,6 +36,10 @@ public:
     void tick(const LiveTick& t) override;
     SinkSummary finish() override { return {}; }
 
+    // At the end of a short run: the limits of every controller whose
+    // baseline is not complete frozen from what it has (at least 2
+    // subgroups), its points judged, as for a recording read back.
+    void freezeNow();
     // Every controller starts anew (the baseline too); the limits stay.
     void reset();
     // The user's limits for one controller; none: the judgement limits.
@@ -63,6 +67,8 @@ private:
     };
     Controller& at(int id) { return controllers_[static_cast<std::size_t>(id)]; }
     void applySpec(Controller& c);
+    // The engine's new violations into the controller's list and the queue.
+    void collect(int id);
 
     spc::SpcOptions options_;
     std::array<Controller, 8> controllers_;

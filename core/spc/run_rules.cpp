@@ -4,6 +4,16 @@
 
 namespace tavimo::spc {
 
+std::vector<std::string> ruleSetNames() { return {"we", "nelson", "none"}; }
+
+std::optional<RuleSet> ruleSetNamed(std::string_view name)
+{
+    if (name == "we") return RuleSet::westernElectric();
+    if (name == "nelson") return RuleSet::all();
+    if (name == "none") return RuleSet::none();
+    return std::nullopt;
+}
+
 namespace {
 
 int side(double z) { return z > 0 ? 1 : (z < 0 ? -1 : 0); }

@@ -13,6 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavimo::spc {
@@ -37,6 +40,12 @@ private:
     constexpr explicit RuleSet(std::uint8_t bits) : bits_(bits) {}
     std::uint8_t bits_ = 0;
 };
+
+// The rule sets by the names the tools and the configuration use: "we"
+// (Western Electric 1-4), "nelson" (1-8) and "none".
+constexpr const char* kDefaultRuleSetName = "we";
+std::vector<std::string> ruleSetNames();
+std::optional<RuleSet> ruleSetNamed(std::string_view name);
 
 class RunRules {
 public:

@@ -49,12 +49,12 @@ TEST(WatchSinks, ProcessControlJudgesAgainstTheUsersOrTheJudgementLimits)
 
         cli::SinkArgs args;
         args.stats = true;
-        args.subgroup = 2;
-        args.baseline = 3;
+        args.spc.subgroup = 2;
+        args.spc.baseline = 3;
         if (c.user) {
-            args.lsl = c.user->lower;
-            args.usl = c.user->upper;
-            args.target = c.user->target;
+            args.spc.lsl = c.user->lower;
+            args.spc.usl = c.user->upper;
+            args.spc.target = c.user->target;
         }
         cli::WatchSinks sinks;
         ASSERT_TRUE(sinks.prepare(args));

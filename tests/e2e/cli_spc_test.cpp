@@ -137,6 +137,7 @@ TEST_F(CliSpc, TheAnalysisOfAWatchRecordingEqualsADirectComputation)
             tavimo::spc::SpcOptions o;
             o.subgroupSize = c.subgroup;
             o.baseline = 5;
+            o.rules = tavimo::spc::RuleSet::westernElectric(); // the tool's default
             o.spec = tavimo::spc::SpecLimits{0.1, 0.7, 0.4};
             tavimo::spc::SpcEngine e(o);
             double sum = 0;

@@ -84,3 +84,23 @@ TEST(RunRules, OnlyTheRulesSwitchedOnFire)
 }
 
 } // namespace
+
+namespace {
+
+// The names the tools and the configuration use, each to its rules.
+TEST(RuleSetNames, EachNameItsRules)
+{
+    using tavimo::spc::ruleSetNamed;
+    for (int r = 1; r <= 8; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(ruleSetNamed("we")->has(r), r <= 4);
+        EXPECT_TRUE(ruleSetNamed("nelson")->has(r));
+        EXPECT_FALSE(ruleSetNamed("none")->has(r));
+    }
+    EXPECT_FALSE(ruleSetNamed("all"));
+    EXPECT_FALSE(ruleSetNamed("WE"));
+    for (const auto& name : tavimo::spc::ruleSetNames()) EXPECT_TRUE(ruleSetNamed(name)) << name;
+    EXPECT_TRUE(ruleSetNamed(tavimo::spc::kDefaultRuleSetName));
+}
+
+} // namespace
