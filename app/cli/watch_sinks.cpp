@@ -2,6 +2,7 @@
 
 #include "cli/stats_table.h"
 
+#include "plant/modbus_server.h"
 #include "sinks/judgement_limits.h"
 #include "sinks/mqtt_publisher.h"
 #include "sinks/recorder.h"
@@ -41,6 +42,14 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
     watch.add_flag("--stats", a.stats, "Print the statistics per controller at the end (also on Ctrl-C)");
     watch.add_option("--stats-last", a.statsLast, "Statistics over the newest N values only (default: all)")
         ->check(CLI::PositiveNumber);
+    watch.add_option("--modbus", a.modbus,
+                     "Serve the live values to Modbus TCP clients on [ADDR:]PORT (address 127.0.0.1 unless given)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::string error;
+                return plant::parseModbusAddress(text, error) ? std::string() : error;
+            },
+            "[ADDR:]PORT"));
 }
 
 bool WatchSinks::prepare(const SinkArgs& a)
@@ -84,6 +93,18 @@ bool WatchSinks::prepare(const SinkArgs& a)
             return false;
         }
         sinks_.add(std::move(publisher))->waitConnected(kFirstConnectWait);
+    }
+    if (!a.modbus.empty()) {
+        std::string error;
+        plant::ModbusServerOptions o;
+        o.address = plant::parseModbusAddress(a.modbus, error).value(); // checked when parsed
+        auto server = plant::ModbusServer::started(o, error);
+        if (!server) {
+            std::cerr << "tavimo-cli: --modbus: " << error << "\n";
+            return false;
+        }
+        std::cerr << "tavimo-cli: Modbus server on " << link::hostPortText(o.address.host, server->port()) << "\n";
+        sinks_.add(std::move(server));
     }
     if (a.stats) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
     return true;

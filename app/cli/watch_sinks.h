@@ -1,6 +1,7 @@
 // The live data sinks watch can switch on: --out (a CSV recording, with
-// --encoding and --rotate and the CSV options), --publish (an MQTT broker)
-// and --stats (a statistics table at the end, also after Ctrl-C). Each tick
+// --encoding and --rotate and the CSV options), --publish (an MQTT broker),
+// --stats (a statistics table at the end, also after Ctrl-C) and --modbus (a
+// Modbus TCP server of the live values). Each tick
 // read by watch is handed to every sink that is on; none of them runs on the
 // polling worker.
 #pragma once
@@ -28,6 +29,7 @@ struct SinkArgs {
     std::string publish;
     bool stats = false;
     std::size_t statsLast = 0; // 0: since the start
+    std::string modbus;        // [ADDR:]PORT
 };
 
 void addSinkOptions(CLI::App& watch, SinkArgs& args);
