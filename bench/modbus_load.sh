@@ -11,16 +11,7 @@ set -euo pipefail
 build="${1:?usage: modbus_load.sh BUILD_DIR [seconds] [rounds]}"
 seconds="${2:-60}"
 rounds="${3:-2}"
-tick=$(getconf CLK_TCK)
-work="$(mktemp -d)"
-export XDG_CONFIG_HOME="$work/config"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/load_common.sh"
 
 cat >"$work/poll.py" <<'PY'
 import sys, time
@@ -38,9 +29,7 @@ while True:
     time.sleep(max(0.0, next_read - time.monotonic()))
 PY
 
-coproc SIM { "$build/sim/tavimo-sim" --ids 0,1,2,3,4,5,6,7 --baud 115200 --pace; }
-pids+=("$SIM_PID")
-read -r pty <&"${SIM[0]}"
+start_line
 
 # One run: prints "CPU-percent ticks-per-second" of the watch process over
 # `seconds`; with a port, 4 clients poll its Modbus server meanwhile.
@@ -75,7 +64,7 @@ alone=()
 served=()
 for r in $(seq "$rounds"); do
   alone+=("$(run)")
-  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  port=$(free_port)
   served+=("$(run "$port")")
   grep -h "Modbus:" "$work/err.txt" || true
   echo "round $r: watch ${alone[-1]}; watch --modbus, 4 clients at 10 Hz ${served[-1]} (CPU %, ticks/s)"
