@@ -194,11 +194,15 @@ void ModbusServer::serve()
     };
     std::vector<Client> clients;
     std::vector<pollfd> fds;
+    // Out of file descriptors: the listening socket is left alone for a
+    // second rather than found readable again and again.
+    bool accepting = true;
     for (;;) {
-        fds.assign({{wakeFd_, POLLIN, 0}, {listenFd_, POLLIN, 0}});
+        fds.assign({{wakeFd_, POLLIN, 0}, {accepting ? listenFd_ : -1, POLLIN, 0}});
         for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
         // Idle clients are looked at once a second.
-        const int n = ::poll(fds.data(), fds.size(), clients.empty() ? -1 : 1000);
+        const int n = ::poll(fds.data(), fds.size(), clients.empty() && accepting ? -1 : 1000);
+        accepting = true;
         if (n < 0 && errno != EINTR) break;
         if (fds[0].revents) break;
         const auto now = std::chrono::steady_clock::now();
@@ -226,6 +230,7 @@ void ModbusServer::serve()
                 clients.push_back({fd, now});
                 ++accepted_;
             }
+            accepting = errno != EMFILE && errno != ENFILE;
         }
         clients_ = static_cast<int>(clients.size());
     }
