@@ -1,6 +1,7 @@
 # Sourced by the load benchmarks: a work folder of their own (removed at the
 # end, with every process listed in `pids` ended), a configuration folder in
-# it, and `start_line`, the paced simulated line of 8 controllers at 115200
+# it (no earlier run's state is read, and runs side by side do not share the
+# instance lock), and `start_line`, the paced simulated line of 8 controllers at 115200
 # bit/s whose pty it leaves in `pty`.
 tick=$(getconf CLK_TCK)
 work="$(mktemp -d)"
