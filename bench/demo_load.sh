@@ -13,18 +13,7 @@ build="${1:?usage: demo_load.sh BUILD_DIR gui|cli|cli-wave [seconds] [display]}"
 mode="${2:?usage: demo_load.sh BUILD_DIR gui|cli|cli-wave [seconds] [display]}"
 seconds="${3:-600}"
 display="${4:-:95}"
-tick=$(getconf CLK_TCK)
-work="$(mktemp -d)"
-# A configuration folder of its own, so no earlier run's state is read and
-# runs side by side do not share the instance lock.
-export XDG_CONFIG_HOME="$work/config"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/load_common.sh"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }

@@ -11,18 +11,9 @@ set -euo pipefail
 build="${1:?usage: sinks_load.sh BUILD_DIR [seconds] [rounds]}"
 seconds="${2:-60}"
 rounds="${3:-2}"
-tick=$(getconf CLK_TCK)
-work="$(mktemp -d)"
-export XDG_CONFIG_HOME="$work/config"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/load_common.sh"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(free_port)
 printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\n' "$port" >"$work/mosquitto.conf"
 /usr/sbin/mosquitto -c "$work/mosquitto.conf" 2>/dev/null &
 pids+=($!)
@@ -31,9 +22,7 @@ sleep 0.5
 mosquitto_sub -h 127.0.0.1 -p "$port" -t 'bench/#' >/dev/null &
 pids+=($!)
 
-coproc SIM { "$build/sim/tavimo-sim" --ids 0,1,2,3,4,5,6,7 --baud 115200 --pace; }
-pids+=("$SIM_PID")
-read -r pty <&"${SIM[0]}"
+start_line
 
 # One run: prints the CPU percent of the watch process over `seconds`.
 run() {

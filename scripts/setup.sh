@@ -15,5 +15,5 @@ $SUDO apt-get install -y -q --no-install-recommends \
   clang libclang-rt-14-dev \
   libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev \
   ser2net \
-  libmodbus-dev python3-pymodbus libcivetweb-dev prometheus python3-websockets \
+  libmodbus-dev python3-pymodbus python3-serial-asyncio libcivetweb-dev prometheus python3-websockets \
   chromium-headless-shell

@@ -3,6 +3,7 @@
 #include "cli/spc_output.h"
 #include "cli/stats_table.h"
 
+#include "plant/modbus_server.h"
 #include "sinks/judgement_limits.h"
 #include "sinks/mqtt_publisher.h"
 #include "sinks/recorder.h"
@@ -49,6 +50,14 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
     const auto spcOptions = addSpcOptions(watch, a.spc, "default: the judgement limits");
     for (CLI::Option* o : spcOptions) o->needs(stats);
     for (std::size_t i = 1; i < spcOptions.size(); ++i) spcOptions[i]->needs(spcOptions[0]);
+    watch.add_option("--modbus", a.modbus,
+                     "Serve the live values to Modbus TCP clients on [ADDR:]PORT (address 127.0.0.1 unless given)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::string error;
+                return plant::parseModbusAddress(text, error) ? std::string() : error;
+            },
+            "[ADDR:]PORT"));
 }
 
 bool WatchSinks::prepare(const SinkArgs& a)
@@ -93,6 +102,18 @@ bool WatchSinks::prepare(const SinkArgs& a)
         }
         publisher_ = sinks_.add(std::move(publisher));
         publisher_->waitConnected(kFirstConnectWait);
+    }
+    if (!a.modbus.empty()) {
+        std::string error;
+        plant::ModbusServerOptions o;
+        o.address = plant::parseModbusAddress(a.modbus, error).value(); // checked when parsed
+        auto server = plant::ModbusServer::started(o, error);
+        if (!server) {
+            std::cerr << "tavimo-cli: --modbus: " << error << "\n";
+            return false;
+        }
+        std::cerr << "tavimo-cli: Modbus server on " << link::hostPortText(o.address.host, server->port()) << "\n";
+        sinks_.add(std::move(server));
     }
     if (a.stats) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
     if (a.stats && a.spc.subgroup) prepareSpc(a);

@@ -1,10 +1,11 @@
 // The live data sinks watch can switch on: --out (a CSV recording, with
-// --encoding and --rotate and the CSV options), --publish (an MQTT broker)
-// and --stats (a statistics table at the end, also after Ctrl-C), with
+// --encoding and --rotate and the CSV options), --publish (an MQTT broker),
+// --stats (a statistics table at the end, also after Ctrl-C), with
 // --subgroup also statistical process control (control charts, run rules,
-// capability; each violation published as an event with --publish). Each
-// tick read by watch is handed to every sink that is on; none of them runs on
-// the polling worker.
+// capability; each violation published as an event with --publish), and
+// --modbus (a Modbus TCP server of the live values). Each tick read by watch
+// is handed to every sink that is on; none of them runs on the polling
+// worker.
 #pragma once
 
 #include "cli/command_output.h"
@@ -36,6 +37,7 @@ struct SinkArgs {
     std::size_t statsLast = 0; // 0: since the start
     // Statistical process control, with --stats: on when --subgroup is given.
     SpcArgs spc;
+    std::string modbus;        // [ADDR:]PORT
 };
 
 void addSinkOptions(CLI::App& watch, SinkArgs& args);

@@ -1,0 +1,32 @@
+// The Modbus register map of one live tick, the same for holding (03) and
+// input (04) registers. Controller n (0..7) has 16 registers from 16*n:
+// +0,+1 the value as float32 (high word first; NaN without an answer), +2
+// the judgement (0 none, 1 LO, 2 GO, 3 HI, 4 alarm), +3 answered (on the
+// active list and answered this tick), +4,+5 the tick number (uint32), +6..+9
+// the tick's time in Unix milliseconds (uint64), +10 the unit (0 mm, 1 V),
+// +11..+15 zero. 128 holds the line status (0 offline, 1 online, 2 lost),
+// 129..130 the tick number again. Multi-register numbers are high word first.
+#pragma once
+
+#include "sinks/live_sink.h"
+#include "sinks/live_tick.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace tavimo::plant {
+
+inline constexpr int kModbusRegisterCount = 131; // addresses 0..130
+inline constexpr int kModbusLineStatusAddress = 128;
+
+using ModbusRegisters = std::array<std::uint16_t, kModbusRegisterCount>;
+
+// The line status register's code; no status yet is offline.
+std::uint16_t modbusLineCode(std::optional<sinks::LineStatus> status);
+
+// Every register of `tick`, with the line status `lineCode`. A tick with no
+// controllers (none yet) has NaN values and zeros elsewhere.
+ModbusRegisters modbusRegisters(const sinks::LiveTick& tick, std::uint16_t lineCode);
+
+} // namespace tavimo::plant

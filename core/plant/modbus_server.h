@@ -1,0 +1,78 @@
+// A Modbus TCP server of the live values (libmodbus), as a live sink: each
+// tick builds a fresh register map (plant/modbus_map) that is swapped in
+// under a mutex, so a client reading many registers in one request never
+// sees half a tick, and the ticking thread never waits for a client. The
+// server runs on a thread of its own: one poll loop over the listening
+// socket and up to 8 clients (one more is closed at once). Functions 03 and
+// 04 read the map; every other function answers exception 01, an address
+// outside the map exception 02; any unit id. A client that sends what is not
+// a Modbus TCP frame, leaves a frame unfinished, does not take its answers
+// or says nothing for a minute is dropped.
+#pragma once
+
+#include "link/host_port.h"
+#include "plant/modbus_map.h"
+#include "sinks/live_sink.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace tavimo::plant {
+
+inline constexpr int kModbusMaxClients = 8;
+
+// "[ADDR:]PORT": a numeric IPv4 or IPv6 address (127.0.0.1 when left out;
+// 0.0.0.0 only when written) and a port; nothing with `error` saying why.
+std::optional<link::HostPort> parseModbusAddress(std::string_view text, std::string& error);
+
+struct ModbusServerOptions {
+    link::HostPort address;
+    std::chrono::milliseconds idleLimit{60000}; // a client silent this long is dropped
+};
+
+class ModbusServer : public sinks::LiveSink {
+public:
+    // Listening and serving, or nothing with `error` saying why (the port
+    // in use, the address not this machine's).
+    static std::unique_ptr<ModbusServer> started(const ModbusServerOptions& options, std::string& error);
+    ~ModbusServer() override;
+    ModbusServer(const ModbusServer&) = delete;
+    ModbusServer& operator=(const ModbusServer&) = delete;
+
+    const char* name() const override { return "Modbus"; }
+    void tick(const sinks::LiveTick& tick) override;
+    void status(sinks::LineStatus status) override;
+    sinks::SinkSummary finish() override;
+
+    // The port listened on (the one asked for, or the one given for 0).
+    int port() const { return port_; }
+    int clients() const { return clients_.load(); }
+
+private:
+    ModbusServer(const ModbusServerOptions& options, int listenFd, int wakeFd, int port);
+    void stop();
+    void serve();
+
+    ModbusServerOptions options_;
+    int listenFd_ = -1;
+    int wakeFd_ = -1; // an eventfd: finish() wakes the poll loop with it
+    int port_ = 0;
+
+    std::mutex mapLock_; // held only to copy the map in or out
+    ModbusRegisters map_{};
+    std::uint16_t lineCode_ = 0; // the ticking thread's own copy
+
+    std::atomic<int> clients_{0};
+    std::atomic<std::uint64_t> answered_{0};
+    std::atomic<std::uint64_t> accepted_{0};
+    std::atomic<std::uint64_t> refused_{0};
+    std::thread thread_;
+};
+
+} // namespace tavimo::plant

@@ -1,0 +1,341 @@
+// The Modbus server on loopback against libmodbus clients: what is read is
+// the map of the last tick, whole; writes and addresses outside the map get
+// their exceptions; at most 8 clients; clients that speak something else or
+// stay silent are dropped; finishing never waits for a client.
+#include "plant/modbus_server.h"
+
+#include <modbus/modbus.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using tavimo::plant::ModbusRegisters;
+using tavimo::plant::ModbusServer;
+using tavimo::plant::ModbusServerOptions;
+using tavimo::plant::modbusRegisters;
+using tavimo::sinks::Judgement;
+using tavimo::sinks::LineStatus;
+using tavimo::sinks::LiveTick;
+
+struct ClientFree {
+    void operator()(modbus_t* c) const
+    {
+        modbus_close(c);
+        modbus_free(c);
+    }
+};
+using Client = std::unique_ptr<modbus_t, ClientFree>;
+
+LiveTick tickOf(std::uint64_t number)
+{
+    LiveTick t;
+    t.number = number;
+    t.time = std::chrono::system_clock::now();
+    t.ids = {0, 3};
+    t.readings[0] = {true, 0.25 + static_cast<double>(number), Judgement::Go, false};
+    t.readings[3] = {true, 2.5, Judgement::Hi, true};
+    return t;
+}
+
+// Waits for `done` (looking every 10 ms, up to 30 s): whether it held.
+template <class Done>
+bool waitFor(Done done)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return done();
+}
+
+class ModbusServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(ModbusServerOptions{{"127.0.0.1", 0}}); }
+
+    void start(const ModbusServerOptions& o)
+    {
+        std::string error;
+        server_ = ModbusServer::started(o, error);
+        ASSERT_TRUE(server_) << error;
+    }
+
+    Client client(int unit = 1) const
+    {
+        Client c(modbus_new_tcp("127.0.0.1", server_->port()));
+        modbus_set_slave(c.get(), unit);
+        modbus_set_response_timeout(c.get(), 10, 0);
+        EXPECT_EQ(modbus_connect(c.get()), 0) << modbus_strerror(errno);
+        return c;
+    }
+
+    // A plain socket connected to the server.
+    int rawSocket() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(server_->port()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        return fd;
+    }
+
+    // Whether the server closed `fd` (reading it gives the end), waiting up
+    // to 30 s; what arrives before is skipped.
+    static bool closedByServer(int fd)
+    {
+        for (int i = 0; i < 300; ++i) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[512];
+            const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<ModbusServer> server_;
+};
+
+TEST_F(ModbusServerTest, HoldingAndInputRegistersAreTheLastTicksMapForAnyUnit)
+{
+    server_->status(LineStatus::Online);
+    const LiveTick t = tickOf(41);
+    server_->tick(t);
+    const ModbusRegisters want = modbusRegisters(t, 1);
+    for (int unit : {0, 1, 42, 255}) {
+        SCOPED_TRACE(unit);
+        Client c = client(unit);
+        std::vector<std::uint16_t> got(125);
+        ASSERT_EQ(modbus_read_registers(c.get(), 0, 125, got.data()), 125) << modbus_strerror(errno);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
+        ASSERT_EQ(modbus_read_input_registers(c.get(), 0, 125, got.data()), 125) << modbus_strerror(errno);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
+        ASSERT_EQ(modbus_read_input_registers(c.get(), 125, 6, got.data()), 6) << modbus_strerror(errno);
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + 6, want.begin() + 125));
+    }
+    server_->status(LineStatus::Lost);
+    Client c = client();
+    std::uint16_t line = 9;
+    ASSERT_EQ(modbus_read_registers(c.get(), 128, 1, &line), 1);
+    EXPECT_EQ(line, 2);
+}
+
+TEST_F(ModbusServerTest, WritesAndAddressesOutsideTheMapGetTheirExceptions)
+{
+    server_->tick(tickOf(1));
+    Client c = client();
+    const std::uint16_t two[2] = {1, 2};
+    std::uint16_t got[16];
+    struct Case {
+        const char* what;
+        std::function<int()> ask;
+        int error;
+    };
+    const std::vector<Case> table{
+        {"06 write one register", [&] { return modbus_write_register(c.get(), 0, 1); }, EMBXILFUN},
+        {"16 write registers", [&] { return modbus_write_registers(c.get(), 0, 2, two); }, EMBXILFUN},
+        {"05 write one coil", [&] { return modbus_write_bit(c.get(), 0, 1); }, EMBXILFUN},
+        {"23 write and read", [&] { return modbus_write_and_read_registers(c.get(), 0, 2, two, 0, 2, got); },
+         EMBXILFUN},
+        {"03 at 200", [&] { return modbus_read_registers(c.get(), 200, 1, got); }, EMBXILADD},
+        {"04 at 200", [&] { return modbus_read_input_registers(c.get(), 200, 1, got); }, EMBXILADD},
+        {"03 from 120, 16 registers", [&] { return modbus_read_registers(c.get(), 120, 16, got); }, EMBXILADD},
+        {"04 at 131", [&] { return modbus_read_input_registers(c.get(), 131, 1, got); }, EMBXILADD},
+    };
+    for (const Case& k : table) {
+        errno = 0;
+        EXPECT_EQ(k.ask(), -1) << k.what;
+        EXPECT_EQ(errno, k.error) << k.what << ": " << modbus_strerror(errno);
+    }
+    // Nothing was written; the client is still served.
+    ASSERT_EQ(modbus_read_registers(c.get(), 0, 2, got), 2);
+    EXPECT_EQ(got[0], modbusRegisters(tickOf(1), 0)[0]);
+}
+
+TEST_F(ModbusServerTest, AClientNeverSeesHalfATick)
+{
+    std::atomic<bool> done{false};
+    std::thread ticking([&] {
+        for (std::uint64_t n = 1; !done; ++n) server_->tick(tickOf(n));
+    });
+    Client c = client();
+    // Each read whole: every controller's tick number that of ID0, and ID0's
+    // value the one of that tick; the first read that is not stops it.
+    const auto whole = [&c] {
+        std::vector<std::uint16_t> got(125);
+        if (modbus_read_registers(c.get(), 0, 125, got.data()) != 125) return false;
+        for (int id = 1; id < 8; ++id)
+            if (got[16 * id + 4] != got[4] || got[16 * id + 5] != got[5]) return false;
+        const std::uint32_t number = static_cast<std::uint32_t>(got[4]) << 16 | got[5];
+        return number == 0 || modbus_get_float_abcd(&got[0]) == static_cast<float>(0.25 + number);
+    };
+    int reads = 0;
+    while (reads < 300 && whole()) ++reads;
+    done = true;
+    ticking.join();
+    EXPECT_EQ(reads, 300);
+}
+
+TEST_F(ModbusServerTest, EightClientsAreServedAndTheNinthIsClosedAtOnce)
+{
+    server_->tick(tickOf(5));
+    std::vector<Client> clients;
+    std::uint16_t got[2];
+    for (int i = 0; i < 8; ++i) {
+        clients.push_back(client());
+        ASSERT_EQ(modbus_read_registers(clients.back().get(), 129, 2, got), 2) << i;
+    }
+    EXPECT_EQ(server_->clients(), 8);
+    const int ninth = rawSocket();
+    EXPECT_TRUE(closedByServer(ninth));
+    ::close(ninth);
+    for (auto& c : clients) EXPECT_EQ(modbus_read_registers(c.get(), 129, 2, got), 2);
+    EXPECT_EQ(got[1], 5);
+    clients.pop_back();
+    ASSERT_TRUE(waitFor([&] { return server_->clients() == 7; }));
+    clients.push_back(client()); // a place is free again
+    EXPECT_EQ(modbus_read_registers(clients.back().get(), 129, 2, got), 2);
+    const auto summary = server_->finish();
+    EXPECT_EQ(summary.text, "Modbus: 17 requests answered, 9 clients served, 1 refused (more than 8 at once)");
+}
+
+TEST_F(ModbusServerTest, WhatIsNotModbusIsDroppedAndOthersGoOn)
+{
+    server_->tick(tickOf(3));
+    Client good = client();
+    // An HTTP request, a frame of another protocol id, a header promising
+    // more than a frame can hold, and a frame left half sent.
+    const std::vector<std::vector<std::uint8_t>> table{
+        {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '1', '\r', '\n', '\r', '\n'},
+        {0, 1, 0, 7, 0, 6, 1, 3, 0, 0, 0, 1},
+        {0, 1, 0, 0, 0xFF, 0xF0, 1, 16, 0, 0, 0x7F, 0xFF, 0xFE},
+        {0, 1, 0, 0, 0, 6, 1, 3},
+    };
+    for (const auto& bytes : table) {
+        const int fd = rawSocket();
+        ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+        EXPECT_TRUE(closedByServer(fd)) << bytes.size();
+        ::close(fd);
+        std::uint16_t got[2];
+        EXPECT_EQ(modbus_read_registers(good.get(), 129, 2, got), 2);
+    }
+}
+
+TEST_F(ModbusServerTest, AClientThatDoesNotTakeItsAnswersIsDroppedAndTicksGoOn)
+{
+    const int fd = rawSocket();
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const std::uint8_t read125[] = {0, 1, 0, 0, 0, 6, 1, 3, 0, 0, 0, 125};
+    bool dropped = false;
+    // It asks on and on and never reads: the server's send buffer fills.
+    // (Its own send buffer full for 30 s: the server no longer reads it.)
+    for (int i = 0, blocked = 0; i < 200000 && !dropped && blocked < 300; ++i) {
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 100) > 0 && (p.revents & POLLOUT))
+            dropped = ::send(fd, read125, sizeof read125, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN;
+        else
+            dropped = (p.revents & (POLLHUP | POLLERR)) != 0, ++blocked;
+        server_->tick(tickOf(static_cast<std::uint64_t>(i) + 1));
+    }
+    EXPECT_TRUE(dropped || closedByServer(fd));
+    ::close(fd);
+    Client c = client();
+    std::uint16_t got[2];
+    EXPECT_EQ(modbus_read_registers(c.get(), 129, 2, got), 2);
+}
+
+TEST_F(ModbusServerTest, ASilentClientIsDroppedAfterTheIdleLimit)
+{
+    server_->finish();
+    start(ModbusServerOptions{{"127.0.0.1", 0}, 300ms});
+    const int fd = rawSocket();
+    EXPECT_TRUE(closedByServer(fd));
+    ::close(fd);
+    EXPECT_TRUE(waitFor([&] { return server_->clients() == 0; }));
+}
+
+TEST_F(ModbusServerTest, FinishingWithClientsConnectedDoesNotWaitForThem)
+{
+    Client c = client();
+    const int silent = rawSocket();
+    const int half = rawSocket();
+    const std::uint8_t part[] = {0, 1, 0, 0};
+    ::send(half, part, sizeof part, MSG_NOSIGNAL);
+    ASSERT_TRUE(waitFor([&] { return server_->clients() == 3; }));
+    server_->finish();
+    EXPECT_EQ(server_->clients(), 0);
+    EXPECT_TRUE(closedByServer(silent));
+    ::close(silent);
+    ::close(half);
+}
+
+TEST_F(ModbusServerTest, APortInUseIsSaid)
+{
+    std::string error;
+    const auto second = ModbusServer::started(ModbusServerOptions{{"127.0.0.1", server_->port()}}, error);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(error, "port " + std::to_string(server_->port()) + " of 127.0.0.1 is already in use");
+}
+
+TEST(ModbusAddress, PortAloneIsLoopbackAndAnAddressMustBeNumeric)
+{
+    struct Case {
+        const char* text;
+        const char* host; // nullptr: refused with `error`
+        int port;
+        const char* error;
+    };
+    const std::vector<Case> table{
+        {"1502", "127.0.0.1", 1502, ""},
+        {"0.0.0.0:502", "0.0.0.0", 502, ""},
+        {"192.168.1.5:1502", "192.168.1.5", 1502, ""},
+        {"[::1]:1502", "::1", 1502, ""},
+        {"localhost:1502", nullptr, 0, "\"localhost\" is not an IPv4 or IPv6 address (as in 127.0.0.1:1502 or 0.0.0.0:1502)"},
+        {"127.0.0.1", nullptr, 0, "no port: expected HOST:PORT"},
+        {"70000", nullptr, 0, "the port must be a number from 1 to 65535, not \"70000\""},
+        {"127.0.0.1:", nullptr, 0, "no port after the colon (a number from 1 to 65535)"},
+        {"", nullptr, 0, "no host"},
+    };
+    for (const Case& k : table) {
+        SCOPED_TRACE(k.text);
+        std::string error;
+        const auto at = tavimo::plant::parseModbusAddress(k.text, error);
+        if (!k.host) {
+            EXPECT_FALSE(at);
+            EXPECT_EQ(error, k.error);
+            continue;
+        }
+        ASSERT_TRUE(at) << error;
+        EXPECT_EQ(at->host, k.host);
+        EXPECT_EQ(at->port, k.port);
+    }
+}
+
+TEST(ModbusAddress, AnAddressNotOfThisMachineIsSaid)
+{
+    std::string error;
+    EXPECT_FALSE(ModbusServer::started(ModbusServerOptions{{"192.0.2.1", 1502}}, error));
+    EXPECT_EQ(error, "192.0.2.1 is not an address of this machine");
+}
+
+} // namespace
