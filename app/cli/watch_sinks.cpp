@@ -41,6 +41,14 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
     watch.add_flag("--stats", a.stats, "Print the statistics per controller at the end (also on Ctrl-C)");
     watch.add_option("--stats-last", a.statsLast, "Statistics over the newest N values only (default: all)")
         ->check(CLI::PositiveNumber);
+    watch.add_option("--http", a.http,
+                     "Serve a live web page, REST, WebSocket and Prometheus metrics at [ADDR:]PORT (default address 127.0.0.1)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::string error;
+                return plant::parseListenAddress(text, error) ? std::string() : error;
+            },
+            "[ADDR:]PORT"));
 }
 
 bool WatchSinks::prepare(const SinkArgs& a)
@@ -85,7 +93,25 @@ bool WatchSinks::prepare(const SinkArgs& a)
         }
         sinks_.add(std::move(publisher))->waitConnected(kFirstConnectWait);
     }
-    if (a.stats) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
+    // The web server serves the statistics too; the table comes with --stats only.
+    if (a.stats || !a.http.empty()) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
+    if (!a.http.empty()) {
+        std::string why;
+        const auto address = plant::parseListenAddress(a.http, why);
+        if (!address) {
+            std::cerr << "tavimo-cli: --http: " << why << "\n";
+            return false;
+        }
+        // After the statistics: it reads them as they are after each tick.
+        auto server = std::make_unique<plant::HttpServer>(*address, stats_);
+        if (!server->running()) {
+            std::cerr << "tavimo-cli: HTTP: " << server->error() << "\n";
+            return false;
+        }
+        std::cerr << "tavimo-cli: HTTP: serving on http://" << address->host << ":" << server->port() << "/\n"
+                  << std::flush;
+        http_ = sinks_.add(std::move(server));
+    }
     return true;
 }
 
@@ -98,6 +124,11 @@ void WatchSinks::online(OnlineSession& session)
         std::cerr << "tavimo-cli: the judgement limits could not be read: no Cp / Cpk\n";
 }
 
+void WatchSinks::lineCounters(const link::LinkCounters& counters)
+{
+    if (http_) http_->setLineCounters(&counters);
+}
+
 void WatchSinks::tick(const sinks::LiveTick& tick)
 {
     sinks_.tick(tick);
@@ -108,8 +139,9 @@ void WatchSinks::tick(const sinks::LiveTick& tick)
 
 bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
 {
-    if (stats_) reportStats(out, *stats_, last_);
+    if (stats_ && args_.stats) reportStats(out, *stats_, last_);
     stats_ = nullptr;
+    http_ = nullptr;
     bool whole = true;
     for (const auto& summary : sinks_.finish()) {
         if (!summary.text.empty()) err << "tavimo-cli: " << summary.text << "\n";

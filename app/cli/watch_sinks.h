@@ -1,6 +1,7 @@
 // The live data sinks watch can switch on: --out (a CSV recording, with
-// --encoding and --rotate and the CSV options), --publish (an MQTT broker)
-// and --stats (a statistics table at the end, also after Ctrl-C). Each tick
+// --encoding and --rotate and the CSV options), --publish (an MQTT broker),
+// --stats (a statistics table at the end, also after Ctrl-C) and --http (the
+// live web page, REST, WebSocket and metrics server). Each tick
 // read by watch is handed to every sink that is on; none of them runs on the
 // polling worker.
 #pragma once
@@ -9,6 +10,7 @@
 #include "cli/csv_options.h"
 #include "cli/online_session.h"
 
+#include "plant/http_server.h"
 #include "sinks/controller_stats.h"
 #include "sinks/live_sinks.h"
 
@@ -28,6 +30,7 @@ struct SinkArgs {
     std::string publish;
     bool stats = false;
     std::size_t statsLast = 0; // 0: since the start
+    std::string http;          // [ADDR:]PORT
 };
 
 void addSinkOptions(CLI::App& watch, SinkArgs& args);
@@ -39,6 +42,8 @@ public:
     bool prepare(const SinkArgs& args);
     // Online: the judgement limits for the statistics.
     void online(OnlineSession& session);
+    // The line's counters, for the metrics.
+    void lineCounters(const link::LinkCounters& counters);
     // The line lost or back.
     void status(sinks::LineStatus status) { sinks_.status(status); }
     void tick(const sinks::LiveTick& tick);
@@ -50,7 +55,8 @@ public:
 private:
     SinkArgs args_;
     sinks::LiveSinks sinks_;
-    sinks::LiveStats* stats_ = nullptr; // --stats, for its table
+    sinks::LiveStats* stats_ = nullptr; // --stats or --http
+    plant::HttpServer* http_ = nullptr;
     sinks::LiveTick last_;
 };
 
