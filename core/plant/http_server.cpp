@@ -10,9 +10,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 #include <mutex>
 #include <thread>
@@ -88,6 +90,36 @@ void pokeListener(const std::string& host, int port)
     ::close(fd);
 }
 
+// The kernel would otherwise grow a connection's send buffer to megabytes
+// for a client that does not read, and the stream's own limit (ticks
+// queued) would take hours to see it. civetweb does not give out its
+// sockets: the one with this peer is found among the process's files.
+void limitSendBuffer(const char* peerAddress, int peerPort, int localPort)
+{
+    constexpr int kSendBuffer = 4096; // the kernel doubles it
+    in_addr peer{};
+    if (::inet_pton(AF_INET, peerAddress, &peer) != 1) return;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (...) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_in a{};
+        socklen_t size = sizeof a;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0 || a.sin_family != AF_INET) continue;
+        if (a.sin_addr.s_addr != peer.s_addr || ntohs(a.sin_port) != peerPort) continue;
+        size = sizeof a;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0 || ntohs(a.sin_port) != localPort) continue;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+        return;
+    }
+}
+
 } // namespace
 
 HttpServer::HttpServer(const ListenAddress& address, const sinks::LiveStats* stats)
@@ -98,7 +130,10 @@ HttpServer::HttpServer(const ListenAddress& address, const sinks::LiveStats* sta
     const std::string threads = std::to_string(kMaxClients + 8); // a WebSocket holds a thread
     const std::string maxRequest = std::to_string(kMaxUri + kMaxHeaderBytes + 16384);
     const char* options[] = {"listening_ports", ports.c_str(), "num_threads", threads.c_str(),
-                             "request_timeout_ms", "30000", "websocket_timeout_ms", "10000",
+                             // Longer than a client may fall behind (100 ticks of 200 ms),
+                             // so that the stream's own limit drops a stalled client with
+                             // its reason before civetweb's unanswered pings close it.
+                             "request_timeout_ms", "60000", "websocket_timeout_ms", "60000",
                              "enable_websocket_ping_pong", "yes", "enable_keep_alive", "no",
                              "max_request_size", maxRequest.c_str(), nullptr};
     mg_callbacks callbacks{};
@@ -236,6 +271,8 @@ int HttpServer::websocketConnect() { return clients_.reserve() ? 0 : 1; }
 
 void HttpServer::websocketReady(mg_connection* conn)
 {
+    const mg_request_info* info = mg_get_request_info(conn);
+    limitSendBuffer(info->remote_addr, info->remote_port, port_);
     WebSocketClients::Socket socket;
     socket.send = [conn](const std::string& text) {
         return mg_websocket_write(conn, MG_WEBSOCKET_OPCODE_TEXT, text.data(), text.size()) > 0;

@@ -80,8 +80,12 @@ async def stall(port, err_path):
     got = []
     async with websockets.connect(f"ws://127.0.0.1:{port}/api/v1/stream", max_queue=None) as ws:
         async def dropped():
-            while "dropped" not in open(err_path, encoding="utf-8", errors="replace").read():
+            for _ in range(1500):  # 300 s at most
+                if "dropped" in open(err_path, encoding="utf-8", errors="replace").read():
+                    return
                 await asyncio.sleep(0.2)
+            print(json.dumps({"reader": got, "stalled": [], "code": None, "reason": "never dropped"}))
+            sys.exit(1)
 
         waiting = asyncio.ensure_future(dropped())
         while not waiting.done():
