@@ -131,6 +131,28 @@ TEST_F(CliHttp, ValuesEqualTheSameTicksJsonLineAndStatsTheHeldValues)
     }
 }
 
+TEST_F(CliHttp, ALostLineIsSaidWithNoValuesAndComesBack)
+{
+    const int port = start({"--reconnect"});
+    tavimo::sim::Fault silent;
+    silent.kind = tavimo::sim::FaultKind::Silence; // every controller, every command
+    sim_.addFault(silent);
+    json v;
+    ASSERT_TRUE(waitUntil([&] { return (v = json::parse(httpGet(port, "/api/v1/values").body)).at("line") == "lost"; }, 60));
+    const json l = line(v.at("tick").get<std::uint64_t>());
+    EXPECT_EQ(l.at("status"), "lost");
+    EXPECT_EQ(v.at("controllers"), l.at("controllers"));
+    EXPECT_EQ(v.at("controllers"), json::parse(R"([{"id":0,"value":null,"unit":"mm","judgement":"-"},
+                                                    {"id":3,"value":null,"unit":"mm","judgement":"-"}])"));
+    const std::string metrics = httpGet(port, "/metrics").body;
+    EXPECT_NE(metrics.find("\ntavimo_line_up 0\n"), std::string::npos) << metrics;
+    EXPECT_EQ(metrics.find("\ntavimo_value{"), std::string::npos) << metrics; // no sample rather than 0
+    sim_.clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return (v = json::parse(httpGet(port, "/api/v1/values").body)).at("line") == "online"; }, 60));
+    EXPECT_EQ(v.at("controllers").at(0).at("value"), 0.3456);
+    EXPECT_NE(httpGet(port, "/metrics").body.find("\ntavimo_line_up 1\n"), std::string::npos);
+}
+
 TEST_F(CliHttp, TheStreamCarriesConsecutiveTicksEqualToTheJsonLines)
 {
     const int port = start();
