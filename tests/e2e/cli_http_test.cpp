@@ -42,6 +42,8 @@ constexpr const char* kPromtool = "/usr/bin/promtool";
 constexpr const char* kChromium = "/usr/bin/chromium-headless-shell";
 const std::string kClients = std::string(TAVIMO_TESTS_DIR) + "/ws_clients.py";
 
+bool haveWebsockets() { return runProgram(kPython, {"-c", "import websockets"}).status == 0; }
+
 class CliHttp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -155,6 +157,7 @@ TEST_F(CliHttp, ALostLineIsSaidWithNoValuesAndComesBack)
 
 TEST_F(CliHttp, TheStreamCarriesConsecutiveTicksEqualToTheJsonLines)
 {
+    if (!haveWebsockets()) GTEST_SKIP() << "python3-websockets is not installed";
     const int port = start();
     const auto r = runProgram(kPython, {kClients, "stream", std::to_string(port), "15"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -173,6 +176,7 @@ TEST_F(CliHttp, TheStreamCarriesConsecutiveTicksEqualToTheJsonLines)
 
 TEST_F(CliHttp, AClientThatStopsReadingIsDroppedWhileAnotherGoesOn)
 {
+    if (!haveWebsockets()) GTEST_SKIP() << "python3-websockets is not installed";
     const int port = start();
     const auto r = runProgram(kPython, {kClients, "stall", std::to_string(port), path("err.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
