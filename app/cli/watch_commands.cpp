@@ -59,6 +59,7 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     OnlineSession session(ctx, op);
     if (!session.goOnline()) return kExitFailed;
     liveSinks.online(session);
+    liveSinks.lineCounters(ctx.link().counters());
     const bool wave = a.screen == "wave";
     auto& shared = session.shared();
     const auto& active = session.active();

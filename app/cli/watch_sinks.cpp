@@ -55,7 +55,13 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
         ->check(CLI::Validator(
             [](std::string& text) {
                 std::string error;
-                return plant::parseModbusAddress(text, error) ? std::string() : error;
+                return plant::parseListenAddress(text, error) ? std::string() : error;
+    watch.add_option("--http", a.http,
+                     "Serve a live web page, REST, WebSocket and Prometheus metrics at [ADDR:]PORT (default address 127.0.0.1)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::string error;
+                return plant::parseListenAddress(text, error) ? std::string() : error;
             },
             "[ADDR:]PORT"));
 }
@@ -106,7 +112,7 @@ bool WatchSinks::prepare(const SinkArgs& a)
     if (!a.modbus.empty()) {
         std::string error;
         plant::ModbusServerOptions o;
-        o.address = plant::parseModbusAddress(a.modbus, error).value(); // checked when parsed
+        o.address = plant::parseListenAddress(a.modbus, error).value(); // checked when parsed
         auto server = plant::ModbusServer::started(o, error);
         if (!server) {
             std::cerr << "tavimo-cli: --modbus: " << error << "\n";
@@ -115,7 +121,25 @@ bool WatchSinks::prepare(const SinkArgs& a)
         std::cerr << "tavimo-cli: Modbus server on " << link::hostPortText(o.address.host, server->port()) << "\n";
         sinks_.add(std::move(server));
     }
-    if (a.stats) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
+    // The web server serves the statistics too; the table comes with --stats only.
+    if (a.stats || !a.http.empty()) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
+    if (!a.http.empty()) {
+        std::string why;
+        const auto address = plant::parseListenAddress(a.http, why);
+        if (!address) {
+            std::cerr << "tavimo-cli: --http: " << why << "\n";
+            return false;
+        }
+        // After the statistics: it reads them as they are after each tick.
+        auto server = std::make_unique<plant::HttpServer>(*address, stats_);
+        if (!server->running()) {
+            std::cerr << "tavimo-cli: HTTP: " << server->error() << "\n";
+            return false;
+        }
+        std::cerr << "tavimo-cli: HTTP: serving on http://" << address->host << ":" << server->port() << "/\n"
+                  << std::flush;
+        http_ = sinks_.add(std::move(server));
+    }
     if (a.stats && a.spc.subgroup) prepareSpc(a);
     return true;
 }
@@ -140,6 +164,11 @@ void WatchSinks::online(OnlineSession& session)
         for (int id = 0; id < 8; ++id) spc_->setJudgementLimits(id, stats_->limits(id));
 }
 
+void WatchSinks::lineCounters(const link::LinkCounters& counters)
+{
+    if (http_) http_->setLineCounters(&counters);
+}
+
 void WatchSinks::tick(const sinks::LiveTick& tick)
 {
     sinks_.tick(tick);
@@ -157,7 +186,7 @@ void WatchSinks::tick(const sinks::LiveTick& tick)
 
 bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
 {
-    if (stats_) reportStats(out, *stats_, last_);
+    if (stats_ && args_.stats) reportStats(out, *stats_, last_);
     if (spc_) {
         // As for a recording read back: a run shorter than the baseline
         // still gets limits from what it has.
@@ -167,6 +196,7 @@ bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
     stats_ = nullptr;
     spc_ = nullptr;
     publisher_ = nullptr;
+    http_ = nullptr;
     bool whole = true;
     for (const auto& summary : sinks_.finish()) {
         if (!summary.text.empty()) err << "tavimo-cli: " << summary.text << "\n";

@@ -2,10 +2,10 @@
 // --encoding and --rotate and the CSV options), --publish (an MQTT broker),
 // --stats (a statistics table at the end, also after Ctrl-C), with
 // --subgroup also statistical process control (control charts, run rules,
-// capability; each violation published as an event with --publish), and
-// --modbus (a Modbus TCP server of the live values). Each tick read by watch
-// is handed to every sink that is on; none of them runs on the polling
-// worker.
+// capability; each violation published as an event with --publish),
+// --modbus (a Modbus TCP server of the live values) and --http (the live web
+// page, REST, WebSocket and metrics server). Each tick read by watch is
+// handed to every sink that is on; none of them runs on the polling worker.
 #pragma once
 
 #include "cli/command_output.h"
@@ -13,6 +13,7 @@
 #include "cli/online_session.h"
 #include "cli/spc_options.h"
 
+#include "plant/http_server.h"
 #include "sinks/controller_stats.h"
 #include "sinks/live_sinks.h"
 #include "sinks/mqtt_publisher.h"
@@ -38,6 +39,7 @@ struct SinkArgs {
     // Statistical process control, with --stats: on when --subgroup is given.
     SpcArgs spc;
     std::string modbus;        // [ADDR:]PORT
+    std::string http;          // [ADDR:]PORT
 };
 
 void addSinkOptions(CLI::App& watch, SinkArgs& args);
@@ -49,6 +51,8 @@ public:
     bool prepare(const SinkArgs& args);
     // Online: the judgement limits for the statistics.
     void online(OnlineSession& session);
+    // The line's counters, for the metrics.
+    void lineCounters(const link::LinkCounters& counters);
     // The line lost or back.
     void status(sinks::LineStatus status) { sinks_.status(status); }
     void tick(const sinks::LiveTick& tick);
@@ -69,6 +73,8 @@ private:
     sinks::LiveStats* stats_ = nullptr;         // --stats, for its table
     sinks::SpcSink* spc_ = nullptr;             // --subgroup, for its analysis
     sinks::MqttPublisher* publisher_ = nullptr; // --publish, for the violations
+    sinks::LiveStats* stats_ = nullptr; // --stats or --http
+    plant::HttpServer* http_ = nullptr;
     sinks::LiveTick last_;
     spc::Time first_{}; // of the first tick
 };

@@ -24,14 +24,8 @@ constexpr int kMbapLength = 7; // transaction, protocol, length, unit
 // dropped: a frame is sent in one piece, so this only catches a broken one.
 constexpr int kByteTimeoutUs = 500000;
 
-bool numericAddress(const std::string& host)
-{
-    unsigned char buffer[sizeof(in6_addr)];
-    return inet_pton(AF_INET, host.c_str(), buffer) == 1 || inet_pton(AF_INET6, host.c_str(), buffer) == 1;
-}
-
 // The listening socket (non-blocking), or -1 with `error` saying why.
-int listenOn(const link::HostPort& at, std::string& error)
+int listenOn(const ListenAddress& at, std::string& error)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -82,20 +76,6 @@ bool wellFormed(const std::uint8_t* frame, int length)
 }
 
 } // namespace
-
-std::optional<link::HostPort> parseModbusAddress(std::string_view text, std::string& error)
-{
-    const bool portOnly =
-        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const std::string full = portOnly ? "127.0.0.1:" + std::string(text) : std::string(text);
-    auto at = link::parseHostPort(full, 0, error);
-    if (!at) return std::nullopt;
-    if (!numericAddress(at->host)) {
-        error = "\"" + at->host + "\" is not an IPv4 or IPv6 address (as in 127.0.0.1:1502 or 0.0.0.0:1502)";
-        return std::nullopt;
-    }
-    return at;
-}
 
 std::unique_ptr<ModbusServer> ModbusServer::started(const ModbusServerOptions& options, std::string& error)
 {

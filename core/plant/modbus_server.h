@@ -10,6 +10,8 @@
 // or says nothing for a minute is dropped.
 #pragma once
 
+#include "plant/listen_address.h"
+
 #include "link/host_port.h"
 #include "plant/modbus_map.h"
 #include "sinks/live_sink.h"
@@ -27,12 +29,8 @@ namespace tavimo::plant {
 
 inline constexpr int kModbusMaxClients = 8;
 
-// "[ADDR:]PORT": a numeric IPv4 or IPv6 address (127.0.0.1 when left out;
-// 0.0.0.0 only when written) and a port; nothing with `error` saying why.
-std::optional<link::HostPort> parseModbusAddress(std::string_view text, std::string& error);
-
 struct ModbusServerOptions {
-    link::HostPort address;
+    ListenAddress address; // see parseListenAddress
     std::chrono::milliseconds idleLimit{60000}; // a client silent this long is dropped
 };
 

@@ -235,8 +235,8 @@ TEST_F(CliModbus, ABadAddressIsAUsageErrorAndAPortInUseAFailure)
         std::string said;
     };
     const std::vector<Case> table{
-        {"localhost:1502", 2, "\"localhost\" is not an IPv4 or IPv6 address"},
-        {"70000", 2, "the port must be a number from 1 to 65535"},
+        {"plant.example:1502", 2, "must be an IPv4 address"},
+        {"70000", 2, "the port must be from 0 to 65535"},
         {"127.0.0.1:" + std::to_string(port), 1,
          "tavimo-cli: --modbus: port " + std::to_string(port) + " of 127.0.0.1 is already in use\n"},
     };

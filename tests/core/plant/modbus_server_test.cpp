@@ -297,40 +297,6 @@ TEST_F(ModbusServerTest, APortInUseIsSaid)
     EXPECT_EQ(error, "port " + std::to_string(server_->port()) + " of 127.0.0.1 is already in use");
 }
 
-TEST(ModbusAddress, PortAloneIsLoopbackAndAnAddressMustBeNumeric)
-{
-    struct Case {
-        const char* text;
-        const char* host; // nullptr: refused with `error`
-        int port;
-        const char* error;
-    };
-    const std::vector<Case> table{
-        {"1502", "127.0.0.1", 1502, ""},
-        {"0.0.0.0:502", "0.0.0.0", 502, ""},
-        {"192.168.1.5:1502", "192.168.1.5", 1502, ""},
-        {"[::1]:1502", "::1", 1502, ""},
-        {"localhost:1502", nullptr, 0, "\"localhost\" is not an IPv4 or IPv6 address (as in 127.0.0.1:1502 or 0.0.0.0:1502)"},
-        {"127.0.0.1", nullptr, 0, "no port: expected HOST:PORT"},
-        {"70000", nullptr, 0, "the port must be a number from 1 to 65535, not \"70000\""},
-        {"127.0.0.1:", nullptr, 0, "no port after the colon (a number from 1 to 65535)"},
-        {"", nullptr, 0, "no host"},
-    };
-    for (const Case& k : table) {
-        SCOPED_TRACE(k.text);
-        std::string error;
-        const auto at = tavimo::plant::parseModbusAddress(k.text, error);
-        if (!k.host) {
-            EXPECT_FALSE(at);
-            EXPECT_EQ(error, k.error);
-            continue;
-        }
-        ASSERT_TRUE(at) << error;
-        EXPECT_EQ(at->host, k.host);
-        EXPECT_EQ(at->port, k.port);
-    }
-}
-
 TEST(ModbusAddress, AnAddressNotOfThisMachineIsSaid)
 {
     std::string error;

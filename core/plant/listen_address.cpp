@@ -1,0 +1,41 @@
+#include "plant/listen_address.h"
+
+#include "link/host_port.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace tavimo::plant {
+
+std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error)
+{
+    const bool portOnly =
+        !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    ListenAddress out;
+    if (portOnly) {
+        if (text.size() > 5 || std::stoi(std::string(text)) > 65535) {
+            error = "the port must be from 0 to 65535, not " + std::string(text);
+            return std::nullopt;
+        }
+        out.port = std::stoi(std::string(text));
+        return out;
+    }
+    // Port 0 (a free port) is fine for a server: the parser wants 1 or more.
+    std::string checked(text);
+    const bool anyPort = checked.size() > 2 && checked.ends_with(":0");
+    if (anyPort) checked.replace(checked.size() - 1, 1, "1");
+    const auto hostPort = link::parseHostPort(checked, 0, error);
+    if (!hostPort) return std::nullopt;
+    out.port = anyPort ? 0 : hostPort->port;
+    out.host = hostPort->host == "localhost" ? "127.0.0.1" : hostPort->host;
+    in_addr ip{};
+    if (inet_pton(AF_INET, out.host.c_str(), &ip) != 1) {
+        error = "the address to listen on must be an IPv4 address such as 127.0.0.1 or 0.0.0.0, not " + hostPort->host;
+        return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace tavimo::plant

@@ -1,0 +1,21 @@
+// Where a plant-floor server listens: "[ADDR:]PORT" as the user writes it.
+// Without an address it is 127.0.0.1 (this computer only); every interface
+// (0.0.0.0) only when asked for. PORT 0 takes a free port.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavimo::plant {
+
+struct ListenAddress {
+    std::string host = "127.0.0.1"; // an IPv4 address
+    int port = 0;
+};
+
+// The address of `text`, or nothing with `error` saying what is wrong.
+// "localhost" is taken as 127.0.0.1; other names and IPv6 are refused.
+std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error);
+
+} // namespace tavimo::plant

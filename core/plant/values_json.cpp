@@ -1,0 +1,19 @@
+#include "plant/values_json.h"
+
+#include "sinks/json_object.h"
+#include "sinks/reading_json.h"
+#include "sinks/record_format.h"
+
+namespace tavimo::plant {
+
+std::string valuesJson(const sinks::LiveTick& tick, bool lineUp)
+{
+    sinks::JsonObject o;
+    o.add("time", sinks::isoLocalTime(tick.time))
+        .add("tick", tick.number)
+        .add("line", lineUp ? "online" : "lost")
+        .addRaw("controllers", sinks::controllersJson(tick));
+    return o.text();
+}
+
+} // namespace tavimo::plant

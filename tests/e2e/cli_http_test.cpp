@@ -1,0 +1,313 @@
+// tavimo-cli watch --http on loopback with the simulator on a real pty: REST
+// answers equal the same tick's --json line, the WebSocket stream carries
+// every tick, a client that stops reading is dropped while another goes on,
+// the metrics pass promtool, the page in headless Chromium shows what REST
+// gives, and bad requests get their status codes.
+#include "../core/files/temp_folder.h"
+#include "http_client.h"
+#include "json_lines.h"
+#include "known_values.h"
+#include "run_program.h"
+#include "sim/simulator.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <thread>
+
+namespace {
+
+using nlohmann::json;
+using tavimo::files::testing::readAll;
+using tavimo::files::testing::TempFolder;
+using tavimo::testkit::httpExchange;
+using tavimo::testkit::httpGet;
+using tavimo::testkit::runProgram;
+using tavimo::testkit::StartedProgram;
+using tavimo::testkit::waitUntil;
+
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kPromtool = "/usr/bin/promtool";
+constexpr const char* kChromium = "/usr/bin/chromium-headless-shell";
+const std::string kClients = std::string(TAVIMO_TESTS_DIR) + "/ws_clients.py";
+
+bool haveWebsockets() { return runProgram(kPython, {"-c", "import websockets"}).status == 0; }
+
+class CliHttp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+        ASSERT_TRUE(sim_.start());
+        tavimo::testkit::holdKnownValues(sim_);
+    }
+
+    // Starts watch --json --http on a free port: the port it said it serves on.
+    int start(std::vector<std::string> more = {})
+    {
+        std::vector<std::string> a{"--port", sim_.portPath(), "watch", "--json", "--http", "127.0.0.1:0"};
+        a.insert(a.end(), more.begin(), more.end());
+        cli_ = std::make_unique<StartedProgram>(TAVIMO_CLI, a, path("out.txt"), path("err.txt"));
+        const std::regex serving(R"(HTTP: serving on http://127\.0\.0\.1:(\d+)/)");
+        std::smatch m;
+        std::string err;
+        EXPECT_TRUE(waitUntil([&] { return std::regex_search(err = readAll(path("err.txt")), m, serving); }, 60)) << err;
+        const int port = m.empty() ? 0 : std::stoi(m[1]);
+        EXPECT_TRUE(waitUntil([&] { return !lines().empty(); }, 60)) << readAll(path("err.txt"));
+        return port;
+    }
+
+    std::vector<json> lines() const
+    {
+        std::string out = readAll(path("out.txt"));
+        out.erase(out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1); // whole lines only
+        return tavimo::testkit::jsonLines(out);
+    }
+
+    // watch's --json line of tick `n`, waited for.
+    json line(std::uint64_t n) const
+    {
+        json found;
+        EXPECT_TRUE(waitUntil([&] {
+            for (const auto& l : lines())
+                if (l.at("tick") == n) return (found = l), true;
+            return false;
+        })) << n;
+        return found;
+    }
+
+    void TearDown() override
+    {
+        if (cli_) {
+            cli_->signal(SIGINT);
+            EXPECT_EQ(cli_->wait(60), 0) << readAll(path("err.txt"));
+        }
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    TempFolder folder_;
+    tavimo::sim::Simulator sim_{tavimo::sim::SimulatorOptions{{0, 3}}};
+    std::unique_ptr<StartedProgram> cli_;
+};
+
+TEST_F(CliHttp, ValuesEqualTheSameTicksJsonLineAndStatsTheHeldValues)
+{
+    const int port = start();
+    for (int i = 0; i < 5; ++i) {
+        const auto r = httpGet(port, "/api/v1/values");
+        ASSERT_EQ(r.status, 200) << r.head;
+        EXPECT_NE(r.head.find("Content-Type: application/json"), std::string::npos) << r.head;
+        const json v = json::parse(r.body);
+        const json l = line(v.at("tick").get<std::uint64_t>());
+        EXPECT_EQ(v.at("time"), l.at("time"));
+        EXPECT_EQ(v.at("controllers"), l.at("controllers"));
+        EXPECT_EQ(v.at("line"), "online");
+        EXPECT_EQ(v.at("controllers"), json::parse(R"([{"id":0,"value":0.3456,"unit":"mm","judgement":"GO"},
+                                                        {"id":3,"value":0.6543,"unit":"mm","judgement":"HI"}])"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const auto r = httpGet(port, "/api/v1/stats");
+    ASSERT_EQ(r.status, 200);
+    const json s = json::parse(r.body);
+    ASSERT_EQ(s.size(), 2u) << s;
+    for (const auto& [i, id, mean, hiGoLo] : {std::tuple{0, 0, 0.3456, "go"}, std::tuple{1, 3, 0.6543, "hi"}}) {
+        const json& c = s.at(static_cast<std::size_t>(i));
+        EXPECT_EQ(c.at("id"), id);
+        EXPECT_DOUBLE_EQ(c.at("mean").get<double>(), mean);
+        EXPECT_GT(c.at("count").get<int>(), 0);
+        EXPECT_EQ(c.at(hiGoLo), c.at("count")) << c;
+        EXPECT_DOUBLE_EQ(c.at("upper_limit").get<double>(), 0.5);
+        EXPECT_DOUBLE_EQ(c.at("lower_limit").get<double>(), 0.2);
+    }
+}
+
+TEST_F(CliHttp, ALostLineIsSaidWithNoValuesAndComesBack)
+{
+    const int port = start({"--reconnect"});
+    tavimo::sim::Fault silent;
+    silent.kind = tavimo::sim::FaultKind::Silence; // every controller, every command
+    sim_.addFault(silent);
+    json v;
+    ASSERT_TRUE(waitUntil([&] { return (v = json::parse(httpGet(port, "/api/v1/values").body)).at("line") == "lost"; }, 60));
+    const json l = line(v.at("tick").get<std::uint64_t>());
+    EXPECT_EQ(l.at("status"), "lost");
+    EXPECT_EQ(v.at("controllers"), l.at("controllers"));
+    EXPECT_EQ(v.at("controllers"), json::parse(R"([{"id":0,"value":null,"unit":"mm","judgement":"-"},
+                                                    {"id":3,"value":null,"unit":"mm","judgement":"-"}])"));
+    const std::string metrics = httpGet(port, "/metrics").body;
+    EXPECT_NE(metrics.find("\ntavimo_line_up 0\n"), std::string::npos) << metrics;
+    EXPECT_EQ(metrics.find("\ntavimo_value{"), std::string::npos) << metrics; // no sample rather than 0
+    sim_.clearFaults();
+    ASSERT_TRUE(waitUntil([&] { return (v = json::parse(httpGet(port, "/api/v1/values").body)).at("line") == "online"; }, 60));
+    EXPECT_EQ(v.at("controllers").at(0).at("value"), 0.3456);
+    EXPECT_NE(httpGet(port, "/metrics").body.find("\ntavimo_line_up 1\n"), std::string::npos);
+}
+
+TEST_F(CliHttp, TheStreamCarriesConsecutiveTicksEqualToTheJsonLines)
+{
+    if (!haveWebsockets()) GTEST_SKIP() << "python3-websockets is not installed";
+    const int port = start();
+    const auto r = runProgram(kPython, {kClients, "stream", std::to_string(port), "15"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto got = tavimo::testkit::jsonLines(r.out);
+    ASSERT_EQ(got.size(), 15u);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const auto n = got[i].at("tick").get<std::uint64_t>();
+        if (i > 0) {
+            EXPECT_EQ(n, got[i - 1].at("tick").get<std::uint64_t>() + 1);
+        }
+        const json l = line(n);
+        EXPECT_EQ(got[i].at("time"), l.at("time"));
+        EXPECT_EQ(got[i].at("controllers"), l.at("controllers"));
+    }
+}
+
+TEST_F(CliHttp, AClientThatStopsReadingIsDroppedWhileAnotherGoesOn)
+{
+    if (!haveWebsockets()) GTEST_SKIP() << "python3-websockets is not installed";
+    const int port = start();
+    const auto r = runProgram(kPython, {kClients, "stall", std::to_string(port), path("err.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json result = json::parse(r.out);
+    const auto reader = result.at("reader");
+    ASSERT_GT(reader.size(), 110u); // past the drop and 10 more
+    for (std::size_t i = 1; i < reader.size(); ++i)
+        ASSERT_EQ(json::parse(reader[i].get<std::string>()).at("tick").get<std::uint64_t>(),
+                  json::parse(reader[i - 1].get<std::string>()).at("tick").get<std::uint64_t>() + 1);
+    EXPECT_EQ(result.at("code"), 1008);
+    EXPECT_EQ(result.at("reason"), "more than 100 ticks behind: dropped");
+    // What the stalled client got before its close is whole consecutive ticks.
+    const auto stalled = result.at("stalled");
+    ASSERT_FALSE(stalled.empty());
+    for (std::size_t i = 1; i < stalled.size(); ++i)
+        EXPECT_EQ(json::parse(stalled[i].get<std::string>()).at("tick").get<std::uint64_t>(),
+                  json::parse(stalled[i - 1].get<std::string>()).at("tick").get<std::uint64_t>() + 1);
+    EXPECT_NE(readAll(path("err.txt")).find("HTTP: 1 WebSocket client(s) more than 100 ticks behind dropped"),
+              std::string::npos);
+}
+
+TEST_F(CliHttp, MetricsCarryTheValuesAndPassPromtool)
+{
+    const int port = start();
+    const auto r = httpGet(port, "/metrics");
+    ASSERT_EQ(r.status, 200);
+    EXPECT_NE(r.head.find("Content-Type: text/plain; version=0.0.4"), std::string::npos) << r.head;
+    for (const char* sample : {"\ntavimo_value{id=\"0\",unit=\"mm\"} 0.3456\n", "\ntavimo_value{id=\"3\",unit=\"mm\"} 0.6543\n",
+                               "\ntavimo_judgement_total{id=\"0\",judgement=\"HI\"} 0\n",
+                               "\ntavimo_judgement_total{id=\"3\",judgement=\"GO\"} 0\n", "\ntavimo_line_up 1\n"})
+        EXPECT_NE(r.body.find(sample), std::string::npos) << sample << r.body;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.body, m, std::regex("\ntavimo_judgement_total\\{id=\"0\",judgement=\"GO\"\\} (\\d+)\n")));
+    EXPECT_GT(std::stoi(m[1]), 0);
+    ASSERT_TRUE(std::regex_search(r.body, m, std::regex("\ntavimo_line_transactions_total (\\d+)\n")));
+    EXPECT_GT(std::stoi(m[1]), 0);
+    EXPECT_NE(r.body.find("\ntavimo_line_failures_total 0\n"), std::string::npos) << r.body;
+    if (!std::filesystem::exists(kPromtool)) GTEST_SKIP() << "promtool is not installed: the format is not checked";
+    {
+        std::ofstream(path("metrics.txt")) << r.body;
+    }
+    const auto check = runProgram("/bin/sh", {"-c", std::string(kPromtool) + " check metrics < " + path("metrics.txt")});
+    EXPECT_EQ(check.status, 0) << check.out << check.err << r.body;
+}
+
+TEST_F(CliHttp, ThePageInAHeadlessBrowserShowsWhatRestGives)
+{
+    if (!std::filesystem::exists(kChromium)) GTEST_SKIP() << "chromium-headless-shell is not installed";
+    const int port = start();
+    const auto dom = runProgram(kChromium, {"--no-sandbox", "--disable-gpu", "--user-data-dir=" + path("chromium"),
+                                            "--dump-dom", "--virtual-time-budget=3000",
+                                            "http://127.0.0.1:" + std::to_string(port) + "/"});
+    ASSERT_EQ(dom.status, 0) << dom.err;
+    const json v = json::parse(httpGet(port, "/api/v1/values").body);
+    for (const auto& c : v.at("controllers")) {
+        const std::string id = std::to_string(c.at("id").get<int>());
+        char value[32];
+        std::snprintf(value, sizeof value, "%.4f", c.at("value").get<double>());
+        EXPECT_NE(dom.out.find("id=\"value-" + id + "\">" + value + "<"), std::string::npos) << id << dom.out;
+        EXPECT_NE(dom.out.find("id=\"unit-" + id + "\">" + c.at("unit").get<std::string>() + "<"), std::string::npos);
+        // The lit lamp is the judgement's, in that controller's box.
+        const auto box = dom.out.find("id=\"controller-" + id + "\"");
+        ASSERT_NE(box, std::string::npos);
+        const std::string lit = "<span class=\"lamp " + c.at("judgement").get<std::string>() + " on\">";
+        EXPECT_NE(dom.out.find(lit, box), std::string::npos) << dom.out;
+        const auto next = dom.out.find("id=\"controller-", box + 1);
+        EXPECT_LT(dom.out.find(lit, box), next);
+    }
+    EXPECT_NE(dom.out.find(">online<"), std::string::npos) << dom.out;
+}
+
+TEST_F(CliHttp, BadRequestsGetTheirStatusCodes)
+{
+    const int port = start();
+    const std::string longQuery(3000, 'q');
+    const std::string bigHeader(9000, 'h');
+    struct Case {
+        std::string request;
+        int status;
+        std::string header; // a header the answer must carry
+    };
+    const Case cases[] = {
+        {"GET /nope HTTP/1.1\r\n\r\n", 404, ""},
+        {"GET /index.html HTTP/1.1\r\n\r\n", 404, ""},
+        {"GET /../../etc/passwd HTTP/1.1\r\n\r\n", 404, ""},
+        {"GET /api/v1/values/x HTTP/1.1\r\n\r\n", 404, ""},
+        {"POST /api/v1/values HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405, "Allow: GET"},
+        {"DELETE /metrics HTTP/1.1\r\n\r\n", 405, "Allow: GET"},
+        {"PUT / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 405, "Allow: GET"},
+        {"GET /api/v1/stream HTTP/1.1\r\n\r\n", 426, "Upgrade: websocket"},
+        {"GET /api/v1/values?" + longQuery + " HTTP/1.1\r\n\r\n", 414, ""},
+        {"GET /" + longQuery + " HTTP/1.1\r\n\r\n", 414, ""},
+        {"GET / HTTP/1.1\r\nX-Big: " + bigHeader + "\r\n\r\n", 431, ""},
+        {"GET /api/v1/values HTTP/1.1\r\n\r\n", 200, "Content-Type: application/json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request.substr(0, 60));
+        const auto r = httpExchange(port, c.request);
+        EXPECT_EQ(r.status, c.status) << r.head;
+        if (!c.header.empty()) {
+            EXPECT_NE(r.head.find(c.header), std::string::npos) << r.head;
+        }
+    }
+}
+
+TEST_F(CliHttp, ABusyPortOrABadAddressIsRefusedBeforeGoingOnline)
+{
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(held, 1), 0);
+    socklen_t size = sizeof a;
+    ::getsockname(held, reinterpret_cast<sockaddr*>(&a), &size);
+    const std::string busy = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    struct Case {
+        std::string address;
+        std::string said;
+    };
+    for (const auto& c : {Case{busy, "HTTP: cannot listen on " + busy},
+                          Case{"300.1.1.1:8080", "must be an IPv4 address"},
+                          Case{"example.invalid:8080", "must be an IPv4 address"},
+                          Case{"127.0.0.1:", "no port after the colon"}, Case{"70000", "from 0 to 65535"}}) {
+        SCOPED_TRACE(c.address);
+        const auto r = runProgram(TAVIMO_CLI, {"--port", sim_.portPath(), "watch", "--count", "1", "--http", c.address});
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, ""); // never online: no header line
+    }
+    ::close(held);
+}
+
+} // namespace

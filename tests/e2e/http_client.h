@@ -1,0 +1,19 @@
+// A plain HTTP/1.1 client for the tests: one request over a loopback socket,
+// the whole answer read until the server closes.
+#pragma once
+
+#include <string>
+
+namespace tavimo::testkit {
+
+struct HttpReply {
+    int status = 0; // 0: no answer
+    std::string head; // the status line and the headers
+    std::string body;
+};
+
+// Sends `request` as it is (request line, headers and blank line).
+HttpReply httpExchange(int port, const std::string& request);
+HttpReply httpGet(int port, const std::string& path);
+
+} // namespace tavimo::testkit
