@@ -1,0 +1,53 @@
+#include "report_fixture.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace tavimo::report::testing {
+
+spc::Time at(int second) { return spc::Time{} + std::chrono::seconds(second); }
+
+spc::ControllerAnalysis analyse(int id, const std::vector<double>& values, spc::SpcOptions options)
+{
+    options.keepPoints = true;
+    spc::SpcEngine engine(options);
+    spc::ControllerAnalysis a;
+    a.id = id;
+    int t = 0;
+    for (double v : values) {
+        if (std::isnan(v)) engine.gap();
+        else {
+            engine.add(v, at(t));
+            a.values.push_back(v);
+        }
+        ++t;
+    }
+    a.options = engine.options();
+    a.chart = engine.chart();
+    a.limits = engine.limits();
+    a.capability = engine.capability();
+    a.subgroups = engine.subgroups();
+    a.skipped = engine.skipped();
+    a.violations = engine.takeViolations();
+    a.points = engine.takePoints();
+    return a;
+}
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+nlohmann::json check(const std::string& mode, const std::filesystem::path& file)
+{
+    const std::string out = run("python3 '" TAVIMO_REPORT_CHECK "' " + mode + " '" + file.string() + "'");
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+} // namespace tavimo::report::testing
