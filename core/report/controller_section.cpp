@@ -220,7 +220,7 @@ void violationList(std::string& out, const spc::ControllerAnalysis& a, const Rep
         const spc::Violation& v = a.violations[i];
         out += "<tr><td>" + std::to_string(v.rule) + ": " + xmlText(ruleName(v.rule, t)) + "</td><td>" +
                xmlText(v.chart == spc::ChartSide::Location ? names.locationShort : names.dispersionShort) +
-               "</td><td class=\"num\">" + std::to_string(v.index) + "</td><td>" +
+               "</td><td class=\"num\">" + std::to_string(v.index) + "</td><td class=\"time\">" +
                xmlText(sinks::isoLocalTime(v.time)) + "</td><td class=\"num\">" +
                number(v.value, kStatisticDecimals) + "</td></tr>\n";
     }

@@ -93,7 +93,7 @@ std::string lineChartSvg(const LineChart& c)
     for (const auto& v : c.violations) {
         const auto vx = plot.px(v.first), vy = plot.py(v.second);
         if (!vx || !vy) continue;
-        out += "<circle class=\"vm\" cx=\"" + SvgPlot::coord(*vx) + "\" cy=\"" + SvgPlot::coord(*vy) + "\" r=\"4.5\"/>\n";
+        out += "<circle class=\"vm\" cx=\"" + SvgPlot::coord(*vx) + "\" cy=\"" + SvgPlot::coord(*vy) + "\" r=\"3.8\"/>\n";
     }
     SvgPlot::end(out);
     return out;

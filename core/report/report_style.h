@@ -28,8 +28,8 @@ section.controller:first-of-type { break-before: auto; page-break-before: auto; 
 .tables > div { flex: 1 1 0; }
 .tables table { width: 100%; }
 .note { color: #555; font-style: italic; margin: 1mm 0; }
-.charts { break-inside: avoid; page-break-inside: avoid; }
-svg { display: block; width: 100%; height: auto; margin: 0 0 1mm; }
+.charts p { margin-top: 0; }
+svg { display: block; width: 100%; height: auto; margin: 0 0 1mm; break-inside: avoid; page-break-inside: avoid; }
 svg text { font-size: 10px; fill: #2b3038; }
 svg .title { font-size: 12px; font-weight: bold; fill: #1f3a5f; }
 svg .ylabel { text-anchor: end; }
@@ -52,8 +52,15 @@ svg .lvltext.lsl, svg .lvltext.usl, svg .lvltext.target,
 svg .vlvltext.lsl, svg .vlvltext.usl, svg .vlvltext.target { fill: #7b1fa2; }
 svg .bar { fill: #a9c9ea; stroke: #4f86c0; stroke-width: 0.6; }
 svg .normal { fill: none; stroke: #c2185b; stroke-width: 1.6; }
-table.violations { width: 100%; }
+table.violations { width: 100%; font-size: 8pt; }
+table.violations td, table.violations th { padding: 0.6mm 1.5mm; }
+table.violations td.num, table.violations td.time { white-space: nowrap; word-break: normal; }
 table.violations tr { break-inside: avoid; }
+@media print {
+  body { padding: 0; max-width: none; }
+  th, td { padding: 0.7mm 1.6mm; }
+  h1 { font-size: 15pt; }
+}
 footer { margin-top: 4mm; color: #666; font-size: 8pt; }
 )";
 

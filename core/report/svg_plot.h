@@ -50,8 +50,8 @@ struct Level {
 
 class SvgPlot {
 public:
-    static constexpr double kWidth = 760, kHeight = 230;
-    static constexpr double kLeft = 74, kRight = 628, kTop = 30, kBottom = 192;
+    static constexpr double kWidth = 760, kHeight = 206;
+    static constexpr double kLeft = 74, kRight = 628, kTop = 28, kBottom = 170;
 
     SvgPlot(Span x, Span y) : x_(x), y_(y) {}
 
