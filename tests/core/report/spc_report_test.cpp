@@ -158,6 +158,7 @@ TEST(SpcReport, NonNumbersHugeValuesAndForeignFileNamesGiveValidOutput)
     broken.values.push_back(nan);
     broken.points.push_back({100, testing::at(100), nan, nan});
     broken.violations.push_back({1, spc::ChartSide::Location, 100, testing::at(100), 1e308});
+    broken.violations.push_back({1, spc::ChartSide::Location, 101, testing::at(101), nan}); // listed, not drawn
     spc::ControllerAnalysis empty = analyse(4, {}, options(5, 25, std::nullopt));
 
     spc::SpcAnalysis analysis;
@@ -185,7 +186,8 @@ TEST(SpcReport, NonNumbersHugeValuesAndForeignFileNamesGiveValidOutput)
     EXPECT_EQ(b["sigma_overall"], "inf");
     EXPECT_EQ(b["cp"], "nan");
     EXPECT_EQ(b["location_ucl"], "nan");
-    EXPECT_EQ(r["sections"][1]["marks"]["chart location"], broken.violations.size());
+    EXPECT_EQ(r["sections"][1]["marks"]["chart location"], broken.violations.size() - 1);
+    EXPECT_EQ(r["sections"][1]["listed"], std::min<std::size_t>(broken.violations.size(), 500));
     const json& e = r["sections"][2]["cells"];
     EXPECT_EQ(e["count"], "0");
     EXPECT_EQ(e["mean"], "");
