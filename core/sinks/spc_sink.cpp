@@ -71,18 +71,10 @@ void SpcSink::tick(const LiveTick& t)
 
 spc::ControllerAnalysis SpcSink::analysis(int id) const
 {
-    spc::ControllerAnalysis a;
-    if (!valid(id)) return a;
+    if (!valid(id)) return {};
     const Controller& c = controllers_[static_cast<std::size_t>(id)];
-    const spc::SpcEngine& e = *c.engine;
-    a.id = id;
+    spc::ControllerAnalysis a = spc::engineAnalysis(id, *c.engine);
     a.volt = c.volt;
-    a.options = e.options();
-    a.chart = e.chart();
-    a.limits = e.limits();
-    a.capability = e.capability();
-    a.subgroups = e.subgroups();
-    a.skipped = e.skipped();
     a.violations.assign(c.violations.begin(), c.violations.end());
     return a;
 }

@@ -27,6 +27,10 @@ struct ControllerAnalysis {
     std::vector<double> values;
 };
 
+// The engine's state as one controller's analysis: options, chart, limits,
+// capability and counts (no violations, points or values: the caller keeps those).
+ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine);
+
 struct SpcAnalysis {
     std::vector<std::string> files; // what was read, in order (empty: live)
     std::optional<Time> first, last;

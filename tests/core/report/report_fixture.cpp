@@ -11,23 +11,18 @@ spc::ControllerAnalysis analyse(int id, const std::vector<double>& values, spc::
 {
     options.keepPoints = true;
     spc::SpcEngine engine(options);
-    spc::ControllerAnalysis a;
-    a.id = id;
+    std::vector<double> used;
     int t = 0;
     for (double v : values) {
         if (std::isnan(v)) engine.gap();
         else {
             engine.add(v, at(t));
-            a.values.push_back(v);
+            used.push_back(v);
         }
         ++t;
     }
-    a.options = engine.options();
-    a.chart = engine.chart();
-    a.limits = engine.limits();
-    a.capability = engine.capability();
-    a.subgroups = engine.subgroups();
-    a.skipped = engine.skipped();
+    spc::ControllerAnalysis a = spc::engineAnalysis(id, engine);
+    a.values = std::move(used);
     a.violations = engine.takeViolations();
     a.points = engine.takePoints();
     return a;
