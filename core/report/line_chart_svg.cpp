@@ -1,5 +1,6 @@
 #include "report/line_chart_svg.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavimo::report {
@@ -90,10 +91,18 @@ std::string lineChartSvg(const LineChart& c)
             out += '\n';
         }
     }
-    for (const auto& v : c.violations) {
-        const auto vx = plot.px(v.first), vy = plot.py(v.second);
-        if (!vx || !vy) continue;
-        out += "<circle class=\"vm\" cx=\"" + SvgPlot::coord(*vx) + "\" cy=\"" + SvgPlot::coord(*vy) + "\" r=\"3.8\"/>\n";
+    // One round red dot per subgroup that breaks a rule (the list names each
+    // rule): every one drawn, in one path so that many stay small.
+    std::vector<std::pair<double, double>> marks;
+    for (const auto& v : c.violations)
+        if (std::isfinite(v.first) && std::isfinite(v.second)) marks.push_back(v);
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    if (!marks.empty()) {
+        out += "<path class=\"vm\" d=\"";
+        for (const auto& m : marks)
+            out += "M" + SvgPlot::coord(*plot.px(m.first)) + " " + SvgPlot::coord(*plot.py(m.second)) + "h0";
+        out += "\"/>\n";
     }
     SvgPlot::end(out);
     return out;

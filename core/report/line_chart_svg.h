@@ -1,7 +1,7 @@
 // One control chart as inline SVG: the plotted statistic per subgroup as a
 // line (thinned to the lowest and highest point per pixel column when there
 // are more points than columns, so a long series stays small and quick to
-// draw), its level lines, and every violation as its own mark.
+// draw), its level lines, and a mark on every point that breaks a rule.
 #pragma once
 
 #include "report/svg_plot.h"
@@ -17,7 +17,7 @@ struct LineChart {
     std::vector<std::pair<double, double>> points; // (subgroup index, value), in order
     std::vector<Level> limits; // always inside the drawn span
     std::vector<Level> spec;   // inside when they do not squeeze the data too much
-    std::vector<std::pair<double, double>> violations;
+    std::vector<std::pair<double, double>> violations; // (subgroup index, value), one per rule broken
 };
 
 std::string lineChartSvg(const LineChart& chart);

@@ -40,7 +40,7 @@ svg .grid { stroke: #e6e9ee; stroke-width: 1; }
 svg .tick { stroke: #59606b; stroke-width: 1; }
 svg .series { fill: none; stroke: #1f5fa8; stroke-width: 1.2; stroke-linejoin: round; }
 svg .dot { fill: #1f5fa8; }
-svg .vm { fill: rgba(208, 2, 27, 0.25); stroke: #d0021b; stroke-width: 1.8; }
+svg .vm { fill: none; stroke: #d0021b; stroke-width: 7; stroke-linecap: round; }
 svg .lvl { stroke-width: 1.2; fill: none; }
 svg .lvl.cl { stroke: #2e7d32; }
 svg .lvl.ucl, svg .lvl.lcl { stroke: #e07000; stroke-dasharray: 6 3; }

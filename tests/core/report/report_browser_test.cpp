@@ -81,10 +81,16 @@ TEST(ReportInBrowser, ShowsTheChartsAndFetchesNothing)
     std::size_t svgs = 0;
     for (std::size_t at = dom.find("<svg "); at != std::string::npos; at = dom.find("<svg ", at + 1)) ++svgs;
     EXPECT_EQ(svgs, 3u);
+    // The marks: "Mx yh0" each, in the paths of class vm.
     std::size_t marks = 0;
-    for (std::size_t at = dom.find("class=\"vm\""); at != std::string::npos; at = dom.find("class=\"vm\"", at + 1))
-        ++marks;
-    EXPECT_EQ(marks, analysis.controllers[0].violations.size());
+    for (std::size_t at = dom.find("class=\"vm\" d=\""); at != std::string::npos;
+         at = dom.find("class=\"vm\" d=\"", at + 1)) {
+        const std::size_t end = dom.find('"', at + 14);
+        for (std::size_t m = at + 14; m < end; ++m) marks += dom[m] == 'M';
+    }
+    const spc::ControllerAnalysis& a = analysis.controllers[0];
+    EXPECT_EQ(marks, testing::markedPoints(a, spc::ChartSide::Location) +
+                         testing::markedPoints(a, spc::ChartSide::Dispersion));
 }
 
 } // namespace

@@ -53,7 +53,13 @@ def check_xml(path):
         for svg in sec.iter("svg"):
             cls = svg.get("class")
             s["svgs"].append(cls)
-            s["marks"][cls] = sum(1 for c in svg.iter("circle") if c.get("class") == "vm")
+            # A mark is "Mx yh0" in the one path of class vm.
+            marks = [m for p in svg.iter("path") if p.get("class") == "vm" for m in p.get("d").split("M")[1:]]
+            s["marks"][cls] = len(marks)
+            for m in marks:
+                xy = m[:-2].split(" ") if m.endswith("h0") else []
+                if len(xy) != 2 or not all(finite(v) for v in xy):
+                    s["bad"].append(f"mark {m}")
             for el in svg.iter():
                 for a in COORDS:
                     if a in el.attrib and not finite(el.get(a)):

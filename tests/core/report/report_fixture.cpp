@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 namespace tavimo::report::testing {
 
@@ -26,6 +27,14 @@ spc::ControllerAnalysis analyse(int id, const std::vector<double>& values, spc::
     a.violations = engine.takeViolations();
     a.points = engine.takePoints();
     return a;
+}
+
+std::size_t markedPoints(const spc::ControllerAnalysis& a, spc::ChartSide chart)
+{
+    std::set<std::size_t> points;
+    for (const spc::Violation& v : a.violations)
+        if (v.chart == chart && std::isfinite(v.value)) points.insert(v.index);
+    return points.size();
 }
 
 std::string run(const std::string& command)

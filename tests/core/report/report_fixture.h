@@ -18,6 +18,10 @@ spc::Time at(int second);
 // a NaN in the values stands for a missed tick.
 spc::ControllerAnalysis analyse(int id, const std::vector<double>& values, spc::SpcOptions options);
 
+// The subgroups of one chart that break a rule and have a value to draw:
+// each gets one mark, whatever number of rules it breaks.
+std::size_t markedPoints(const spc::ControllerAnalysis& a, spc::ChartSide chart);
+
 // Runs a command and returns what it printed.
 std::string run(const std::string& command);
 

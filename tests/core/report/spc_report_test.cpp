@@ -1,7 +1,7 @@
 // The report read back as XML: every number in its tables equals the
 // analysis value at the report's decimals, both charts and the histogram per
-// controller with one mark per violation, nothing fetched from outside, and
-// valid drawings whatever the numbers and file names hold.
+// controller with one mark per point that breaks a rule, nothing fetched
+// from outside, and valid drawings whatever the numbers and file names hold.
 #include "report/controller_section.h"
 #include "report/spc_report.h"
 #include "report_fixture.h"
@@ -119,10 +119,8 @@ TEST(SpcReport, TablesChartsAndMarksMatchTheAnalysis)
         EXPECT_EQ(c["rules"], "1-8");
 
         EXPECT_EQ(s["svgs"], json({"chart location", "chart dispersion", "histogram"}));
-        std::size_t location = 0, dispersion = 0;
-        for (const spc::Violation& v : a.violations) ++(v.chart == spc::ChartSide::Location ? location : dispersion);
-        EXPECT_EQ(s["marks"]["chart location"], location);
-        EXPECT_EQ(s["marks"]["chart dispersion"], dispersion);
+        EXPECT_EQ(s["marks"]["chart location"], testing::markedPoints(a, spc::ChartSide::Location));
+        EXPECT_EQ(s["marks"]["chart dispersion"], testing::markedPoints(a, spc::ChartSide::Dispersion));
         EXPECT_EQ(s["marks"]["histogram"], 0);
         EXPECT_EQ(s["listed"], std::min<std::size_t>(a.violations.size(), 500));
         EXPECT_EQ(s["bad"], json::array());
@@ -186,7 +184,7 @@ TEST(SpcReport, NonNumbersHugeValuesAndForeignFileNamesGiveValidOutput)
     EXPECT_EQ(b["sigma_overall"], "inf");
     EXPECT_EQ(b["cp"], "nan");
     EXPECT_EQ(b["location_ucl"], "nan");
-    EXPECT_EQ(r["sections"][1]["marks"]["chart location"], broken.violations.size() - 1);
+    EXPECT_EQ(r["sections"][1]["marks"]["chart location"], testing::markedPoints(broken, spc::ChartSide::Location));
     EXPECT_EQ(r["sections"][1]["listed"], std::min<std::size_t>(broken.violations.size(), 500));
     const json& e = r["sections"][2]["cells"];
     EXPECT_EQ(e["count"], "0");
@@ -231,9 +229,10 @@ TEST(SpcReport, ListsAtMostTheChosenNumberOfViolations)
     std::string html;
     const json r = reportOf(analysis, settings, &html);
     EXPECT_EQ(r["sections"][0]["listed"], 3);
-    EXPECT_EQ(r["sections"][0]["marks"]["chart location"].get<std::size_t>() +
-                  r["sections"][0]["marks"]["chart dispersion"].get<std::size_t>(),
-              all);
+    EXPECT_EQ(r["sections"][0]["marks"]["chart location"],
+              testing::markedPoints(analysis.controllers[0], spc::ChartSide::Location));
+    EXPECT_EQ(r["sections"][0]["marks"]["chart dispersion"],
+              testing::markedPoints(analysis.controllers[0], spc::ChartSide::Dispersion));
     EXPECT_NE(html.find(std::to_string(all - 3) + " more violations"), std::string::npos);
 }
 
