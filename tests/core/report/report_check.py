@@ -42,7 +42,8 @@ def check_xml(path):
     files = [td for td in root.iter("td") if td.get("class") == "files"]
     out["files"] = [d.text for d in files[0].iter("div")] if files else []
     for sec in root.iter("section"):
-        s = {"id": int(sec.get("data-id")), "cells": {}, "svgs": [], "marks": {}, "listed": 0, "bad": []}
+        s = {"id": int(sec.get("data-id")), "cells": {}, "svgs": [], "marks": {}, "listed": 0, "bad": [],
+             "bars": sum(1 for r in sec.iter("rect") if r.get("class") == "bar")}
         for tr in sec.iter("tr"):
             if tr.get("data-key"):
                 tds = tr.findall("td")

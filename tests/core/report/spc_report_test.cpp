@@ -124,6 +124,7 @@ TEST(SpcReport, TablesChartsAndMarksMatchTheAnalysis)
         EXPECT_EQ(s["marks"]["histogram"], 0);
         EXPECT_EQ(s["listed"], std::min<std::size_t>(a.violations.size(), 500));
         EXPECT_EQ(s["bad"], json::array());
+        EXPECT_GT(s["bars"].get<int>(), 0);
     }
     // The drift, worked by hand: mean 0.0505; sigma within MR-bar / d2 =
     // 0.001 / 1.128379; sigma overall 0.0290115; Cp 37.613 against Pp 1.149.
@@ -174,6 +175,8 @@ TEST(SpcReport, NonNumbersHugeValuesAndForeignFileNamesGiveValidOutput)
         EXPECT_EQ(s["bad"], json::array()) << s["id"];
         EXPECT_EQ(s["svgs"], json({"chart location", "chart dispersion", "histogram"})) << s["id"];
     }
+    EXPECT_GT(r["sections"][0]["bars"].get<int>(), 0); // the histogram of +-1e308
+    EXPECT_EQ(r["sections"][2]["bars"], 0);
     const json& h = r["sections"][0]["cells"];
     EXPECT_EQ(h["mean"], text::fixedText(huge.capability.mean, 6));
     EXPECT_EQ(h["spec"], "LSL " + text::fixedText(-1e308, 4) + ", USL " + text::fixedText(1e308, 4) +
