@@ -86,7 +86,9 @@ std::string histogramSvg(const Histogram& h)
         const double f0 = static_cast<double>(i) / static_cast<double>(k);
         const double f1 = static_cast<double>(i + 1) / static_cast<double>(k);
         const double from = valueAt(bins.span, f0), to = valueAt(bins.span, f1);
-        const double left = *plot.px(from), right = *plot.px(to), y = *plot.py(static_cast<double>(bins.counts[i]));
+        const auto l = plot.px(from), r = plot.px(to);
+        if (!l || !r) continue;
+        const double left = *l, right = *r, y = *plot.py(static_cast<double>(bins.counts[i]));
         out += "<rect class=\"bar\" x=\"" + SvgPlot::coord(left) + "\" y=\"" + SvgPlot::coord(y) + "\" width=\"" +
                SvgPlot::coord(std::max(right - left, 0.5)) + "\" height=\"" +
                SvgPlot::coord(SvgPlot::kBottom - y) + "\"/>";

@@ -66,7 +66,7 @@ Span SpanBuilder::span(double margin) const
         const double d = lo == 0 ? 1 : std::abs(lo) * 0.01;
         return {clampFinite(lo - d), clampFinite(hi + d)};
     }
-    const double m = (hi / 2 - lo / 2) * 2 * margin;
+    const double m = (hi / 2 - lo / 2) * (2 * margin); // finite: the half width is
     return {clampFinite(lo - m), clampFinite(hi + m)};
 }
 
