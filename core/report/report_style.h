@@ -16,7 +16,8 @@ h1 { font-size: 17pt; margin: 0 0 3mm; padding-bottom: 1.5mm; border-bottom: 2px
 h2 { font-size: 13pt; margin: 0 0 2.5mm; padding: 1.2mm 2mm; background: #1f3a5f; color: #fff; }
 h3 { font-size: 10pt; margin: 3mm 0 1.5mm; color: #1f3a5f; }
 table { border-collapse: collapse; font-size: 8.8pt; }
-th, td { border: 1px solid #b9c1cc; padding: 1.1mm 2mm; text-align: left; vertical-align: top; overflow-wrap: anywhere; }
+th, td { border: 1px solid #b9c1cc; padding: 1.1mm 2mm; text-align: left; vertical-align: top; }
+td { overflow-wrap: anywhere; }
 th { background: #eef1f5; font-weight: 600; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; word-break: break-all; }
 table.info { width: 100%; margin-bottom: 4mm; }
@@ -26,7 +27,10 @@ section.controller { break-before: page; page-break-before: always; }
 section.controller:first-of-type { break-before: auto; page-break-before: auto; }
 .tables { display: flex; gap: 5mm; align-items: flex-start; break-inside: avoid; margin-bottom: 2mm; }
 .tables > div { flex: 1 1 0; min-width: 0; }
-.tables table { width: 100%; }
+.tables table { width: 100%; table-layout: fixed; }
+table.settings th { width: 38%; }
+table.capability th { width: 58%; }
+table.limits th:first-child { width: 16%; }
 .note { color: #555; font-style: italic; margin: 1mm 0; }
 .charts p { margin-top: 0; }
 svg { display: block; width: 100%; height: auto; margin: 0 0 1mm; break-inside: avoid; page-break-inside: avoid; }
