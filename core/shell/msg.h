@@ -18,6 +18,7 @@ enum class MsgGroup : std::uint8_t {
     Desktop,         // language menu, manual, unsaved-data questions, window title, about box
     LineStatus,      // the status bar: the line's state, counts, last link error, port
     LiveData,        // the live-data row: recording, statistics, publishing
+    Report,          // the SPC report: headings, table labels, chart titles, rule names
 };
 
 enum class Msg : std::uint16_t {

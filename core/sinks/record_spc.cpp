@@ -36,7 +36,12 @@ void finish(Column& c)
     spc::SpcEngine& e = *c.engine;
     e.freezeNow();
     for (auto& v : e.takeViolations()) c.analysis.violations.push_back(v);
-    spc::takeEngineState(e, c.analysis);
+    // The engine's state over what was gathered while reading.
+    spc::ControllerAnalysis state = spc::engineAnalysis(c.analysis.id, e);
+    state.volt = c.analysis.volt;
+    state.violations = std::move(c.analysis.violations);
+    state.values = std::move(c.analysis.values);
+    c.analysis = std::move(state);
     if (e.options().keepPoints) c.analysis.points = e.takePoints();
 }
 

@@ -85,13 +85,10 @@ void SpcSink::freezeNow()
 
 spc::ControllerAnalysis SpcSink::analysis(int id) const
 {
-    spc::ControllerAnalysis a;
-    if (!valid(id)) return a;
+    if (!valid(id)) return {};
     const Controller& c = controllers_[static_cast<std::size_t>(id)];
-    const spc::SpcEngine& e = *c.engine;
-    a.id = id;
+    spc::ControllerAnalysis a = spc::engineAnalysis(id, *c.engine);
     a.volt = c.volt;
-    spc::takeEngineState(e, a);
     a.violations.assign(c.violations.begin(), c.violations.end());
     return a;
 }

@@ -27,17 +27,9 @@ struct ControllerAnalysis {
     std::vector<double> values;
 };
 
-// What the engine says now: options, chart, limits, capability and the
-// subgroup counts (the violations, points and values are the caller's).
-inline void takeEngineState(const SpcEngine& e, ControllerAnalysis& a)
-{
-    a.options = e.options();
-    a.chart = e.chart();
-    a.limits = e.limits();
-    a.capability = e.capability();
-    a.subgroups = e.subgroups();
-    a.skipped = e.skipped();
-}
+// The engine's state as one controller's analysis: options, chart, limits,
+// capability and counts (no violations, points or values: the caller keeps those).
+ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine);
 
 struct SpcAnalysis {
     std::vector<std::string> files; // what was read, in order (empty: live)

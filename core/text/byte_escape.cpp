@@ -72,6 +72,42 @@ std::string jsonEscaped(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+void appendHexByte(std::string& out, unsigned char c)
+{
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+}
+
+} // namespace
+
+std::string readableText(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n') out += static_cast<char>(c);
+            else appendHexByte(out, c);
+            ++i;
+            continue;
+        }
+        unsigned cp = 0;
+        const std::size_t n = utf8Character(bytes, i, cp);
+        if (n == 0 || cp < 0xA0 || cp == 0xFFFE || cp == 0xFFFF) {
+            const std::size_t end = n == 0 ? i + 1 : i + n;
+            for (; i < end; ++i) appendHexByte(out, static_cast<unsigned char>(bytes[i]));
+            continue;
+        }
+        out.append(bytes.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
 std::string printableText(std::string_view bytes)
 {
     std::string out;
@@ -81,9 +117,7 @@ std::string printableText(std::string_view bytes)
         if (c >= 0x20 && c < 0x7F) {
             out += ch;
         } else {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
+            appendHexByte(out, c);
         }
     }
     return out;

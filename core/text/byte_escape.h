@@ -18,4 +18,10 @@ std::string jsonEscaped(std::string_view bytes);
 // so a device can never send escape sequences to the user's terminal.
 std::string printableText(std::string_view bytes);
 
+// The bytes for a document (HTML, XML): each well-formed UTF-8 character as
+// it is, tab, LF and printable ASCII as they are; every other control byte,
+// C1 control, U+FFFE / U+FFFF and every byte that is not part of a character
+// as \xHH, so a file name in any encoding shows without breaking the page.
+std::string readableText(std::string_view bytes);
+
 } // namespace tavimo::text

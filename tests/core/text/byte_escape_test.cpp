@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 using namespace tavimo::text;
 
@@ -51,6 +52,24 @@ TEST(PrintableText, ControlAndNonAsciiBytesAreShownEscaped)
         {std::string("a\0b\r\n", 5), "a\\x00b\\x0D\\x0A"},
     };
     for (const auto& c : cases) EXPECT_EQ(printableText(c.bytes), c.shown);
+}
+
+// A document shows UTF-8 text as it is and every byte that is not a character
+// (or is a control) as \xHH.
+TEST(ReadableText, KeepsCharactersAndEscapesTheRest)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"run 1.csv", "run 1.csv"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.csv", "\xE6\x97\xA5\xE6\x9C\xAC.csv"},  // UTF-8 "日本"
+        {"\x93\xfa.csv", "\\x93\\xFA.csv"},                               // CP932 "日": not UTF-8
+        {std::string("a\0\x1b[2J\r\x7f", 8), "a\\x00\\x1B[2J\\x0D\\x7F"},
+        {"a\tb\nc", "a\tb\nc"},
+        {"\xC2\x85", "\\xC2\\x85"},                                       // C1 control
+        {"\xEF\xBF\xBE", "\\xEF\\xBF\\xBE"},                              // U+FFFE: no XML character
+        {"\xE6\x97", "\\xE6\\x97"},                                       // cut short
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& [bytes, shown] : cases) EXPECT_EQ(readableText(bytes), shown);
 }
 
 } // namespace

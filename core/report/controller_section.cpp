@@ -1,0 +1,267 @@
+#include "report/controller_section.h"
+
+#include "report/histogram_svg.h"
+#include "report/line_chart_svg.h"
+#include "report/xml_text.h"
+#include "shell/catalog.h"
+#include "shell/fill_in.h"
+#include "sinks/record_format.h"
+#include "text/decimal_text.h"
+
+#include <cmath>
+
+namespace tavimo::report {
+
+namespace {
+
+using shell::Msg;
+using spc::ChartKind;
+
+class Texts {
+public:
+    explicit Texts(shell::Language language) : language_(language) {}
+    std::string operator()(Msg id) const { return shell::Catalog::instance().text(id, language_); }
+
+private:
+    shell::Language language_;
+};
+
+// A number in a chart label: fixed decimals while that stays short, else the
+// shortest text ("1e+308").
+std::string labelNumber(double v)
+{
+    return std::isfinite(v) && std::abs(v) >= 1e9 ? text::shortestText(v) : number(v, kStatisticDecimals);
+}
+
+std::string cell(const std::optional<double>& v, int decimals)
+{
+    return v ? number(*v, decimals) : std::string();
+}
+
+void row(std::string& out, std::string_view key, std::string_view label, std::string_view value, bool numeric)
+{
+    out += "<tr";
+    if (!key.empty()) out += " data-key=\"" + std::string(key) + "\"";
+    out += "><th>" + xmlText(label) + "</th><td" + (numeric ? std::string(" class=\"num\"") : std::string()) + ">" +
+           xmlText(value) + "</td></tr>\n";
+}
+
+std::string chartName(ChartKind kind, const Texts& t)
+{
+    switch (kind) {
+    case ChartKind::IndividualsMovingRange: return t(Msg::ReportChartIMR);
+    case ChartKind::MeanRange: return t(Msg::ReportChartXR);
+    case ChartKind::MeanStdDev: return t(Msg::ReportChartXS);
+    }
+    return {};
+}
+
+// The chart titles and their short names in the violation list.
+struct ChartNames {
+    std::string location, dispersion, locationShort, dispersionShort;
+};
+
+ChartNames chartNames(ChartKind kind, const Texts& t)
+{
+    switch (kind) {
+    case ChartKind::IndividualsMovingRange:
+        return {t(Msg::ReportLocationI), t(Msg::ReportDispersionMR), "I", "MR"};
+    case ChartKind::MeanRange: return {t(Msg::ReportLocationX), t(Msg::ReportDispersionR), "X-bar", "R"};
+    case ChartKind::MeanStdDev: return {t(Msg::ReportLocationX), t(Msg::ReportDispersionS), "X-bar", "S"};
+    }
+    return {};
+}
+
+std::string ruleName(int rule, const Texts& t)
+{
+    if (rule < 1 || rule > spc::kRuleCount) return std::to_string(rule);
+    return t(static_cast<Msg>(static_cast<int>(Msg::ReportRule1) + rule - 1));
+}
+
+std::vector<Level> specLevels(const spc::ControllerAnalysis& a, const Texts& t)
+{
+    std::vector<Level> out;
+    if (!a.options.spec) return out;
+    const spc::SpecLimits& s = *a.options.spec;
+    out.push_back({s.lower, "lsl", "LSL " + labelNumber(s.lower)});
+    out.push_back({s.upper, "usl", "USL " + labelNumber(s.upper)});
+    if (s.target) out.push_back({*s.target, "target", t(Msg::ReportTarget) + " " + labelNumber(*s.target)});
+    return out;
+}
+
+std::vector<Level> limitLevels(const spc::ChartLine& line)
+{
+    return {{line.upper, "ucl", "UCL " + labelNumber(line.upper)},
+            {line.centre, "cl", "CL " + labelNumber(line.centre)},
+            {line.lower, "lcl", "LCL " + labelNumber(line.lower)}};
+}
+
+void settingsTable(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
+{
+    const std::string unit = a.volt ? "V" : "mm";
+    out += "<h3>" + xmlText(t(Msg::ReportSettings)) + "</h3>\n<table class=\"settings\">\n";
+    row(out, "subgroup_size", t(Msg::ReportSubgroupSize), std::to_string(a.options.subgroupSize), true);
+    row(out, "chart", t(Msg::ReportChart), chartName(a.chart, t), false);
+    const std::string rules = ruleList(a.options.rules);
+    row(out, "rules", t(Msg::ReportRules), rules.empty() ? t(Msg::ReportNone) : rules, false);
+    row(out, "baseline", t(Msg::ReportBaseline),
+        shell::fillIn(t(Msg::ReportBaselineText), {std::to_string(a.options.baseline)}), false);
+    std::string spec = t(Msg::ReportNone);
+    if (a.options.spec) {
+        spec = "LSL " + number(a.options.spec->lower, kSpecDecimals) + ", USL " +
+               number(a.options.spec->upper, kSpecDecimals);
+        if (a.options.spec->target)
+            spec += ", " + t(Msg::ReportTarget) + " " + number(*a.options.spec->target, kSpecDecimals);
+    }
+    row(out, "spec", t(Msg::ReportSpec), spec, false);
+    row(out, "unit", t(Msg::ReportUnit), unit, false);
+    out += "</table>\n";
+
+    const ChartNames names = chartNames(a.chart, t);
+    out += "<h3>" + xmlText(t(Msg::ReportLimits)) + "</h3>\n";
+    if (!a.limits) {
+        out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoLimits)) + "</p>\n";
+        return;
+    }
+    out += "<table class=\"limits\">\n<tr><th></th><th>LCL</th><th>CL</th><th>UCL</th></tr>\n";
+    const auto line = [&](std::string_view key, const std::string& name, const spc::ChartLine& l) {
+        const std::string k(key);
+        out += "<tr><th>" + xmlText(name) + "</th><td class=\"num\" data-key=\"" + k + "_lcl\">" +
+               number(l.lower, kStatisticDecimals) + "</td><td class=\"num\" data-key=\"" + k + "_cl\">" +
+               number(l.centre, kStatisticDecimals) + "</td><td class=\"num\" data-key=\"" + k + "_ucl\">" +
+               number(l.upper, kStatisticDecimals) + "</td></tr>\n";
+    };
+    line("location", names.locationShort, a.limits->location);
+    line("dispersion", names.dispersionShort, a.limits->dispersion);
+    out += "</table>\n";
+}
+
+void capabilityTable(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
+{
+    const spc::CapabilityReport& c = a.capability;
+    out += "<h3>" + xmlText(t(Msg::ReportCapability)) + "</h3>\n<table class=\"capability\">\n";
+    row(out, "count", t(Msg::ReportValues), std::to_string(c.values), true);
+    row(out, "subgroups", t(Msg::ReportSubgroups), std::to_string(a.subgroups), true);
+    row(out, "skipped", t(Msg::ReportSkipped), std::to_string(a.skipped), true);
+    row(out, "mean", t(Msg::ReportMean), c.values ? number(c.mean, kStatisticDecimals) : std::string(), true);
+    row(out, "sigma_within", t(Msg::ReportSigmaWithin), cell(c.sigmaWithin, kStatisticDecimals), true);
+    row(out, "sigma_overall", t(Msg::ReportSigmaOverall), cell(c.sigmaOverall, kStatisticDecimals), true);
+    const auto index = [](const std::optional<spc::IndexPair>& p, bool centred) -> std::optional<double> {
+        if (!p) return std::nullopt;
+        return centred ? p->centred : p->spread;
+    };
+    row(out, "cp", "Cp", cell(index(c.within, false), kIndexDecimals), true);
+    row(out, "cpk", "Cpk", cell(index(c.within, true), kIndexDecimals), true);
+    row(out, "pp", "Pp", cell(index(c.overall, false), kIndexDecimals), true);
+    row(out, "ppk", "Ppk", cell(index(c.overall, true), kIndexDecimals), true);
+    row(out, "cpm", "Cpm", cell(c.cpm, kIndexDecimals), true);
+    out += "</table>\n";
+}
+
+void charts(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
+{
+    const ChartNames names = chartNames(a.chart, t);
+    const std::string unit = a.volt ? "V" : "mm";
+    LineChart location, dispersion;
+    location.cls = "chart location";
+    dispersion.cls = "chart dispersion";
+    location.title = names.location;
+    dispersion.title = names.dispersion;
+    location.xName = dispersion.xName = t(Msg::ReportSubgroupAxis);
+    location.yName = names.locationShort + " (" + unit + ")";
+    dispersion.yName = names.dispersionShort + " (" + unit + ")";
+    location.points.reserve(a.points.size());
+    for (const spc::ChartPoint& p : a.points) {
+        location.points.emplace_back(static_cast<double>(p.index), p.location);
+        if (p.dispersion) dispersion.points.emplace_back(static_cast<double>(p.index), *p.dispersion);
+    }
+    if (a.limits) {
+        location.limits = limitLevels(a.limits->location);
+        dispersion.limits = limitLevels(a.limits->dispersion);
+    }
+    location.spec = specLevels(a, t);
+    for (const spc::Violation& v : a.violations)
+        (v.chart == spc::ChartSide::Location ? location : dispersion)
+            .violations.emplace_back(static_cast<double>(v.index), v.value);
+    out += "<div class=\"charts\">\n" + lineChartSvg(location) + lineChartSvg(dispersion);
+
+    Histogram h;
+    h.title = t(Msg::ReportHistogram);
+    h.xName = unit;
+    h.yName = t(Msg::ReportFrequency);
+    h.values = &a.values;
+    h.mean = a.capability.mean;
+    h.sigma = a.capability.sigmaOverall;
+    h.spec = specLevels(a, t);
+    out += histogramSvg(h);
+    if (a.values.empty()) out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoData)) + "</p>\n";
+    else if (h.sigma)
+        out += "<p class=\"note\">" +
+               xmlText(shell::fillIn(t(Msg::ReportNormalFit), {number(h.mean, kStatisticDecimals),
+                                                               number(*h.sigma, kStatisticDecimals)})) +
+               "</p>\n";
+    out += "</div>\n";
+}
+
+void violationList(std::string& out, const spc::ControllerAnalysis& a, const ReportSettings& settings,
+                   const Texts& t)
+{
+    const ChartNames names = chartNames(a.chart, t);
+    out += "<h3>" + xmlText(t(Msg::ReportViolations)) + "</h3>\n";
+    if (a.violations.empty()) {
+        out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoViolations)) + "</p>\n";
+        return;
+    }
+    out += "<table class=\"violations\">\n<tr><th>" + xmlText(t(Msg::ReportRule)) + "</th><th>" +
+           xmlText(t(Msg::ReportChart)) + "</th><th>" + xmlText(t(Msg::ReportSubgroupAxis)) + "</th><th>" +
+           xmlText(t(Msg::ReportTime)) + "</th><th>" + xmlText(t(Msg::ReportValue)) + "</th></tr>\n";
+    const std::size_t listed = std::min(a.violations.size(), settings.listedViolations);
+    for (std::size_t i = 0; i < listed; ++i) {
+        const spc::Violation& v = a.violations[i];
+        out += "<tr><td>" + std::to_string(v.rule) + ": " + xmlText(ruleName(v.rule, t)) + "</td><td>" +
+               xmlText(v.chart == spc::ChartSide::Location ? names.locationShort : names.dispersionShort) +
+               "</td><td class=\"num\">" + std::to_string(v.index) + "</td><td class=\"time\">" +
+               xmlText(sinks::isoLocalTime(v.time)) + "</td><td class=\"num\">" +
+               number(v.value, kStatisticDecimals) + "</td></tr>\n";
+    }
+    out += "</table>\n";
+    if (listed < a.violations.size())
+        out += "<p class=\"note\">" +
+               xmlText(shell::fillIn(t(Msg::ReportMoreViolations), {std::to_string(a.violations.size() - listed)})) +
+               "</p>\n";
+}
+
+} // namespace
+
+std::string ruleList(const spc::RuleSet& rules)
+{
+    std::string out;
+    for (int r = 1; r <= spc::kRuleCount; ++r) {
+        if (!rules.has(r)) continue;
+        int last = r;
+        while (last < spc::kRuleCount && rules.has(last + 1)) ++last;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(r);
+        if (last > r) out += (last == r + 1 ? ", " : "-") + std::to_string(last);
+        r = last;
+    }
+    return out;
+}
+
+std::string controllerSection(const spc::ControllerAnalysis& a, const ReportSettings& settings)
+{
+    const Texts t(settings.language);
+    std::string out = "<section class=\"controller\" data-id=\"" + std::to_string(a.id) + "\">\n<h2>" +
+                      xmlText(shell::fillIn(t(Msg::ReportController), {std::to_string(a.id)})) + "</h2>\n";
+    out += "<div class=\"tables\">\n<div>\n";
+    settingsTable(out, a, t);
+    out += "</div>\n<div>\n";
+    capabilityTable(out, a, t);
+    out += "</div>\n</div>\n";
+    charts(out, a, t);
+    violationList(out, a, settings, t);
+    out += "</section>\n";
+    return out;
+}
+
+} // namespace tavimo::report
