@@ -182,8 +182,9 @@ private Q_SLOTS:
         QCOMPARE(w.statusLabel()->text(), msgText(shell::Msg::SpcBadSpec));
         compareIndices(w, all, 0.99, 1.02);
 
-        const QString shot = dir.path() + "/spc.png";
-        w.grab().save(shot);
+        // The charts replot on the next turn of the event loop.
+        w.uslEdit()->setText("1.02");
+        QCoreApplication::processEvents();
         if (qEnvironmentVariableIsSet("TAVIMO_SPC_SHOT")) w.grab().save(qEnvironmentVariable("TAVIMO_SPC_SHOT"));
     }
 
