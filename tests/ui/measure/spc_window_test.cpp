@@ -73,6 +73,14 @@ std::string readFile(const std::filesystem::path& path)
     return s.str();
 }
 
+// A configuration file holding `text`, in `dir`.
+std::filesystem::path configWith(const QTemporaryDir& dir, const std::string& text)
+{
+    const std::filesystem::path config = dir.path().toStdString() + "/Tavimo.INI";
+    std::ofstream(config, std::ios::binary) << text;
+    return config;
+}
+
 } // namespace
 
 class SpcWindowTest : public QObject {
@@ -98,8 +106,7 @@ private Q_SLOTS:
     void aKnownSequenceShowsItsViolationAndCapability()
     {
         QTemporaryDir dir;
-        const std::filesystem::path config = dir.path().toStdString() + "/Tavimo.INI";
-        std::ofstream(config, std::ios::binary) << "[SPC]\r\nRULES=we\r\nBASELINE=25\r\n";
+        const auto config = configWith(dir, "[SPC]\r\nRULES=we\r\nBASELINE=25\r\n");
         sinks::LiveSinks sinks;
         SpcLive live(sinks, config);
         sinks::LiveStats stats;
@@ -191,8 +198,7 @@ private Q_SLOTS:
     void theSettingsSurviveARestart()
     {
         QTemporaryDir dir;
-        const std::filesystem::path config = dir.path().toStdString() + "/Tavimo.INI";
-        std::ofstream(config, std::ios::binary) << "[ENVIRONMENT]\r\nLANGUAGE=1\r\n";
+        const auto config = configWith(dir, "[ENVIRONMENT]\r\nLANGUAGE=1\r\n");
         {
             sinks::LiveSinks sinks;
             SpcLive live(sinks, config);
