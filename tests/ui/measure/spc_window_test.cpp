@@ -189,6 +189,17 @@ private Q_SLOTS:
         QCOMPARE(w.statusLabel()->text(), msgText(shell::Msg::SpcBadSpec));
         compareIndices(w, all, 0.99, 1.02);
 
+        // "Save report..." waits for its hook, then hands it what is shown.
+        QVERIFY(!w.saveReportButton()->isEnabled());
+        std::vector<spc::SpcAnalysis> saved;
+        w.setSaveReport([&saved](const spc::SpcAnalysis& a) { saved.push_back(a); });
+        QTest::mouseClick(w.saveReportButton(), Qt::LeftButton);
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(saved[0].controllers.size(), std::size_t(1));
+        QCOMPARE(saved[0].controllers[0].points.size(), std::size_t(kCount));
+        QCOMPARE(saved[0].controllers[0].values, xs);
+        QCOMPARE(saved[0].controllers[0].options.spec->upper, 1.02);
+
         // The charts replot on the next turn of the event loop.
         w.uslEdit()->setText("1.02");
         QCoreApplication::processEvents();
