@@ -8,6 +8,8 @@
 #include "cli/spc_options.h"
 #include "cli/subcommands.h"
 
+#include "report/report_file.h"
+#include "report/spc_report.h"
 #include "sinks/json_object.h"
 #include "sinks/record_format.h"
 #include "sinks/record_spc.h"
@@ -19,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#ifndef TAVIMO_VERSION_TEXT
+#define TAVIMO_VERSION_TEXT "unknown"
+#endif
+
 namespace tavimo::cli {
 
 namespace {
@@ -27,6 +33,8 @@ struct SpcCommandArgs {
     std::vector<std::string> files;
     std::optional<int> id;
     SpcArgs spc;
+    std::string html;             // the report's file; empty: none
+    std::string language = "en";  // of the report
 };
 
 // What was read: the files, the time span, the records used and the lines skipped.
@@ -61,6 +69,7 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
     sinks::RecordSpcOptions o;
     o.id = a.id;
     o.spc = spcOptions(a.spc);
+    o.keepPoints = !a.html.empty(); // the report's charts and histogram
     std::vector<std::filesystem::path> files(a.files.begin(), a.files.end());
     const auto r = sinks::analyseRecording(files, o);
     if (!r.ok) {
@@ -72,6 +81,16 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
         std::cerr << "tavimo-cli: " << r.skippedLines << " lines skipped in all\n";
     ctx.output().record(recordingRecord(r));
     reportSpc(ctx.output(), r.analysis);
+    if (!a.html.empty()) {
+        report::ReportSettings settings;
+        settings.language = a.language == "ja" ? shell::Language::Japanese : shell::Language::English;
+        settings.version = TAVIMO_VERSION_TEXT;
+        std::string error;
+        if (!report::writeSpcReport(a.html, report::spcReportHtml(r.analysis, settings), error)) {
+            std::cerr << "tavimo-cli: --html: " << error << "\n";
+            return kExitFailed;
+        }
+    }
     return kExitOk;
 }
 
@@ -87,6 +106,11 @@ void addSpcCommands(CLI::App& app, CliContext& ctx)
         ->required();
     spc->add_option("--id", a->id, "Only this controller (0 to 7)")->check(CLI::Range(0, 7));
     addSpcOptions(*spc, a->spc, "without them no capability indices: a recording holds no judgement limits");
+    spc->add_option("--html", a->html,
+                    "Also write the report as one self-contained HTML file (charts, histogram, capability, "
+                    "violations); an existing file is replaced only when it is such a report");
+    spc->add_option("--language", a->language, "Language of the report: en (default) or ja")
+        ->check(CLI::IsMember({"en", "ja"}));
     addJsonFlag(*spc, ctx);
     spc->callback([&ctx, a] { ctx.action = [&ctx, a] { return runSpc(ctx, *a); }; });
 }

@@ -6,6 +6,8 @@
 #include "sinks/live_row_texts.h"
 #include "sinks/record_target.h"
 #include "sinks/stats_cells.h"
+#include "ui/measure/spc_live.h"
+#include "ui/measure/spc_window.h"
 #include "ui/publish_switch.h"
 #include "ui/qt_text.h"
 
@@ -45,6 +47,8 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     statsButton_ = new QPushButton(msgText(shell::Msg::Statistics), this);
     statsButton_->setObjectName("StatsButton");
     statsButton_->setCheckable(true);
+    spcButton_ = new QPushButton(msgText(shell::Msg::SpcButton), this);
+    spcButton_->setObjectName("SpcButton");
     reset_ = new QPushButton(msgText(shell::Msg::ResetStats), this);
     reset_->setObjectName("StatsResetButton");
     banner_ = new QLabel(this);
@@ -61,6 +65,7 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     broker_->hide();
     row->addWidget(broker_);
     row->addWidget(statsButton_);
+    row->addWidget(spcButton_);
     row->addWidget(reset_);
     column->addLayout(row);
     table_ = new QTableWidget(0, sinks::kStatsColumns, this);
@@ -74,11 +79,13 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     connect(record_, &QPushButton::clicked, this, [this] { toggleRecording(); });
     connect(choose_, &QPushButton::clicked, this, [this] { chooseRecordFile(); });
     connect(reset_, &QPushButton::clicked, this, [this] { resetStats(); });
+    connect(spcButton_, &QPushButton::clicked, this, [this] { showSpc(); });
     connect(statsButton_, &QPushButton::toggled, this, [this](bool on) { showStats(on); });
     table_->hide();
     if (publish_) connect(publish_, &PublishSwitch::changed, this, [this] { applyPublish(); });
     sinks_.status(sinks::LineStatus::Online);
     stats_ = sinks_.add(std::make_unique<sinks::LiveStats>());
+    spc_ = std::make_unique<SpcLive>(sinks_, session_.options().configPath);
     fresh_.restart(session_.shared);
     showControllers(0);
     applyPublish();
@@ -115,6 +122,7 @@ void LiveDataPanel::showControllers(int maxTableHeight)
     const int height = table_->horizontalHeader()->sizeHint().height() +
                        std::max(1, active.activeCount()) * table_->verticalHeader()->defaultSectionSize() + 4;
     const int least = table_->horizontalHeader()->sizeHint().height() + 2 * table_->verticalHeader()->defaultSectionSize();
+    if (spcWindow_) spcWindow_->showControllers();
     table_->setFixedHeight(maxTableHeight_ > 0 ? std::max(least, std::min(height, maxTableHeight_)) : height);
 }
 
@@ -123,6 +131,8 @@ void LiveDataPanel::tick()
     showBroker();
     if (!fresh_.read(session_.shared, session_.active, last_)) return;
     sinks_.tick(last_);
+    const auto events = spc_->tick(last_);
+    if (publisher_ && publishSpcEvents && !events.empty()) publishSpcEvents(*publisher_, events);
     // A line that cannot be written is lost and counted, recording goes on:
     // the first notice in a box, the count and the latest why in the row.
     if (recorder_)
@@ -133,6 +143,7 @@ void LiveDataPanel::tick()
             if (first) showMessage(msgText(shell::Msg::RecordFailed).arg(notice_));
         }
     refresh();
+    if (spcWindow_ && spcWindow_->isVisible()) spcWindow_->refresh();
 }
 
 void LiveDataPanel::refresh()
@@ -162,6 +173,7 @@ void LiveDataPanel::refresh()
 void LiveDataPanel::readLimits(settings::OperationContext ctx)
 {
     sinks::readJudgementLimits(ctx, *stats_);
+    spc_->setJudgementLimits(*stats_);
 }
 
 bool LiveDataPanel::startRecording()
@@ -213,7 +225,26 @@ void LiveDataPanel::chooseRecordFile()
 void LiveDataPanel::resetStats()
 {
     stats_->reset();
+    spc_->reset();
     refresh();
+    if (spcWindow_) spcWindow_->refresh();
+}
+
+void LiveDataPanel::showSpc()
+{
+    if (!spcWindow_) {
+        // A window of its own that goes with this screen.
+        spcWindow_ = new SpcWindow(*spc_, [this] {
+            std::vector<int> ids;
+            for (int i = 0; i < session_.active.activeCount(); ++i) ids.push_back(session_.active.activeId(i));
+            return ids;
+        }, this);
+        spcWindow_->setSaveReport(saveSpcReport);
+    }
+    spcWindow_->showControllers();
+    spcWindow_->show();
+    spcWindow_->raise();
+    spcWindow_->activateWindow();
 }
 
 void LiveDataPanel::showBroker()

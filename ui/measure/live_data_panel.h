@@ -8,18 +8,22 @@
 // screen switch closes it (the file keeps whole lines; Record appends, to a
 // recording of the same columns only). A line that cannot be written is
 // lost and counted in the row while recording goes on, told as the
-// recorder's notices come (at once, then at most once a minute).
+// recorder's notices come (at once, then at most once a minute). The
+// "SPC..." button beside Statistics opens the SPC screen of the same ticks.
 #pragma once
 
 #include "sinks/controller_stats.h"
 #include "sinks/live_sinks.h"
 #include "sinks/mqtt_publisher.h"
 #include "sinks/recorder.h"
+#include "sinks/spc_sink.h"
 #include "window/session.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -28,6 +32,8 @@ class QTableWidget;
 namespace tavimo::ui {
 
 class PublishSwitch;
+class SpcLive;
+class SpcWindow;
 
 class LiveDataPanel : public QWidget {
     Q_OBJECT
@@ -40,6 +46,12 @@ public:
     // Told when a file is refused for recording, and the first notice of
     // each recording (lines lost, a file set aside).
     std::function<void(const QString&)> showMessage;
+    // Writes the SPC report of the analysis shown ("Save report..." on the
+    // SPC screen; disabled while unset).
+    std::function<void(const spc::SpcAnalysis&)> saveSpcReport;
+    // Hands the SPC violations of a tick to the publisher while publishing
+    // (unset: they are not published).
+    std::function<void(sinks::MqttPublisher&, const std::vector<sinks::SpcEvent>&)> publishSpcEvents;
 
     // One display tick: the values to every sink, the labels refreshed.
     void tick();
@@ -48,6 +60,8 @@ public:
     void toggleRecording();
     void chooseRecordFile();
     void resetStats();
+    // Opens (or raises) the SPC screen.
+    void showSpc();
     // Starts or stops publishing as the setting says.
     void applyPublish();
     // The rows of the connected controllers; the table (shown by the
@@ -68,6 +82,10 @@ public:
     QTableWidget* table() const { return table_; }
     QPushButton* statsButton() const { return statsButton_; }
     QLabel* brokerLabel() const { return broker_; }
+    QPushButton* spcButton() const { return spcButton_; }
+    SpcLive& spc() const { return *spc_; }
+    // Null until the SPC screen was opened.
+    SpcWindow* spcWindow() const { return spcWindow_; }
 
 Q_SIGNALS:
     // The panel's height changed (the statistics shown or hidden).
@@ -91,6 +109,9 @@ private:
     QPushButton* choose_ = nullptr;
     QPushButton* reset_ = nullptr;
     QPushButton* statsButton_ = nullptr;
+    QPushButton* spcButton_ = nullptr;
+    std::unique_ptr<SpcLive> spc_; // its sink among sinks_
+    SpcWindow* spcWindow_ = nullptr;
     int maxTableHeight_ = 0;
     QLabel* label_ = nullptr;
     QString notice_;    // the recorder's latest notice

@@ -5,6 +5,7 @@
 #include "ui/gui_operator.h"
 #include "ui/main_window.h"
 #include "ui/measure/live_data_panel.h"
+#include "ui/measure/spc_report_saver.h"
 #include "ui/measure/value_panel.h"
 #include "ui/publish_switch.h"
 #include "ui/qt_text.h"
@@ -58,6 +59,13 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     group_ = buildButtons();
     liveData_ = new LiveDataPanel(main_.session(), main_.findChild<PublishSwitch*>("PublishSwitch"), this);
     liveData_->showMessage = [this](const QString& text) { main_.op().message(text); };
+    liveData_->saveSpcReport = [this](const spc::SpcAnalysis& a) {
+        saveSpcReport(a, [this] { return chooseReportFile(this); }, [this](const QString& text) { main_.op().message(text); });
+    };
+    // While publishing, each violation goes to the broker as an event.
+    liveData_->publishSpcEvents = [](sinks::MqttPublisher& publisher, const std::vector<sinks::SpcEvent>& events) {
+        for (const auto& e : events) publisher.publishEvent(e);
+    };
     applyScreenTexts(this, shell::form::kMeasuredValues);
     for (ValuePanel* p : panels_) p->keepTexts();
     placePanels();

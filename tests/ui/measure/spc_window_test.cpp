@@ -1,0 +1,305 @@
+// The SPC screen: ticks handed to its live SPC show the violation marked red
+// at its index and listed with its rule, the capability table equals a
+// direct computation (with the judgement limits, then with the limits
+// entered), the settings survive a restart through the configuration file,
+// and against the simulator a step in the value is the violation found.
+#include "measure_windows_fixture.h"
+
+#include "../../e2e/known_values.h"
+#include "sinks/spc_cells.h"
+#include "ui/measure/live_data_panel.h"
+#include "ui/measure/measured_value_window.h"
+#include "ui/measure/spc_live.h"
+#include "ui/measure/spc_plots.h"
+#include "ui/measure/spc_window.h"
+
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+using namespace tavimo;
+using namespace tavimo::ui;
+
+namespace {
+
+// -2, 0, 2, -1, 1 thousandths around 1, repeating; a spike of 10 at `spike`.
+double valueAt(int i, int spike) { return i == spike ? 1.010 : 1.0 + 0.001 * ((i * 7) % 5 - 2); }
+
+sinks::LiveTick tickOf(int i, double v)
+{
+    sinks::LiveTick t;
+    t.time = std::chrono::system_clock::time_point{} + std::chrono::seconds(1700000000 + i);
+    t.number = static_cast<std::uint64_t>(i + 1);
+    t.ids = {0};
+    t.readings[0] = {true, v, sinks::Judgement::Go, false};
+    return t;
+}
+
+struct Direct {
+    double mean = 0, sigmaOverall = 0, sigmaWithin = 0;
+};
+
+Direct direct(const std::vector<double>& xs)
+{
+    Direct d;
+    for (double x : xs) d.mean += x;
+    d.mean /= static_cast<double>(xs.size());
+    double ss = 0, mr = 0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        ss += (xs[i] - d.mean) * (xs[i] - d.mean);
+        if (i > 0) mr += std::abs(xs[i] - xs[i - 1]);
+    }
+    d.sigmaOverall = std::sqrt(ss / static_cast<double>(xs.size() - 1));
+    d.sigmaWithin = mr / static_cast<double>(xs.size() - 1) / (2 / std::sqrt(std::numbers::pi)); // d2(2)
+    return d;
+}
+
+QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A configuration file holding `text`, in `dir`.
+std::filesystem::path configWith(const QTemporaryDir& dir, const std::string& text)
+{
+    const std::filesystem::path config = dir.path().toStdString() + "/Tavimo.INI";
+    std::ofstream(config, std::ios::binary) << text;
+    return config;
+}
+
+} // namespace
+
+class SpcWindowTest : public QObject {
+    Q_OBJECT
+
+    QString cell(QTableWidget* t, int row, int column)
+    {
+        const auto* item = t->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    // Cp, Cpk, Pp, Ppk as the table shows them, against a direct computation.
+    void compareIndices(SpcWindow& w, const Direct& d, double lsl, double usl)
+    {
+        auto* t = w.capabilityTable();
+        QCOMPARE(cell(t, sinks::kSpcCp, 0), fixed((usl - lsl) / (6 * d.sigmaWithin), 3));
+        QCOMPARE(cell(t, sinks::kSpcCpk, 0), fixed(std::min(usl - d.mean, d.mean - lsl) / (3 * d.sigmaWithin), 3));
+        QCOMPARE(cell(t, sinks::kSpcPp, 0), fixed((usl - lsl) / (6 * d.sigmaOverall), 3));
+        QCOMPARE(cell(t, sinks::kSpcPpk, 0), fixed(std::min(usl - d.mean, d.mean - lsl) / (3 * d.sigmaOverall), 3));
+    }
+
+private Q_SLOTS:
+    void aKnownSequenceShowsItsViolationAndCapability()
+    {
+        QTemporaryDir dir;
+        const auto config = configWith(dir, "[SPC]\r\nRULES=we\r\nBASELINE=25\r\n");
+        sinks::LiveSinks sinks;
+        SpcLive live(sinks, config);
+        sinks::LiveStats stats;
+        stats.setLimits(0, sinks::Limits{1.006, 0.994});
+        live.setJudgementLimits(stats);
+        SpcWindow w(live, [] { return std::vector<int>{0}; }, nullptr);
+        w.show();
+        constexpr int kSpike = 30, kCount = 40;
+        std::vector<double> xs;
+        for (int i = 0; i < kCount; ++i) {
+            xs.push_back(valueAt(i, kSpike));
+            const auto t = tickOf(i, xs.back());
+            sinks.tick(t);
+            live.tick(t);
+        }
+        w.refresh();
+
+        // The limits frozen from the first 25 values, as computed here.
+        const Direct base = direct({xs.begin(), xs.begin() + 25});
+        auto* location = w.locationChart();
+        QCPGraph* ucl = namedGraph(location, "UCL");
+        QVERIFY(ucl && ucl->dataCount() == 2);
+        QVERIFY(std::abs(ucl->data()->at(0)->value - (base.mean + 3 * base.sigmaWithin)) < 1e-12);
+        QVERIFY(std::abs(namedGraph(location, "CL")->data()->at(0)->value - base.mean) < 1e-12);
+        QCOMPARE(namedGraph(location, "points")->dataCount(), kCount);
+        // The spike marked red on the location chart, at its index only.
+        QCPGraph* marks = namedGraph(location, "violations");
+        QCOMPARE(marks->dataCount(), 1);
+        QCOMPARE(marks->data()->at(0)->key, double(kSpike));
+        QCOMPARE(marks->data()->at(0)->value, 1.010);
+        QCOMPARE(marks->scatterStyle().pen().color(), QColor(Qt::red));
+        // ...and listed with its rule, chart, index and value.
+        auto* list = w.violationsTable();
+        bool listed = false;
+        for (int r = 0; r < list->rowCount(); ++r)
+            if (cell(list, r, 1) == "I") {
+                QVERIFY(!listed);
+                listed = true;
+                QCOMPARE(cell(list, r, 0), "1: " + msgText(shell::Msg::ReportRule1));
+                QCOMPARE(cell(list, r, 2), QString::number(kSpike));
+                QCOMPARE(cell(list, r, 4), "1.0100");
+                QVERIFY(cell(list, r, 3).endsWith(
+                    QDateTime::fromSecsSinceEpoch(1700000000 + kSpike).toString("HH:mm:ss.000")));
+            }
+        QVERIFY(listed);
+        // The moving ranges into and out of the spike on the MR chart.
+        QCPGraph* mr = namedGraph(w.dispersionChart(), "violations");
+        QCOMPARE(mr->dataCount(), 2);
+        QCOMPARE(mr->data()->at(0)->key, double(kSpike));
+        QCOMPARE(mr->data()->at(1)->key, double(kSpike + 1));
+
+        // The table equals a direct computation, against the judgement limits.
+        const Direct all = direct(xs);
+        auto* t = w.capabilityTable();
+        QCOMPARE(cell(t, sinks::kSpcCount, 0), QString::number(kCount));
+        QCOMPARE(cell(t, sinks::kSpcMean, 0), fixed(all.mean, 4));
+        QCOMPARE(cell(t, sinks::kSpcSigmaWithin, 0), fixed(all.sigmaWithin, 6));
+        QCOMPARE(cell(t, sinks::kSpcSigmaOverall, 0), fixed(all.sigmaOverall, 6));
+        QCOMPARE(cell(t, sinks::kSpcCpm, 0), "-");
+        QCOMPARE(cell(t, sinks::kSpcSkipped, 0), "0");
+        compareIndices(w, all, 0.994, 1.006);
+        QCOMPARE(w.findChild<QLabel*>("SpcSpecSource")->text(), msgText(shell::Msg::SpcSpecFromJudgement));
+        QVERIFY(namedGraph(w.histogramChart(), "curve") && namedGraph(w.histogramChart(), "LSL"));
+
+        // Limits entered change the indices as computed, Cpm with the target.
+        w.lslEdit()->setText("0.99");
+        w.uslEdit()->setText("1.02");
+        w.targetEdit()->setText("1.001");
+        w.apply();
+        QCOMPARE(w.statusLabel()->text(), msgText(shell::Msg::SpcSpecSet).arg(0));
+        compareIndices(w, all, 0.99, 1.02);
+        const double cpm = 0.03 / (6 * std::sqrt(all.sigmaOverall * all.sigmaOverall + std::pow(all.mean - 1.001, 2)));
+        QCOMPARE(cell(t, sinks::kSpcCpm, 0), fixed(cpm, 3));
+        QCOMPARE(w.findChild<QLabel*>("SpcSpecSource")->text(), msgText(shell::Msg::SpcSpecFromUser));
+        QCOMPARE(namedGraph(location, "USL")->data()->at(0)->value, 1.02);
+
+        // A limit that does not read is refused and changes nothing.
+        w.uslEdit()->setText("0.5");
+        w.apply();
+        QCOMPARE(w.statusLabel()->text(), msgText(shell::Msg::SpcBadSpec));
+        compareIndices(w, all, 0.99, 1.02);
+
+        // "Save report..." waits for its hook, then hands it what is shown.
+        QVERIFY(!w.saveReportButton()->isEnabled());
+        std::vector<spc::SpcAnalysis> saved;
+        w.setSaveReport([&saved](const spc::SpcAnalysis& a) { saved.push_back(a); });
+        QTest::mouseClick(w.saveReportButton(), Qt::LeftButton);
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(saved[0].controllers.size(), std::size_t(1));
+        QCOMPARE(saved[0].controllers[0].points.size(), std::size_t(kCount));
+        QCOMPARE(saved[0].controllers[0].values, xs);
+        QCOMPARE(saved[0].controllers[0].options.spec->upper, 1.02);
+
+        // The charts replot on the next turn of the event loop.
+        w.uslEdit()->setText("1.02");
+        QCoreApplication::processEvents();
+        if (qEnvironmentVariableIsSet("TAVIMO_SPC_SHOT")) w.grab().save(qEnvironmentVariable("TAVIMO_SPC_SHOT"));
+    }
+
+    void theSettingsSurviveARestart()
+    {
+        QTemporaryDir dir;
+        const auto config = configWith(dir, "[ENVIRONMENT]\r\nLANGUAGE=1\r\n");
+        {
+            sinks::LiveSinks sinks;
+            SpcLive live(sinks, config);
+            SpcWindow w(live, [] { return std::vector<int>{0, 3}; }, nullptr);
+            w.controllerBox()->setCurrentIndex(1); // ID3
+            w.subgroupBox()->setValue(5);
+            w.rulesBox()->setCurrentIndex(w.rulesBox()->findData(int(sinks::SpcRules::None)));
+            w.baselineBox()->setValue(10);
+            w.lslEdit()->setText("-0.25");
+            w.uslEdit()->setText("0.75");
+            w.apply();
+            // A new subgroup size starts the sink anew, and says so.
+            QCOMPARE(live.sink().options().subgroupSize, 5);
+            QCOMPARE(w.statusLabel()->text(),
+                     msgText(shell::Msg::SpcRestarted).arg(5).arg(msgText(shell::Msg::SpcRulesNone)).arg(10));
+        }
+        const std::string bytes = readFile(config);
+        QVERIFY(bytes.find("LANGUAGE=1") != std::string::npos);
+        QVERIFY(bytes.find("SUBGROUP=5") != std::string::npos);
+
+        sinks::LiveSinks sinks;
+        SpcLive live(sinks, config);
+        SpcWindow w(live, [] { return std::vector<int>{0, 3}; }, nullptr);
+        QCOMPARE(live.sink().options().subgroupSize, 5);
+        QCOMPARE(live.sink().options().baseline, std::size_t(10));
+        QCOMPARE(w.subgroupBox()->value(), 5);
+        QCOMPARE(w.baselineBox()->value(), 10);
+        QCOMPARE(w.rulesBox()->currentData().toInt(), int(sinks::SpcRules::None));
+        QCOMPARE(w.lslEdit()->text(), ""); // ID0 has none
+        w.controllerBox()->setCurrentIndex(1);
+        QCOMPARE(w.lslEdit()->text(), "-0.25");
+        QCOMPARE(w.uslEdit()->text(), "0.75");
+        QCOMPARE(w.targetEdit()->text(), "");
+    }
+
+    void aStepOfTheSimulatorsValueIsTheViolationFound()
+    {
+        testkit::MeasureWindowsFixture f;
+        ui::registerMeasureWindows();
+        f.writeConfig(std::string("[ENVIRONMENT]\r\nSEND_INTERVAL=0\r\nLANGUAGE=1\r\n[RS232C]\r\nTIMEOUT=0\r\n") +
+                      "[SPC]\r\nBASELINE=4\r\nRULES=we\r\n");
+        f.open({0, 3});
+        testkit::holdKnownValues(*f.sim);
+        QTest::mouseClick(f.window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
+        auto* screen = qobject_cast<TForm2*>(f.window->openScreen());
+        QVERIFY(screen);
+        LiveDataPanel* panel = screen->liveData();
+        QTest::mouseClick(panel->spcButton(), Qt::LeftButton);
+        SpcWindow* w = panel->spcWindow();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->controllerBox()->count(), 2);
+        QCOMPARE(w->controller(), 0);
+        QCOMPARE(w->baselineBox()->value(), 4);
+        // A baseline of two values taking turns (each seen before the next
+        // turn), then a step far beyond its limits.
+        const auto& points = panel->spc().history().points(0);
+        for (double v = 0.3460; !panel->spc().sink().analysis(0).limits; v = v == 0.3460 ? 0.3456 : 0.3460) {
+            f.sim->withController(0, [v](sim::ControllerState& c) { c.signal.frozen = v; });
+            QTRY_VERIFY_WITH_TIMEOUT(!points.empty() && points.back().location == v, 20000);
+        }
+        f.sim->withController(0, [](sim::ControllerState& c) { c.signal.frozen = 0.4; });
+        QTRY_VERIFY_WITH_TIMEOUT(!points.empty() && points.back().location == 0.4, 20000);
+        w->refresh();
+        // The first point of the new value is the one marked, by rule 1.
+        std::size_t step = 0;
+        bool found = false;
+        for (const auto& p : points)
+            if (!found && p.location == 0.4) {
+                step = p.index;
+                found = true;
+            } else if (!found) {
+                QVERIFY(p.location == 0.3456 || p.location == 0.3460); // a fresh reading, or nothing
+            }
+        QVERIFY(found);
+        bool marked = false;
+        for (const auto& v : panel->spc().sink().analysis(0).violations) {
+            QVERIFY(v.index >= step || v.value != 0.4);
+            if (v.index == step && v.rule == 1 && v.chart == spc::ChartSide::Location) marked = v.value == 0.4;
+        }
+        QVERIFY(marked);
+        QCPGraph* marks = namedGraph(w->locationChart(), "violations");
+        bool shown = false;
+        for (int i = 0; i < marks->dataCount(); ++i) shown = shown || marks->data()->at(i)->key == double(step);
+        QVERIFY(shown);
+        // The statistics reset starts SPC anew.
+        QTest::mouseClick(panel->findChild<QPushButton*>("StatsResetButton"), Qt::LeftButton);
+        QVERIFY(panel->spc().sink().analysis(0).violations.empty());
+        QVERIFY(panel->spc().history().points(0).empty() || panel->spc().history().points(0).front().index == 0);
+    }
+};
+
+QTEST_MAIN(SpcWindowTest)
+#include "spc_window_test.moc"

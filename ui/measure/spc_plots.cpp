@@ -1,0 +1,166 @@
+#include "ui/measure/spc_plots.h"
+
+#include "spc/histogram.h"
+#include "ui/qt_text.h"
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+namespace tavimo::ui {
+
+using spc::ChartSide;
+
+namespace {
+
+constexpr std::size_t kBins = 30;
+constexpr int kCurveSteps = 120;
+
+QCPGraph* graph(QCustomPlot* plot, const QString& name, const QPen& pen)
+{
+    QCPGraph* g = plot->addGraph();
+    g->setName(name);
+    g->setPen(pen);
+    return g;
+}
+
+// A horizontal line across [x0, x1].
+void level(QCustomPlot* plot, const QString& name, double y, double x0, double x1, const QPen& pen)
+{
+    graph(plot, name, pen)->setData({x0, x1}, {y, y});
+}
+
+// A vertical line from 0 to `top`.
+void mark(QCustomPlot* plot, const QString& name, double x, double top, const QPen& pen)
+{
+    graph(plot, name, pen)->setData({x, x}, {0, top}, true);
+}
+
+QPen dashed(const QColor& colour)
+{
+    QPen p(colour, 1.5);
+    p.setStyle(Qt::DashLine);
+    return p;
+}
+
+std::optional<double> pointValue(const spc::ChartPoint& p, ChartSide side)
+{
+    if (side == ChartSide::Location) return p.location;
+    return p.dispersion;
+}
+
+} // namespace
+
+QString chartName(spc::ChartKind kind, ChartSide side)
+{
+    if (side == ChartSide::Location) return kind == spc::ChartKind::IndividualsMovingRange ? "I" : "X-bar";
+    switch (kind) {
+    case spc::ChartKind::IndividualsMovingRange: return "MR";
+    case spc::ChartKind::MeanRange: return "R";
+    case spc::ChartKind::MeanStdDev: return "S";
+    }
+    return {};
+}
+
+QCPGraph* namedGraph(QCustomPlot* plot, const QString& name)
+{
+    for (int i = 0; i < plot->graphCount(); ++i)
+        if (plot->graph(i)->name() == name) return plot->graph(i);
+    return nullptr;
+}
+
+void drawControlChart(QCustomPlot* plot, const spc::ControllerAnalysis& a, ChartSide side)
+{
+    plot->clearGraphs();
+    plot->clearPlottables();
+    const QString unit = a.volt ? "V" : "mm";
+    plot->yAxis->setLabel(chartName(a.chart, side) + (side == ChartSide::Location ? " [" + unit + "]" : QString()));
+    QVector<double> xs, ys;
+    for (const auto& p : a.points)
+        if (auto v = pointValue(p, side)) {
+            xs << static_cast<double>(p.index);
+            ys << *v;
+        }
+    QCPGraph* points = graph(plot, "points", QPen(QColor(0, 90, 170), 1.2));
+    points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
+    points->setData(xs, ys, true);
+    const double x0 = xs.isEmpty() ? 0 : xs.front(), x1 = xs.isEmpty() ? 1 : std::max(xs.back(), x0 + 1);
+    if (a.limits) {
+        const spc::ChartLine& line = side == ChartSide::Location ? a.limits->location : a.limits->dispersion;
+        level(plot, "CL", line.centre, x0, x1, QPen(QColor(0, 140, 0), 1.5));
+        level(plot, "UCL", line.upper, x0, x1, QPen(QColor(200, 0, 0), 1.5));
+        level(plot, "LCL", line.lower, x0, x1, QPen(QColor(200, 0, 0), 1.5));
+    }
+    if (side == ChartSide::Location && a.options.spec) {
+        level(plot, "LSL", a.options.spec->lower, x0, x1, dashed(QColor(150, 0, 150)));
+        level(plot, "USL", a.options.spec->upper, x0, x1, dashed(QColor(150, 0, 150)));
+    }
+    // Violations of the points still shown, as red marks over them.
+    QVector<double> vx, vy;
+    for (const auto& v : a.violations)
+        if (v.chart == side && static_cast<double>(v.index) >= x0 && !xs.isEmpty()) {
+            vx << static_cast<double>(v.index);
+            vy << v.value;
+        }
+    QCPGraph* marks = graph(plot, "violations", QPen(Qt::red));
+    marks->setLineStyle(QCPGraph::lsNone);
+    marks->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::red, 2), QBrush(Qt::red), 8));
+    marks->setData(vx, vy);
+    plot->xAxis->setRange(x0, x1);
+    bool found = false;
+    plot->yAxis->setRange(QCPRange(0, 1));
+    QCPRange all;
+    for (int i = 0; i < plot->graphCount(); ++i) {
+        bool ok = false;
+        const QCPRange r = plot->graph(i)->getValueRange(ok);
+        if (!ok) continue;
+        all = found ? QCPRange(std::min(all.lower, r.lower), std::max(all.upper, r.upper)) : r;
+        found = true;
+    }
+    if (found) {
+        const double pad = std::max((all.upper - all.lower) * 0.08, 1e-6);
+        plot->yAxis->setRange(all.lower - pad, all.upper + pad);
+    }
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void drawHistogram(QCustomPlot* plot, const spc::ControllerAnalysis& a)
+{
+    plot->clearGraphs();
+    plot->clearPlottables();
+    plot->xAxis->setLabel(a.volt ? "V" : "mm");
+    std::vector<double> show;
+    if (a.options.spec) show = {a.options.spec->lower, a.options.spec->upper};
+    const auto h = spc::histogram(a.values, kBins, show);
+    if (!h) return plot->replot(QCustomPlot::rpQueuedReplot);
+    auto* bars = new QCPBars(plot->xAxis, plot->yAxis);
+    bars->setName("bins");
+    bars->setWidth(h->width);
+    bars->setPen(QPen(QColor(60, 60, 60)));
+    bars->setBrush(QColor(120, 160, 210));
+    double top = 0;
+    for (std::size_t i = 0; i < h->counts.size(); ++i) {
+        bars->addData(h->lower + (static_cast<double>(i) + 0.5) * h->width, static_cast<double>(h->counts[i]));
+        top = std::max(top, static_cast<double>(h->counts[i]));
+    }
+    const double upper = h->lower + h->width * static_cast<double>(h->counts.size());
+    QVector<double> cx, cy;
+    for (int i = 0; i <= kCurveSteps; ++i) {
+        const double x = h->lower + (upper - h->lower) * i / kCurveSteps;
+        cx << x;
+        cy << h->curve(x);
+        top = std::max(top, cy.back());
+    }
+    graph(plot, "curve", QPen(QColor(220, 120, 0), 2))->setData(cx, cy, true);
+    if (a.options.spec) {
+        mark(plot, "LSL", a.options.spec->lower, top * 1.05, dashed(QColor(150, 0, 150)));
+        mark(plot, "USL", a.options.spec->upper, top * 1.05, dashed(QColor(150, 0, 150)));
+        if (a.options.spec->target) mark(plot, "target", *a.options.spec->target, top * 1.05, dashed(QColor(0, 140, 0)));
+    }
+    const double pad = h->width;
+    plot->xAxis->setRange(h->lower - pad, upper + pad);
+    plot->yAxis->setRange(0, std::max(1.0, top * 1.1));
+    plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+} // namespace tavimo::ui

@@ -1,0 +1,39 @@
+#include "ui/measure/spc_report_saver.h"
+
+#include "report/report_file.h"
+#include "report/spc_report.h"
+#include "shell/catalog.h"
+#include "ui/qt_text.h"
+
+#include <QFileDialog>
+
+#ifndef TAVIMO_VERSION_TEXT
+#define TAVIMO_VERSION_TEXT "unknown"
+#endif
+
+namespace tavimo::ui {
+
+void saveSpcReport(const spc::SpcAnalysis& analysis, const std::function<QString()>& chooseFile,
+                   const std::function<void(const QString&)>& tell)
+{
+    QString path = chooseFile();
+    if (path.isEmpty()) return;
+    if (!path.endsWith(".html", Qt::CaseInsensitive) && !path.endsWith(".htm", Qt::CaseInsensitive)) path += ".html";
+    report::ReportSettings settings;
+    settings.language = shell::Catalog::instance().language();
+    settings.version = TAVIMO_VERSION_TEXT;
+    std::string error;
+    if (!report::writeSpcReport(path.toStdString(), report::spcReportHtml(analysis, settings), error)) {
+        tell(qs(error));
+        return;
+    }
+    tell(msgText(shell::Msg::SpcReportWritten).arg(path));
+}
+
+QString chooseReportFile(QWidget* parent)
+{
+    return QFileDialog::getSaveFileName(parent, msgText(shell::Msg::SpcSaveReport), QString(),
+                                        msgText(shell::Msg::SpcReportFilter));
+}
+
+} // namespace tavimo::ui
