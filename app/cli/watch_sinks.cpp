@@ -50,20 +50,20 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
     const auto spcOptions = addSpcOptions(watch, a.spc, "default: the judgement limits");
     for (CLI::Option* o : spcOptions) o->needs(stats);
     for (std::size_t i = 1; i < spcOptions.size(); ++i) spcOptions[i]->needs(spcOptions[0]);
+    // Both servers listen where one rule says: [ADDR:]PORT, 127.0.0.1 unless given.
+    const CLI::Validator listenAddress(
+        [](std::string& text) {
+            std::string error;
+            return plant::parseListenAddress(text, error) ? std::string() : error;
+        },
+        "[ADDR:]PORT");
     watch.add_option("--modbus", a.modbus,
                      "Serve the live values to Modbus TCP clients on [ADDR:]PORT (address 127.0.0.1 unless given)")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                std::string error;
-                return plant::parseListenAddress(text, error) ? std::string() : error;
+        ->check(listenAddress);
     watch.add_option("--http", a.http,
-                     "Serve a live web page, REST, WebSocket and Prometheus metrics at [ADDR:]PORT (default address 127.0.0.1)")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                std::string error;
-                return plant::parseListenAddress(text, error) ? std::string() : error;
-            },
-            "[ADDR:]PORT"));
+                     "Serve a live web page, REST, WebSocket and Prometheus metrics at [ADDR:]PORT (default address "
+                     "127.0.0.1)")
+        ->check(listenAddress);
 }
 
 bool WatchSinks::prepare(const SinkArgs& a)

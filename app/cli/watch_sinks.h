@@ -70,10 +70,9 @@ private:
 
     SinkArgs args_;
     sinks::LiveSinks sinks_;
-    sinks::LiveStats* stats_ = nullptr;         // --stats, for its table
     sinks::SpcSink* spc_ = nullptr;             // --subgroup, for its analysis
     sinks::MqttPublisher* publisher_ = nullptr; // --publish, for the violations
-    sinks::LiveStats* stats_ = nullptr; // --stats or --http
+    sinks::LiveStats* stats_ = nullptr;         // --stats (its table) or --http
     plant::HttpServer* http_ = nullptr;
     sinks::LiveTick last_;
     spc::Time first_{}; // of the first tick
