@@ -256,6 +256,64 @@ TEST_F(CliSpc, RotatedFilesInOrderEqualOneFileAndTheTextSaysOnceWhyThereAreNoInd
     EXPECT_EQ(readAll(file), bytes);
 }
 
+// The report of --html carries the same numbers as the JSON of the same run,
+// rounded as the report shows them; a file that is no report is not replaced.
+TEST_F(CliSpc, TheHtmlReportCarriesTheNumbersOfTheJson)
+{
+    const std::string file = recordWatch("r.csv", {"--language", "en"}, 40);
+    const std::string report = path("report.html");
+    const auto r = runProgram(TAVIMO_CLI, {"spc", file, "--json", "--html", report, "--subgroup", "2", "--baseline",
+                                           "5", "--lsl", "0.1", "--usl", "0.7", "--target", "0.4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto out = jsonLines(r.out);
+    ASSERT_EQ(out.size(), 3u);
+    const auto checked = runProgram("/usr/bin/python3", {TAVIMO_REPORT_CHECK, "xml", report});
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    const auto html = nlohmann::json::parse(checked.out);
+    ASSERT_FALSE(html.contains("error")) << html.dump();
+    EXPECT_TRUE(html["network"].empty());
+    ASSERT_EQ(html["sections"].size(), 2u);
+    struct Key {
+        const char* json;
+        const char* html;
+        double step; // the report's last decimal
+    };
+    const Key keys[] = {{"mean", "mean", 1e-6},          {"sigma_within", "sigma_within", 1e-6},
+                        {"sigma_overall", "sigma_overall", 1e-6}, {"cp", "cp", 1e-3},
+                        {"cpk", "cpk", 1e-3},            {"pp", "pp", 1e-3},
+                        {"ppk", "ppk", 1e-3},            {"cpm", "cpm", 1e-3}};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto& j = out[1 + k];
+        const auto& s = html["sections"][k];
+        SCOPED_TRACE(j.dump());
+        EXPECT_EQ(s["id"], j["id"]);
+        EXPECT_EQ(std::stoi(s["cells"]["count"].get<std::string>()), j["count"].get<int>());
+        EXPECT_EQ(std::stoi(s["cells"]["subgroups"].get<std::string>()), j["subgroups"].get<int>());
+        EXPECT_EQ(std::stoi(s["cells"]["skipped"].get<std::string>()), j["skipped"].get<int>());
+        for (const Key& key : keys) {
+            SCOPED_TRACE(key.json);
+            ASSERT_TRUE(j[key.json].is_number());
+            EXPECT_NEAR(std::stod(s["cells"][key.html].get<std::string>()), j[key.json].get<double>(),
+                        key.step / 2 + 1e-12);
+        }
+        for (const char* side : {"location", "dispersion"})
+            for (const char* line : {"lcl", "centre", "ucl"}) {
+                const std::string cellKey = std::string(side) + "_" + (std::string(line) == "centre" ? "cl" : line);
+                EXPECT_NEAR(std::stod(s["cells"][cellKey].get<std::string>()), j[side][line].get<double>(), 0.5e-6 + 1e-12)
+                    << cellKey;
+            }
+        EXPECT_EQ(s["listed"].get<std::size_t>(), j["violations"].size());
+    }
+
+    // A page of someone else's at the path is left as it was: exit 1.
+    const std::string foreign = path("notes.html");
+    writeAll(foreign, "<html><body>my notes</body></html>");
+    const auto refused = runProgram(TAVIMO_CLI, {"spc", file, "--html", foreign});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--html"), std::string::npos) << refused.err;
+    EXPECT_EQ(readAll(foreign), "<html><body>my notes</body></html>");
+}
+
 TEST_F(CliSpc, AGarbledLineIsSkippedAndToldWithItsLine)
 {
     const std::string file = recordWatch("g.csv", {"--language", "en"}, 12);
