@@ -118,7 +118,10 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
         tick.ids = ids;
         tick.number = static_cast<std::uint64_t>(lines) + 1;
         for (int id : ids)
-            if (!active.isActive(id)) tick.readings[static_cast<std::size_t>(id)].answered = false;
+            if (!active.isActive(id)) {
+                auto& r = tick.readings[static_cast<std::size_t>(id)];
+                r.answered = r.pending = false;
+            }
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         output.line(tick, t, lost ? WatchLine::kLostWord : WatchLine::kLiveWord);
         liveSinks.tick(tick);

@@ -54,8 +54,8 @@ bool FreshTicks::read(measure::SharedData& shared, const link::ActiveControllers
         const auto& m = shared.snapshot.controllers[id];
         const bool fresh = m.answered && m.reading != seen_[id];
         seen_[id] = m.reading;
-        out.readings[id] = fresh ? LiveReading{true, m.value, judgementOf(m.hi, m.go, m.lo, m.alarm), m.voltageDisplay}
-                                 : LiveReading{false, 0, Judgement::None, m.voltageDisplay};
+        out.readings[id] = fresh ? LiveReading{true, m.value, judgementOf(m.hi, m.go, m.lo, m.alarm), m.voltageDisplay, false}
+                                 : LiveReading{false, 0, Judgement::None, m.voltageDisplay, m.answered};
     }
     lock.unlock();
     stamp(active, out);

@@ -24,6 +24,11 @@ struct LiveReading {
     double value = 0;
     Judgement judgement = Judgement::None;
     bool volt = false; // the controller displays volts, not millimetres
+    // Not answered in this tick only because the controller was not read
+    // again since the reader's previous tick (it answered its last poll): no
+    // value, but no break in its stream either. A tick never shows an old
+    // value; the statistics and SPC skip such a tick instead of counting it a gap.
+    bool pending = false;
 };
 
 struct LiveTick {

@@ -74,7 +74,8 @@ std::string recordLine(const LiveTick& tick, const waveform::CsvFormat& format)
         line += sep;
         if (r.answered) line += recordValue(r.value, format);
         line += sep;
-        line += r.answered ? judgementText(r.judgement) : "-";
+        // No answer: "-"; not read again since the line before: nothing.
+        if (!r.pending) line += r.answered ? judgementText(r.judgement) : "-";
     }
     return line + "\r\n";
 }

@@ -49,10 +49,11 @@ bool parseValue(std::string_view field, char separator, double& out)
     return ec == std::errc() && end == buf + field.size() && std::isfinite(out);
 }
 
-enum class Word { Fresh, Gap, Bad };
+enum class Word { Fresh, Gap, Pending, Bad };
 
 Word judgementWord(std::string_view w, bool hasValue)
 {
+    if (w.empty() && !hasValue) return Word::Pending;
     if (w == "ALARM") return Word::Gap;
     if (w == "-") return hasValue ? Word::Fresh : Word::Gap;
     if (hasValue && (w == "GO" || w == "HI" || w == "LO")) return Word::Fresh;
@@ -101,6 +102,7 @@ bool parseRecordLine(std::string_view line, const RecordHeader& header, RecordRo
         const Word w = judgementWord(judgement, !value.empty());
         if (w == Word::Bad) return false;
         cell.fresh = w == Word::Fresh;
+        cell.pending = w == Word::Pending;
         cell.value = 0;
         if (!value.empty() && !parseValue(value, sep, cell.value)) return false;
     }

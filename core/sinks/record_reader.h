@@ -26,10 +26,12 @@
 
 namespace tavimo::sinks {
 
-// One controller's cell of a row: a fresh value, or a gap (no answer, or an
-// alarm judgement).
+// One controller's cell of a row: a fresh value, a gap (no answer, or an
+// alarm judgement), or pending (not read again since the row before: empty
+// value and judgement), which is neither.
 struct RecordCell {
     bool fresh = false;
+    bool pending = false;
     double value = 0;
 };
 

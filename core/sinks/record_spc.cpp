@@ -17,6 +17,7 @@ struct Column {
 
 void feed(Column& c, const RecordCell& cell, bool keep, std::chrono::system_clock::time_point t)
 {
+    if (cell.pending) return; // not read again: no value and no break
     spc::SpcEngine& e = *c.engine;
     const std::size_t used = e.subgroups(), skipped = e.skipped();
     if (cell.fresh) {

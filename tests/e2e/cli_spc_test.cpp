@@ -54,6 +54,7 @@ Column readColumn(const std::string& bytes, char sep, std::size_t controller)
         const std::string judgement = f.at(2 + 2 * controller);
         for (char& ch : value)
             if (ch == ',') ch = '.';
+        if (value.empty() && judgement.empty()) continue; // not read again: neither value nor gap
         c.times.push_back(f[0]);
         if (value.empty() || judgement == "ALARM") c.values.push_back(std::nullopt);
         else c.values.push_back(std::strtod(value.c_str(), nullptr));

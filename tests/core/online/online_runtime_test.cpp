@@ -146,6 +146,7 @@ TEST_F(Runtime, FreshTicksHoldOnlyReadingsTakenSinceThePreviousTick)
     ASSERT_TRUE(fresh.read(shared_, active_, tick));
     for (int id : {0, 2, 3}) {
         EXPECT_FALSE(tick.at(id).answered) << id;
+        EXPECT_TRUE(tick.at(id).pending) << id; // answered its last poll: not read again, not silent
         EXPECT_EQ(tick.at(id).value, 0.0) << id;
         EXPECT_EQ(tick.at(id).judgement, sinks::Judgement::None) << id;
     }

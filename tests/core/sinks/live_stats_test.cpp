@@ -91,9 +91,10 @@ TEST(RunningStats, AWindowHoldsTheNewestNValuesOnly)
     EXPECT_EQ(s.max(), 10);
 }
 
-// A tick of one controller: a value, or nothing (no answer), or an alarm.
+// A tick of one controller: a value, or nothing (no answer), or an alarm, or
+// nothing new yet (not read again since the tick before).
 struct Tick {
-    enum Kind { Value, Silent, Alarm } kind = Value;
+    enum Kind { Value, Silent, Alarm, Pending } kind = Value;
     double value = 0;
     Tick(double v) : value(v) {}
     Tick(Kind k) : kind(k) {}
@@ -102,6 +103,7 @@ struct Tick {
 LiveReading reading(const Tick& t)
 {
     if (t.kind == Tick::Silent) return {false, 0, Judgement::None, false};
+    if (t.kind == Tick::Pending) return {false, 0, Judgement::None, false, true};
     return {true, t.value, t.kind == Tick::Alarm ? Judgement::Alarm : Judgement::Go, false};
 }
 
@@ -135,6 +137,9 @@ TEST(Capability, WithinAndOverallOnKnownSets)
          6.25 / (3 * std::sqrt(74.75 / 3)), 1},
         {"an alarm is a gap", {1, 3, Tick::Alarm, 10, 11}, {20, 0}, 20 / (6 * 1.5 / d2), 6.25 / (3 * 1.5 / d2),
          20 / (6 * std::sqrt(74.75 / 3)), 6.25 / (3 * std::sqrt(74.75 / 3)), 1},
+        // Not read again between two values: no break, ranges 2, 7, 1.
+        {"a tick without a new reading is no gap", {1, 3, Tick::Pending, 10, 11}, {20, 0}, 20 / (6 * (10.0 / 3) / d2),
+         6.25 / (3 * (10.0 / 3) / d2), 20 / (6 * std::sqrt(74.75 / 3)), 6.25 / (3 * std::sqrt(74.75 / 3)), 0},
         {"no two consecutive values", {1, Tick::Silent, 2, Tick::Silent, Tick::Silent, 3}, {5, -1}, nan, nan, 1.0, 1.0,
          3},
         {"no spread", {2, 2, 2}, {5, -1}, nan, nan, nan, nan, 0},

@@ -43,6 +43,7 @@ std::vector<LiveTick> sampleTicks()
         {{false, 0, Judgement::None, false}, {true, 12.3457, Judgement::Hi, true}},
         {{true, 0.2, Judgement::Alarm, false}, {true, 0, Judgement::None, true}},
         {{true, -0.0001, Judgement::Go, false}, {false, 0, Judgement::None, true}},
+        {{false, 0, Judgement::None, false, true}, {true, 0.5, Judgement::Go, true}}, // ID2 not read again
     };
     long long ms = 0;
     for (const auto& c : cases) {
@@ -113,6 +114,7 @@ TEST(RecordReader, ReadsBackWhatTheRecorderWroteInEveryDialect)
                 const LiveReading& r = ticks[i].at(ticks[i].ids[k]);
                 const bool fresh = r.answered && r.judgement != Judgement::Alarm;
                 EXPECT_EQ(rows[i].cells[k].fresh, fresh);
+                EXPECT_EQ(rows[i].cells[k].pending, r.pending);
                 if (fresh) {
                     EXPECT_EQ(rows[i].cells[k].value, r.value);
                 }

@@ -75,6 +75,9 @@ TEST(RecordFormat, HeaderUnitsAndLines)
     k.readings[1].answered = false;
     k.readings[4].judgement = Judgement::Alarm;
     EXPECT_EQ(recordLine(k, european), "2026-12-12T23:59:59.875+00:00;;-;2,5000;ALARM\r\n");
+    // Not read again since the line before: neither a value nor "-".
+    k.readings[1].pending = true;
+    EXPECT_EQ(recordLine(k, plain), "2026-12-12T23:59:59.875+00:00,,,2.5000,ALARM\r\n");
 }
 
 TEST(Recorder, DailyAndHourlyFilesNamedByThePeriodStart)

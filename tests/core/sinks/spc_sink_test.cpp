@@ -44,6 +44,32 @@ TEST(SpcSink, UnansweredAndAlarmReadingsAreGaps)
     EXPECT_EQ(a.capability.subgroups, 1u); // only 2 -> 4 is a moving range
 }
 
+// A controller not read again since the last tick (a slow line) has no value
+// in that tick, but its subgroup goes on: only a real miss spoils one.
+TEST(SpcSink, ATickWithoutANewReadingIsNoGap)
+{
+    spc::SpcOptions o;
+    o.subgroupSize = 2;
+    o.baseline = 2;
+    sinks::SpcSink sink(o);
+    auto pending = [](int second) {
+        LiveTick t = tickOf(second, std::nullopt);
+        t.readings[0].pending = true;
+        return t;
+    };
+    sink.tick(tickOf(0, 1.0));
+    sink.tick(pending(1));
+    sink.tick(tickOf(2, 3.0)); // subgroup 0: 1, 3
+    sink.tick(pending(3));
+    sink.tick(tickOf(4, 5.0));
+    sink.tick(tickOf(5, 9.0)); // subgroup 1: 5, 9
+    const auto a = sink.analysis(0);
+    EXPECT_EQ(a.subgroups, 2u);
+    EXPECT_EQ(a.skipped, 0u);
+    EXPECT_EQ(a.capability.values, 4u);
+    EXPECT_DOUBLE_EQ(a.capability.mean, 4.5);
+}
+
 TEST(SpcSink, TheUsersLimitsWinOverTheJudgementLimits)
 {
     sinks::SpcSink sink(individuals(2));
