@@ -118,7 +118,8 @@ bool isRecordPrefix(std::string_view tail, char separator, std::size_t controlle
         const char t = tail[i++];
         if (c == '9' ? !isDigit(t) : c == '+' ? (t != '+' && t != '-') : t != c) return false;
     }
-    static const std::string_view words[] = {"HI", "GO", "LO", "ALARM", "-"};
+    // "": not read again since the line before (its value empty too).
+    static const std::string_view words[] = {"HI", "GO", "LO", "ALARM", "-", ""};
     for (std::size_t k = 0; k < controllers; ++k) {
         if (done()) return true;
         if (tail[i++] != separator) return false;

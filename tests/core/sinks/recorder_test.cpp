@@ -125,6 +125,7 @@ TEST(Recorder, AppendsOnlyToARecordingCuttingOnlyItsOwnTornRecord)
         {"a torn value", whole + "2026-12-12T23:59:59.000+00:00,-0.25", whole},
         {"a torn judgement", whole + "2026-12-12T23:59:59.000+00:00,,-,1.0000,AL", whole},
         {"a torn line end", whole + "2026-12-12T23:59:59.000+00:00,0.1000,GO,1.0000,GO\r", whole},
+        {"a torn record of one not read again", whole + "2026-12-12T23:59:59.000+00:00,,,1.0000,G", whole},
         {"empty", "", ""},
         {"a table of someone's", "name,value\nimportant,42", "-"},
         {"a note without a line feed", "remember to calibrate ID4", "-"},
