@@ -12,20 +12,9 @@ build="${1:?usage: http_load.sh BUILD_DIR [seconds] [rounds]}"
 seconds="${2:-60}"
 rounds="${3:-2}"
 here="$(cd "$(dirname "$0")" && pwd)"
-tick=$(getconf CLK_TCK)
-work="$(mktemp -d)"
-export XDG_CONFIG_HOME="$work/config"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-coproc SIM { "$build/sim/tavimo-sim" --ids 0,1,2,3,4,5,6,7 --baud 115200 --pace; }
-pids+=("$SIM_PID")
-read -r pty <&"${SIM[0]}"
+# shellcheck source=bench/load_common.sh
+source "$here/load_common.sh"
+start_line
 
 # One run: prints "CPU% ticks/s" of the watch process over `seconds`.
 run() {
@@ -43,19 +32,12 @@ run() {
     clients=$!
     sleep 0.5
   fi
-  local t0 c0 l0 t1 c1 l1
-  t0=$(date +%s.%N)
-  c0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  l0=$(wc -l <"$work/out.txt")
-  sleep "$seconds"
-  c1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  l1=$(wc -l <"$work/out.txt")
-  t1=$(date +%s.%N)
+  local figures
+  figures=$(measure_watch "$pid" "$seconds")
   [ -n "$clients" ] && wait "$clients"
   kill -INT "$pid"
   wait "$pid" || true
-  awk -v c="$((c1 - c0))" -v l="$((l1 - l0))" -v hz="$tick" -v t0="$t0" -v t1="$t1" \
-    'BEGIN { printf "%.2f %.3f\n", 100 * c / hz / (t1 - t0), l / (t1 - t0) }'
+  echo "$figures"
 }
 
 for r in $(seq "$rounds"); do

@@ -25,3 +25,20 @@ start_line() {
 free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
+
+# "CPU% ticks/s" of the watch process PID over SECONDS: its user + system
+# time from /proc in percent of one core, and the lines it added to
+# $work/out.txt per second.
+measure_watch() {
+  local pid="$1" seconds="$2"
+  local t0 c0 l0 t1 c1 l1
+  t0=$(date +%s.%N)
+  c0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  l0=$(wc -l <"$work/out.txt")
+  sleep "$seconds"
+  c1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  l1=$(wc -l <"$work/out.txt")
+  t1=$(date +%s.%N)
+  awk -v c="$((c1 - c0))" -v l="$((l1 - l0))" -v hz="$tick" -v t0="$t0" -v t1="$t1" \
+    'BEGIN { printf "%.2f %.3f\n", 100 * c / hz / (t1 - t0), l / (t1 - t0) }'
+}

@@ -45,19 +45,12 @@ run() {
     for _ in 1 2 3 4; do /usr/bin/python3 "$work/poll.py" "$port" & clients+=($!); done
     sleep 1
   fi
-  local t0 c0 l0 t1 c1 l1
-  t0=$(date +%s.%N)
-  c0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  l0=$(wc -l <"$work/out.txt")
-  sleep "$seconds"
-  c1=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  l1=$(wc -l <"$work/out.txt")
-  t1=$(date +%s.%N)
+  local figures
+  figures=$(measure_watch "$pid" "$seconds")
   for c in "${clients[@]}"; do kill "$c"; wait "$c" 2>/dev/null || true; done
   kill -INT "$pid"
   wait "$pid" || true
-  awk -v c="$((c1 - c0))" -v l="$((l1 - l0))" -v hz="$tick" -v t0="$t0" -v t1="$t1" \
-    'BEGIN { printf "%.2f %.3f\n", 100 * c / hz / (t1 - t0), l / (t1 - t0) }'
+  echo "$figures"
 }
 
 alone=()
