@@ -102,7 +102,9 @@ TEST(CliFreshReadings, NoRecordedReadingRepeatsAndTheFirstLineHasEveryController
         ASSERT_EQ(now.size(), 9u) << rows[i];
         for (std::size_t c = 1; c < 9; c += 2) {
             if (now[c].empty()) {
-                EXPECT_EQ(now[c + 1], "-") << rows[i];
+                // Every controller answers: one without a value was only
+                // not read again since the line before (not "-": no answer).
+                EXPECT_EQ(now[c + 1], "") << rows[i];
                 continue;
             }
             ++values;

@@ -104,9 +104,10 @@ private Q_SLOTS:
         const auto first = crlfLines(readFile(file));
         QVERIFY(first.size() >= 6);
         QCOMPARE(first[0], std::string("time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement"));
-        // A tick that came before the worker read the controllers again (a
-        // loaded machine) holds no value: never an old reading shown twice.
-        const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,0\.3456,GO,0\.6543,HI|,,-,,-))");
+        // A tick that came before the worker read a controller again (a
+        // loaded machine) holds no value for it, and no "-" either (it did
+        // answer): never an old reading shown twice.
+        const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,0\.3456,GO|,,)(,0\.6543,HI|,,))");
         for (std::size_t i = 1; i < first.size(); ++i) QVERIFY2(std::regex_match(first[i], line), first[i].c_str());
         QVERIFY(readFile(f->configPath().string()).find("RECORD_FILE=" + file) != std::string::npos);
 
