@@ -2,9 +2,9 @@
 // "Servers" setting they serve the measured-value screen's ticks (the
 // float32 registers and the web server's values equal what the simulated
 // controllers hold), the dialog shows them running with their clients, the
-// setting is kept across a restart, a bad address is refused with nothing
-// stored, a busy port is told once while the screen goes on, and switching
-// off frees the port. Network reads run on a worker thread while the window's
+// setting is kept and a server on in the configuration runs at start, a bad
+// address is refused with nothing stored, a busy port is told once while the
+// screen goes on, and switching off or closing the screen frees the port. Network reads run on a worker thread while the window's
 // event loop goes on; everything listens on 127.0.0.1 only.
 #include "measure_windows_fixture.h"
 
@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -219,6 +220,13 @@ private Q_SLOTS:
         QCOMPARE(static_cast<float>(controllers[1].toObject().value("value").toDouble()), held(3));
         // The statistics the screen keeps are served too.
         QVERIFY(!offThread([=] { return httpGet(webPort, "/api/v1/stats"); }).empty());
+        // And the line's own counters in the metrics.
+        const QString metrics = QString::fromStdString(offThread([=] { return httpGet(webPort, "/metrics"); }));
+        const auto transactions =
+            QRegularExpression(R"(\ntavimo_line_transactions_total (\d+)\n)").match(metrics);
+        QVERIFY2(transactions.hasMatch(), qPrintable(metrics));
+        QVERIFY(transactions.captured(1).toULongLong() > 0);
+        QVERIFY(metrics.contains("\ntavimo_line_up 1\n"));
 
         // The dialog shows both running with their clients.
         ServersDialog dialog(*servers(), f->window.get());
@@ -261,6 +269,25 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(portFree(port), 15000);
         QCOMPARE(serverStateText(servers()->config()[plant::ServerKind::Web], servers()->state(plant::ServerKind::Web)),
                  QString("on: runs while the measured-value screen is open"));
+    }
+
+    void aServerOnInTheConfigurationRunsAtStart()
+    {
+        registerMeasureWindows();
+        f->writeConfig("[ENVIRONMENT]\r\nSEND_INTERVAL=0\r\nLANGUAGE=1\r\n[RS232C]\r\nTIMEOUT=0\r\n"
+                       "[SERVERS]\r\nMODBUS=1\r\nMODBUS_ADDRESS=127.0.0.1:0\r\nWEB=yes\r\nWEB_ADDRESS=::1\r\n");
+        f->open({0});
+        QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
+        QVERIFY(screen());
+        f->sim->withController(0, [](sim::ControllerState& c) { c.signal.frozen = 0.25; });
+        QTRY_VERIFY_WITH_TIMEOUT(live()->servers()->modbus(), 10000);
+        QVERIFY(!live()->servers()->web()); // the hand-edited WEB=yes is not on
+        const int port = live()->servers()->modbus()->port();
+        std::vector<std::uint16_t> regs;
+        QTRY_VERIFY_WITH_TIMEOUT((regs = offThread([=] { return readHolding(port, 0, 16); })).size() == 16 &&
+                                     regs[3] == 1 && registerFloat(regs, 0) == held(0),
+                                 15000);
+        QCOMPARE(servers()->config()[plant::ServerKind::Web].address, std::string("127.0.0.1:8080"));
     }
 
     void aBusyPortIsToldOnceAndTheScreenGoesOn()
