@@ -8,6 +8,7 @@
 // event loop goes on; everything listens on 127.0.0.1 only.
 #include "measure_windows_fixture.h"
 
+#include "../../e2e/http_client.h"
 #include "../../e2e/mqtt_broker.h"
 #include "measure/measured_value_screen.h"
 #include "plant/http_server.h"
@@ -41,24 +42,6 @@ using namespace tavimo::ui;
 
 namespace {
 
-// A TCP connection to 127.0.0.1:port (-1: refused), with a receive timeout
-// so that a reader never hangs.
-int connectLoopback(int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval tv{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool readAll(int fd, std::uint8_t* out, std::size_t n)
 {
     for (std::size_t got = 0; got < n;) {
@@ -73,7 +56,7 @@ bool readAll(int fd, std::uint8_t* out, std::size_t n)
 // empty when there is no proper answer.
 std::vector<std::uint16_t> readHolding(int port, int first, int count)
 {
-    const int fd = connectLoopback(port);
+    const int fd = testkit::connectLoopback(port);
     if (fd < 0) return {};
     const std::uint8_t request[] = {0x12, 0x34, 0, 0, 0, 6, 1, 3, std::uint8_t(first >> 8), std::uint8_t(first),
                                     std::uint8_t(count >> 8), std::uint8_t(count)};
@@ -100,20 +83,10 @@ float registerFloat(const std::vector<std::uint16_t>& r, int at)
 std::uint32_t registerTick(const std::vector<std::uint16_t>& r, int at) { return std::uint32_t(r[at]) << 16 | r[at + 1]; }
 
 // The body of GET path; empty without a 200 answer.
-std::string httpGet(int port, const std::string& path)
+std::string bodyOf(int port, const std::string& path)
 {
-    const int fd = connectLoopback(port);
-    if (fd < 0) return {};
-    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    std::string answer;
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char buf[4096];
-        for (ssize_t r; (r = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(r));
-    }
-    ::close(fd);
-    if (answer.rfind("HTTP/1.1 200", 0) != 0) return {};
-    const auto body = answer.find("\r\n\r\n");
-    return body == std::string::npos ? std::string() : answer.substr(body + 4);
+    const testkit::HttpReply reply = testkit::httpGet(port, path);
+    return reply.status == 200 ? reply.body : std::string();
 }
 
 // Runs `fn` on a worker thread while the window's event loop goes on.
@@ -124,15 +97,18 @@ template <class Fn> auto offThread(Fn fn)
     return future.get();
 }
 
-// Whether a listening socket could be bound to 127.0.0.1:port now.
+// Whether a server could listen on 127.0.0.1:port now (as the servers do,
+// with SO_REUSEADDR: a closed connection's wait does not count).
 bool portFree(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<std::uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
     ::close(fd);
     return ok;
 }
@@ -208,7 +184,7 @@ private Q_SLOTS:
 
         // The web server's last tick: the same values, a tick at least as new.
         const QJsonObject values =
-            QJsonDocument::fromJson(QByteArray::fromStdString(offThread([=] { return httpGet(webPort, "/api/v1/values"); })))
+            QJsonDocument::fromJson(QByteArray::fromStdString(offThread([=] { return bodyOf(webPort, "/api/v1/values"); })))
                 .object();
         QVERIFY(values.value("tick").toInteger() >= registerTick(regs, 4));
         QCOMPARE(values.value("line").toString(), QString("online"));
@@ -219,9 +195,9 @@ private Q_SLOTS:
         QCOMPARE(controllers[1].toObject().value("id").toInt(), 3);
         QCOMPARE(static_cast<float>(controllers[1].toObject().value("value").toDouble()), held(3));
         // The statistics the screen keeps are served too.
-        QVERIFY(!offThread([=] { return httpGet(webPort, "/api/v1/stats"); }).empty());
+        QVERIFY(!offThread([=] { return bodyOf(webPort, "/api/v1/stats"); }).empty());
         // And the line's own counters in the metrics.
-        const QString metrics = QString::fromStdString(offThread([=] { return httpGet(webPort, "/metrics"); }));
+        const QString metrics = QString::fromStdString(offThread([=] { return bodyOf(webPort, "/metrics"); }));
         const auto transactions =
             QRegularExpression(R"(\ntavimo_line_transactions_total (\d+)\n)").match(metrics);
         QVERIFY2(transactions.hasMatch(), qPrintable(metrics));
@@ -235,7 +211,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dialog.stateLabel(plant::ServerKind::Modbus)->text(), modbusWhere, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(dialog.stateLabel(plant::ServerKind::Web)->text(),
                                   QStringLiteral("running on 127.0.0.1:%1, 0 clients").arg(webPort), 5000);
-        const int client = connectLoopback(modbusPort);
+        const int client = testkit::connectLoopback(modbusPort);
         QVERIFY(client >= 0);
         QTRY_COMPARE_WITH_TIMEOUT(dialog.stateLabel(plant::ServerKind::Modbus)->text(),
                                   QStringLiteral("running on 127.0.0.1:%1, 1 clients").arg(modbusPort), 10000);
