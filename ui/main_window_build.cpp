@@ -7,6 +7,7 @@
 #include "ui/named_controls.h"
 #include "ui/number_edit.h"
 #include "ui/publish_switch.h"
+#include "ui/servers_switch.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"
 
@@ -415,7 +416,10 @@ void TForm1::buildMenus()
     }
     buildLanguageMenu();
     if (QMenu* view = findChild<QMenu*>(QStringLiteral("Show1")))
+    {
         addPublishMenu(view, *new PublishSwitch(session_.options().configPath, this), this);
+        addServersMenu(view, *new ServersSwitch(session_.options().configPath, this), this);
+    }
 
     popup_ = named(new QMenu(this), "PopupMenu1");
     for (int id = 0; id < settings::kControllerCount; ++id) {

@@ -12,6 +12,10 @@ struct HttpReply {
     std::string body;
 };
 
+// A TCP connection to 127.0.0.1:port whose reads give up after 30 s; -1
+// when refused.
+int connectLoopback(int port);
+
 // Sends `request` as it is (request line, headers and blank line).
 HttpReply httpExchange(int port, const std::string& request);
 HttpReply httpGet(int port, const std::string& path);

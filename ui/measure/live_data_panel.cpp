@@ -6,6 +6,7 @@
 #include "sinks/live_row_texts.h"
 #include "sinks/record_target.h"
 #include "sinks/stats_cells.h"
+#include "ui/measure/live_servers.h"
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_window.h"
 #include "ui/publish_switch.h"
@@ -129,7 +130,9 @@ void LiveDataPanel::showControllers(int maxTableHeight)
 void LiveDataPanel::tick()
 {
     showBroker();
+    if (servers_) servers_->tick();
     if (!fresh_.read(session_.shared, session_.active, last_)) return;
+    last_.number = ++ticks_;
     sinks_.tick(last_);
     const auto events = spc_->tick(last_);
     if (publisher_ && publishSpcEvents && !events.empty()) publishSpcEvents(*publisher_, events);
@@ -245,6 +248,12 @@ void LiveDataPanel::showSpc()
     spcWindow_->show();
     spcWindow_->raise();
     spcWindow_->activateWindow();
+}
+
+void LiveDataPanel::runServers(ServersSwitch* servers)
+{
+    servers_ = std::make_unique<LiveServers>(sinks_, stats_, &session_.link.counters(), servers,
+                                             [this](const QString& text) { showMessage(text); });
 }
 
 void LiveDataPanel::showBroker()

@@ -2,7 +2,9 @@
 // button (the file chosen once and remembered in the configuration; "..."
 // chooses another), the file and the lines written, and the statistics of
 // each connected controller with a reset button. It also publishes to the
-// broker while the "Publish" setting is on. Recording and publishing follow
+// broker while the "Publish" setting is on, and runs the plant-floor servers
+// the "Servers" setting has on (live_servers.h). Its ticks are numbered
+// from 1 for the servers. Recording and publishing follow
 // the display tick of this screen: they run while it is open, also across a
 // lost line and its return (those ticks hold no values), and stop when the
 // screen switch closes it (the file keeps whole lines; Record appends, to a
@@ -31,7 +33,9 @@ class QTableWidget;
 
 namespace tavimo::ui {
 
+class LiveServers;
 class PublishSwitch;
+class ServersSwitch;
 class SpcLive;
 class SpcWindow;
 
@@ -64,6 +68,8 @@ public:
     void showSpc();
     // Starts or stops publishing as the setting says.
     void applyPublish();
+    // Runs the servers that `servers` has on while this screen is open.
+    void runServers(ServersSwitch* servers);
     // The rows of the connected controllers; the table (shown by the
     // Statistics button) at most `maxTableHeight` tall, scrolling beyond.
     void showControllers(int maxTableHeight);
@@ -84,6 +90,8 @@ public:
     QLabel* brokerLabel() const { return broker_; }
     QPushButton* spcButton() const { return spcButton_; }
     SpcLive& spc() const { return *spc_; }
+    // Null until runServers().
+    LiveServers* servers() const { return servers_.get(); }
     // Null until the SPC screen was opened.
     SpcWindow* spcWindow() const { return spcWindow_; }
 
@@ -112,6 +120,8 @@ private:
     QPushButton* spcButton_ = nullptr;
     std::unique_ptr<SpcLive> spc_; // its sink among sinks_
     SpcWindow* spcWindow_ = nullptr;
+    std::unique_ptr<LiveServers> servers_; // its sinks among sinks_
+    std::uint64_t ticks_ = 0;              // the number of the last tick
     int maxTableHeight_ = 0;
     QLabel* label_ = nullptr;
     QString notice_;    // the recorder's latest notice

@@ -8,6 +8,7 @@
 #include "ui/measure/spc_report_saver.h"
 #include "ui/measure/value_panel.h"
 #include "ui/publish_switch.h"
+#include "ui/servers_switch.h"
 #include "ui/qt_text.h"
 #include "ui/screen_texts.h"
 #include "window/checks_publisher.h"
@@ -59,6 +60,7 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     group_ = buildButtons();
     liveData_ = new LiveDataPanel(main_.session(), main_.findChild<PublishSwitch*>("PublishSwitch"), this);
     liveData_->showMessage = [this](const QString& text) { main_.op().message(text); };
+    liveData_->runServers(main_.findChild<ServersSwitch*>("ServersSwitch"));
     liveData_->saveSpcReport = [this](const spc::SpcAnalysis& a) {
         saveSpcReport(a, [this] { return chooseReportFile(this); }, [this](const QString& text) { main_.op().message(text); });
     };

@@ -1,0 +1,107 @@
+#include "ui/measure/live_servers.h"
+
+#include "link/host_port.h"
+#include "plant/http_server.h"
+#include "plant/modbus_server.h"
+#include "ui/qt_text.h"
+#include "ui/servers_switch.h"
+
+namespace tavimo::ui {
+
+namespace {
+
+std::size_t index(plant::ServerKind k) { return static_cast<std::size_t>(k); }
+
+shell::Msg serverName(plant::ServerKind k)
+{
+    for (const ServerRow& r : kServerRows)
+        if (r.kind == k) return r.name;
+    return kServerRows[0].name;
+}
+
+} // namespace
+
+LiveServers::LiveServers(sinks::LiveSinks& sinks, const sinks::LiveStats* stats, const link::LinkCounters* counters,
+                         ServersSwitch* servers, std::function<void(const QString&)> tell)
+    : sinks_(sinks), stats_(stats), counters_(counters), servers_(servers), tell_(std::move(tell))
+{
+    if (servers_) connect(servers_, &ServersSwitch::changed, this, [this] { pending_ = true; });
+}
+
+LiveServers::~LiveServers()
+{
+    for (const ServerRow& r : kServerRows) stop(r.kind);
+    report();
+}
+
+void LiveServers::tick()
+{
+    if (pending_) apply();
+    report();
+}
+
+void LiveServers::apply()
+{
+    pending_ = false;
+    if (!servers_) return;
+    for (const ServerRow& r : kServerRows) {
+        plant::ServerSetting wanted = servers_->config()[r.kind];
+        if (!wanted.on) wanted = {};
+        if (wanted == applied_[index(r.kind)]) continue;
+        stop(r.kind);
+        applied_[index(r.kind)] = wanted;
+        if (wanted.on) start(r.kind, wanted);
+    }
+}
+
+void LiveServers::start(plant::ServerKind kind, const plant::ServerSetting& setting)
+{
+    std::string error;
+    const auto address = plant::parseListenAddress(setting.address, error);
+    if (address && kind == plant::ServerKind::Modbus) {
+        if (auto server = plant::ModbusServer::started(plant::ModbusServerOptions{*address}, error))
+            modbus_ = sinks_.add(std::move(server));
+    } else if (address && kind == plant::ServerKind::Web) {
+        auto server = std::make_unique<plant::HttpServer>(*address, stats_);
+        if (server->running()) {
+            server->setLineCounters(counters_);
+            web_ = sinks_.add(std::move(server));
+        } else {
+            error = server->error();
+        }
+    }
+    const bool running = kind == plant::ServerKind::Modbus ? modbus_ != nullptr : web_ != nullptr;
+    if (running) return;
+    errors_[index(kind)] = error;
+    report(); // the dialog shows it while the box is open
+    tell_(msgText(shell::Msg::ServerFailed).arg(msgText(serverName(kind)), qs(error)));
+}
+
+void LiveServers::stop(plant::ServerKind kind)
+{
+    errors_[index(kind)].clear();
+    if (kind == plant::ServerKind::Modbus) sinks_.retire(modbus_);
+    else sinks_.retire(web_);
+}
+
+void LiveServers::report()
+{
+    if (!servers_) return;
+    for (const ServerRow& r : kServerRows) {
+        ServerState s;
+        const std::string host = applied_[index(r.kind)].listen() ? applied_[index(r.kind)].listen()->host : "";
+        if (r.kind == plant::ServerKind::Modbus && modbus_) {
+            s.running = true;
+            s.where = link::hostPortText(host, modbus_->port());
+            s.clients = static_cast<std::size_t>(modbus_->clients());
+        } else if (r.kind == plant::ServerKind::Web && web_) {
+            s.running = true;
+            s.where = link::hostPortText(host, web_->port());
+            s.clients = web_->clients();
+        }
+        s.error = errors_[index(r.kind)];
+        servers_->report(r.kind, s);
+    }
+}
+
+} // namespace tavimo::ui
