@@ -3,6 +3,7 @@
 #include "ui/main_window.h"
 
 #include "shell/message_lists.h"
+#include "link/head_code.h"
 #include "ui/head_code_validator.h"
 #include "ui/named_controls.h"
 #include "ui/number_edit.h"
@@ -365,7 +366,7 @@ QWidget* TForm1::buildHeadPage()
     for (const auto& m : materials) {
         g->addWidget(label(codes, m.label), r, 0);
         auto* edit = named(new QLineEdit(codes), m.edit);
-        edit->setMaxLength(settings::kHeadCodeLength);
+        edit->setMaxLength(link::kHeadCodeLength);
         edit->setMinimumWidth(140);
         // Upper case as typed; what the link would not send is refused.
         edit->setValidator(new HeadCodeValidator(edit, r - 1));

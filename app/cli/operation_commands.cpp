@@ -100,12 +100,18 @@ int runHeadCodes(CliContext& ctx, const HeadCodeArgs& a, bool send)
     TerminalOperator op;
     settings::HeadCodeFields fields;
     fields.mode = a.mode == "set" ? 0 : 1;
-    // The codes as the window's fields take them: upper case, and a character
-    // the link would not send refused before anything is sent.
+    // The codes as the window's fields take them (upper case), each one a code
+    // the link sends (its length and characters) or a usage error before
+    // anything is sent. Compatible mode sends all three.
     static constexpr const char* kOptions[] = {"--sus", "--fe", "--al"};
-    for (std::size_t k = 0; k < fields.codes.size(); ++k) {
+    for (std::size_t k = 0; send && k < fields.codes.size(); ++k) {
+        if (a.codes[k].empty() && fields.mode == 0) continue;
+        if (a.codes[k].empty()) {
+            std::cerr << "tavimo-cli: compatible mode sends all three codes: --sus, --fe and --al\n";
+            return kExitUsage;
+        }
         const auto code = link::normalisedHeadCode(a.codes[k]);
-        if (!code) {
+        if (!code || !link::validHeadCode(*code)) {
             std::cerr << "tavimo-cli: " << kOptions[k] << ": "
                       << shell::Catalog::instance().text(settings::invalidCodeMessage(static_cast<int>(k))) << "\n";
             return kExitUsage;

@@ -71,11 +71,6 @@ bool validControllerId(int id)
     return id >= 0 && id <= 7;
 }
 
-bool validHeadCode(const std::string& code)
-{
-    return code.size() == kHeadCodeLength && normalisedHeadCode(code).has_value();
-}
-
 CommandResult CommandSet::send(Direction dir, std::string_view mnemonic, int id, std::string_view data, bool report)
 {
     return link_.sendCommand(dir, mnemonic, id, data, report);

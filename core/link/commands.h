@@ -5,6 +5,7 @@
 #pragma once
 
 #include "link/command_table.h"
+#include "link/head_code.h"
 #include "link/transaction.h"
 
 #include <string>
@@ -32,7 +33,6 @@ struct TwoPointScaling { // SD/SV selector 2 and 3
 };
 
 inline constexpr int kCalcWaitMs = 100; // after every UC transaction
-inline constexpr int kHeadCodeLength = 10;
 
 class CommandSet {
 public:
@@ -94,9 +94,6 @@ private:
     Link& link_;
 };
 
-// A head characteristic code: exactly 10 printable ASCII characters, never
-// "%" (it would restart the answer) nor CR.
-bool validHeadCode(const std::string& code);
 bool validControllerId(int id);
 
 } // namespace tavimo::link

@@ -18,4 +18,9 @@ std::optional<std::string> normalisedHeadCode(std::string_view text)
     return code;
 }
 
+bool validHeadCode(std::string_view code)
+{
+    return code.size() == static_cast<std::size_t>(kHeadCodeLength) && normalisedHeadCode(code).has_value();
+}
+
 } // namespace tavimo::link

@@ -77,6 +77,13 @@ bool SerialPort::applyTimeout(int index)
     return true;
 }
 
+bool SerialPort::applyTimeoutMs(int ms)
+{
+    if (!portOpen_) return false;
+    timeoutMs_ = ms < 1 ? 1 : ms;
+    return true;
+}
+
 void SerialPort::purgePort()
 {
     if (port_) port_->purge();

@@ -31,6 +31,9 @@ public:
     bool configurePort(const std::string& speed, const std::string& parity, const std::string& data,
                        const std::string& stop, bool rtsHandshake, bool dtrHandshake);
     bool applyTimeout(int index);
+    // A wait of `ms` outside the table (a polling read's); the row stays
+    // what it was, for applyTimeout to put back.
+    bool applyTimeoutMs(int ms);
     void purgePort();
     // All `count` bytes within T: 0; fewer before the deadline: 1; port error: 9.
     int writePort(const char* bytes, int count);

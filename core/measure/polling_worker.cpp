@@ -161,30 +161,45 @@ bool TSdrvThread::noteRead(bool ok)
     return true;
 }
 
-TSdrvThread::Poll TSdrvThread::pollValue(int id, double& value)
+bool TSdrvThread::due(int id) const
 {
-    auto& retry = shared_.line.silentRetryMs[static_cast<std::size_t>(id)];
-    const long long at = retry.load();
-    bool ok = false;
-    if (at != 0 && steadyMs() < at) return Poll::Skipped;
+    const long long at = shared_.line.silentRetryMs[static_cast<std::size_t>(id)].load();
+    return at == 0 || steadyMs() >= at;
+}
+
+template <class Command, class Value>
+bool TSdrvThread::pollRead(const Command& c, int id, Value& value)
+{
     sent_ = true;
-    if (at != 0) {
-        // A silent controller gets the scan's short timeout: the others
-        // wait for it as little as a scan would.
-        link::SerialPort& port = commands_.link().port();
-        link::TimeoutScope shortWait(port, link::kTimeoutIndexScan, port.timeoutIndex());
-        ok = commands_.read(link::cmd::MD, id, value, false);
-    } else {
-        ok = commands_.read(link::cmd::MD, id, value, false);
+    link::SerialPort& port = commands_.link().port();
+    const int wait = pollTimeout_.waitMs(link::timeoutMsForIndex(port.timeoutIndex()));
+    const long long started = steadyMs();
+    bool ok = false;
+    {
+        link::TimeoutScope scope(port, link::TimeoutMs{wait}, port.timeoutIndex());
+        ok = commands_.read(c, id, value, false);
     }
     noteRead(ok);
-    if (ok) {
+    if (ok) pollTimeout_.answered(steadyMs() - started, wait);
+    else if (!portGone_) pollTimeout_.missed();
+    return ok;
+}
+
+void TSdrvThread::noteController(int id, bool answeredAll)
+{
+    auto& retry = shared_.line.silentRetryMs[static_cast<std::size_t>(id)];
+    int& misses = misses_[static_cast<std::size_t>(id)];
+    if (answeredAll) {
+        misses = 0;
         retry = 0;
-        return Poll::Answered;
+        return;
     }
     // A gone port is the line's failure, not this controller's.
-    if (!portGone_) retry = steadyMs() + kSilentRetryMs;
-    return Poll::Failed;
+    if (portGone_) return;
+    // One missed answer is read again in the next cycle; a second in a row,
+    // or a miss while silent, makes it silent: tried again once every
+    // kSilentRetryMs so that the others keep their rate.
+    if (++misses >= kMissesBeforeSilent || retry.load() != 0) retry = steadyMs() + kSilentRetryMs;
 }
 
 void TSdrvThread::run()
@@ -199,6 +214,8 @@ void TSdrvThread::run()
             if (terminate_) break;
             seenWakes = wakes_;
         }
+        // A line reopened after it was lost may be another device or speed.
+        if (shared_.line.stale) pollTimeout_.reset();
         int s = state_.load();
         if (s == static_cast<int>(WorkerState::PauseRequested)) setState(WorkerState::Paused);
         else if (s == static_cast<int>(WorkerState::RunRequested)) setState(WorkerState::Running);
@@ -251,40 +268,47 @@ void TSdrvThread::measuredValueCycle()
         bool answered = false;
         double value = 0;
         int out = 0, zero = 0, unit = 0;
+        std::int64_t unixMs = 0;
+        long long steady = 0;
     };
     std::array<Reading, 8> readings{};
     const int n = active_.activeCount();
     for (int i = 0; i < n; ++i) {
         const int id = active_.activeId(i);
         Reading& r = readings[static_cast<std::size_t>(id)];
-        // A pause is honoured after every command, failed or not: a dead
-        // controller costs two timeouts per command.
-        const Poll polled = pollValue(id, r.value);
+        // Every read of the cycle follows the silent rule, and a pause is
+        // honoured after every command, failed or not.
+        if (!due(id)) {
+            markUnanswered(id);
+            continue;
+        }
+        bool ok = pollRead(link::cmd::MD, id, r.value);
         if (pauseRequested()) return;
-        bool ok = polled == Poll::Answered;
         if (!ok) {
             r = {};
-            // Its old value is not shown while the rest of the cycle runs.
-            std::unique_lock lk(shared_.measureLock, std::defer_lock);
-            if (lk.try_lock_for(kDataLockWait)) shared_.snapshot.controllers[static_cast<std::size_t>(id)].answered = false;
+            noteController(id, false);
+            markUnanswered(id);
             continue;
         }
         r.answered = true;
-        ok = commands_.read(link::cmd::OT, id, r.out, false);
+        r.steady = steadyMs();
+        r.unixMs = unixMs();
+        ok = pollRead(link::cmd::OT, id, r.out);
         if (pauseRequested()) return;
-        if (!ok) {
+        if (ok) {
+            ok = pollRead(link::cmd::ZS, id, r.zero);
+            if (pauseRequested()) return;
+            if (ok) {
+                ok = pollRead(link::cmd::UT, id, r.unit);
+                if (pauseRequested()) return;
+                if (!ok) r.unit = 0;
+            } else {
+                r.zero = r.unit = 0;
+            }
+        } else {
             r.out = r.zero = r.unit = 0;
-            continue;
         }
-        ok = commands_.read(link::cmd::ZS, id, r.zero, false);
-        if (pauseRequested()) return;
-        if (!ok) {
-            r.zero = r.unit = 0;
-            continue;
-        }
-        ok = commands_.read(link::cmd::UT, id, r.unit, false);
-        if (pauseRequested()) return;
-        if (!ok) r.unit = 0;
+        noteController(id, ok);
     }
     std::unique_lock lk(shared_.measureLock, std::defer_lock);
     if (!lk.try_lock_for(kDataLockWait)) return;
@@ -294,13 +318,24 @@ void TSdrvThread::measuredValueCycle()
         const Reading& r = readings[static_cast<std::size_t>(id)];
         MeasuredValue& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
         m.answered = r.answered;
-        if (r.answered) ++m.reading;
+        if (r.answered) {
+            ++m.reading;
+            m.readUnixMs = r.unixMs;
+            m.readSteadyMs = r.steady;
+        }
         m.value = r.value;
         bitsToFlags(r.out, m.hi, m.go, m.lo, m.alarm);
         m.zeroSet = r.zero == 1;
         m.voltageDisplay = r.unit == 1;
     }
     ++shared_.snapshot.cycles;
+}
+
+void TSdrvThread::markUnanswered(int id)
+{
+    // Its old value is not shown while the rest of the cycle runs.
+    std::unique_lock lk(shared_.measureLock, std::defer_lock);
+    if (lk.try_lock_for(kDataLockWait)) shared_.snapshot.controllers[static_cast<std::size_t>(id)].answered = false;
 }
 
 void TSdrvThread::waveformCycle()
@@ -316,30 +351,33 @@ void TSdrvThread::waveformCycle()
     for (int i = 0; i < n; ++i) {
         const int id = active_.activeId(i);
         Sample& s = samples[static_cast<std::size_t>(id)];
-        bool ok = pollValue(id, s.value) == Poll::Answered;
+        if (!due(id)) continue;
+        bool ok = pollRead(link::cmd::MD, id, s.value);
         if (pauseRequested()) return;
         if (!ok) {
             s = {};
+            noteController(id, false);
             continue;
         }
         s.answered = true;
-        ok = commands_.read(link::cmd::HT, id, s.upper, false);
+        ok = pollRead(link::cmd::HT, id, s.upper);
         if (pauseRequested()) return;
-        if (!ok) {
+        if (ok) {
+            ok = pollRead(link::cmd::LT, id, s.lower);
+            if (pauseRequested()) return;
+            if (ok) {
+                ok = pollRead(link::cmd::OT, id, s.out);
+                if (pauseRequested()) return;
+                if (!ok) s.out = 0;
+            } else {
+                s.lower = 0;
+                s.out = 0;
+            }
+        } else {
             s.upper = s.lower = 0;
             s.out = 0;
-            continue;
         }
-        ok = commands_.read(link::cmd::LT, id, s.lower, false);
-        if (pauseRequested()) return;
-        if (!ok) {
-            s.lower = 0;
-            s.out = 0;
-            continue;
-        }
-        ok = commands_.read(link::cmd::OT, id, s.out, false);
-        if (pauseRequested()) return;
-        if (!ok) s.out = 0;
+        noteController(id, ok);
     }
     std::unique_lock lk(shared_.waveLock, std::defer_lock);
     if (!lk.try_lock_for(kDataLockWait)) return;

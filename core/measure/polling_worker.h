@@ -6,8 +6,10 @@
 
 #include "link/active_list.h"
 #include "link/commands.h"
+#include "measure/poll_timeout.h"
 #include "measure/shared_data.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -85,12 +87,23 @@ private:
     // reported an error (the device is gone): the worker then waits after
     // the cycle before it tries again.
     bool noteRead(bool ok);
-    // MD of one controller. A controller that failed is silent: it is tried
-    // again once every kSilentRetryMs (Skipped in between) with the scan's
-    // short timeout, and is live again when it answers.
-    enum class Poll { Skipped, Answered, Failed };
-    Poll pollValue(int id, double& value);
+    // Whether a controller is to be read in this cycle: it answers, or it is
+    // silent and its next try is due.
+    bool due(int id) const;
+    // One read of a polling cycle, waiting as long as this line needs
+    // (PollTimeout), not the commands' own timeout.
+    template <class Command, class Value>
+    bool pollRead(const Command& c, int id, Value& value);
+    // The outcome of a controller's reads in one cycle, for the silent rule:
+    // a controller that missed an answer is read again in the next cycle; a
+    // second miss in a row makes it silent, tried again once every
+    // kSilentRetryMs with the same short wait; an answer to every read makes
+    // it live again.
+    void noteController(int id, bool answeredAll);
+    void markUnanswered(int id);
 
+    PollTimeout pollTimeout_;
+    std::array<int, 8> misses_{};
     link::CommandSet& commands_;
     const link::ActiveControllers& active_;
     SharedData& shared_;

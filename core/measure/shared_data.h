@@ -27,6 +27,10 @@ struct MeasuredValue {
     // Counts the readings taken of this controller: a reader that saw the same
     // count before has no new reading to take.
     std::uint64_t reading = 0;
+    // When the newest reading was taken (its MD answer): Unix milliseconds
+    // for what is shown and sent, steady-clock milliseconds for its age.
+    std::int64_t readUnixMs = 0;
+    long long readSteadyMs = 0;
 };
 
 struct MeasuredSnapshot {
@@ -80,11 +84,20 @@ struct LineHealth {
 
 // How often a silent controller is tried again.
 inline constexpr long long kSilentRetryMs = 3000;
+// Cycles in a row in which a controller missed an answer before it is silent.
+inline constexpr int kMissesBeforeSilent = 2;
 
 // Milliseconds of the steady clock, the time base of LineHealth.
 inline long long steadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Milliseconds since the Unix epoch, the time a reading was taken.
+inline std::int64_t unixMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

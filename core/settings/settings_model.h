@@ -21,7 +21,6 @@ namespace tavimo::settings {
 inline constexpr int kControllerCount = 8;
 inline constexpr int kMemoryCount = 4;
 inline constexpr int kCalculationCount = 4;
-inline constexpr int kHeadCodeLength = 10;
 
 // R of HT-01, the head a default-constructed record is initialised for.
 inline constexpr double kDefaultHeadRange = 0.8;

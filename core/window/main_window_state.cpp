@@ -324,7 +324,7 @@ bool MainWindowState::setCode(std::string_view control, std::string_view text)
     // The field holds 10 characters at most, upper case, and never one the
     // link would refuse to send: such a text (a controller's odd answer)
     // leaves the field empty rather than showing an older code.
-    const auto code = link::normalisedHeadCode(text.substr(0, settings::kHeadCodeLength));
+    const auto code = link::normalisedHeadCode(text.substr(0, link::kHeadCodeLength));
     shown_.common.*f->codeMember = code.value_or(std::string());
     return code.has_value();
 }

@@ -220,7 +220,8 @@ TEST_F(CliNumbers, HeadCodesFollowTheFieldsAndTheLinksRule)
     for (const auto& c : tavimo::testkit::kHeadCodeCases) {
         sim_.withController(1, [](ControllerState& s) { s.headCodes[0] = "0123456789"; });
         sim_.clearLog();
-        auto r = cli({"head-codes", "set", "--id", "1", "--mode", "compatible", "--sus", c.typed});
+        auto r = cli({"head-codes", "set", "--id", "1", "--mode", "compatible", "--sus", c.typed, "--fe", "FE34567890",
+                      "--al", "AL34567890"});
         if (c.sent) {
             EXPECT_EQ(r.status, 0) << c.typed << ": " << r.err;
             sim_.withController(1, [&](ControllerState& s) { EXPECT_EQ(s.headCodes[0], c.sent) << c.typed; });
@@ -236,6 +237,39 @@ TEST_F(CliNumbers, HeadCodesFollowTheFieldsAndTheLinksRule)
             EXPECT_EQ(sim_.requestCount(), 0u) << c.typed;
             sim_.withController(1, [&](ControllerState& s) { EXPECT_EQ(s.headCodes[0], "0123456789") << c.typed; });
         }
+    }
+}
+
+// A code of another length than 10, or a code missing in compatible mode, is
+// a usage error before going online: nothing reaches the line, the
+// controller keeps its codes and its mode.
+TEST_F(CliNumbers, HeadCodesOfAnotherLengthOrMissingAreUsageErrors)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--sus", "ABC", "--fe", "FE34567890", "--al", "AL34567890"}, "--sus: "},
+        {{"--sus", "SU34567890", "--fe", "FE345678901", "--al", "AL34567890"}, "--fe: "},
+        {{"--sus", "SU34567890", "--fe", "FE34567890", "--al", ""}, "all three codes"},
+        {{"--sus", "SU34567890"}, "all three codes"},
+    };
+    for (const auto& c : cases) {
+        sim_.withController(1, [](ControllerState& s) {
+            s.headCodes[0] = "0123456789";
+            s.headIdMode = 0;
+        });
+        sim_.clearLog();
+        std::vector<std::string> args{"head-codes", "set", "--id", "1", "--mode", "compatible"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto r = cli(args);
+        EXPECT_EQ(r.status, 2) << c.said;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(sim_.requestCount(), 0u) << c.said;
+        sim_.withController(1, [&](ControllerState& s) {
+            EXPECT_EQ(s.headCodes[0], "0123456789") << c.said;
+            EXPECT_EQ(s.headIdMode, 0) << c.said;
+        });
     }
 }
 

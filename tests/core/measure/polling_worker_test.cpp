@@ -336,4 +336,85 @@ TEST_F(Worker, BufferingStatusEveryIntervalPlusOneCyclesAndKeptWhenAReadFails)
     EXPECT_EQ(shared_.bufferStatus.storedCount, 7);
 }
 
+// On the demo line (paced at 19200 baud) with the commands' own 2 s timeout,
+// a controller that stops answering, to every command or only to ZS, costs
+// the others little: each keeps getting fresh readings. Before, each missed
+// read waited two full timeouts and the others went about 8 s without one.
+TEST_F(Worker, OneSilentControllerLeavesTheOthersTheirFreshReadings)
+{
+    struct Case {
+        const char* command; // "" every command
+    } cases[] = {{""}, {"ZS"}, {"OT"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        worker_.reset();
+        startLine(sim::demoLineOptions());
+        ASSERT_TRUE(port_->applyTimeout(link::kDefaultTimeoutIndex));
+        std::array<int, 8> ids{0, 1, 2, 3, -1, -1, -1, -1};
+        active_.setScanned(ids, 4);
+        start();
+        shared_.screenMode = 1;
+        ASSERT_TRUE(worker_->resumeWorker());
+        runCycles(3);
+        sim::Fault silent;
+        silent.kind = sim::FaultKind::Silence;
+        silent.id = 2;
+        silent.command = c.command;
+        sim_->addFault(silent);
+
+        // The newest reading count of each answering controller, watched for
+        // 7 s: the longest time any of them went without a new one.
+        std::array<std::uint64_t, 4> count{};
+        std::array<std::chrono::steady_clock::time_point, 4> since{};
+        const auto begin = std::chrono::steady_clock::now();
+        since.fill(begin);
+        long long longestMs = 0;
+        for (auto now = begin; now - begin < 7s; now = std::chrono::steady_clock::now()) {
+            {
+                std::lock_guard lk(shared_.measureLock);
+                for (int id : {0, 1, 3}) {
+                    const auto n = shared_.snapshot.controllers[static_cast<std::size_t>(id)].reading;
+                    if (n != count[static_cast<std::size_t>(id)]) {
+                        count[static_cast<std::size_t>(id)] = n;
+                        since[static_cast<std::size_t>(id)] = now;
+                    }
+                    longestMs = std::max<long long>(
+                        longestMs, std::chrono::duration_cast<std::chrono::milliseconds>(now - since[static_cast<std::size_t>(id)]).count());
+                }
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        // The goal is under 1 s (docs/performance.md has the measured gap);
+        // the bound leaves room for a loaded test machine.
+        EXPECT_LT(longestMs, 1500);
+        EXPECT_TRUE(shared_.line.silent(2));
+        ASSERT_TRUE(worker_->pauseWorker());
+        std::lock_guard lk(shared_.measureLock);
+        EXPECT_TRUE(shared_.snapshot.controllers[0].answered);
+        EXPECT_TRUE(shared_.snapshot.controllers[3].answered);
+        worker_.reset();
+    }
+}
+
+// A controller that misses one answer is read again in the next cycle, not
+// left for the silent rule's 3 s: one lost answer is no silence.
+TEST_F(Worker, OneMissedAnswerIsReadAgainInTheNextCycle)
+{
+    start();
+    shared_.screenMode = 1;
+    ASSERT_TRUE(worker_->resumeWorker());
+    runCycles(2);
+    sim::Fault once;
+    once.kind = sim::FaultKind::Silence;
+    once.id = 2;
+    once.command = "MD";
+    once.count = 2; // both attempts of one read
+    sim_->addFault(once);
+    runCycles(4);
+    ASSERT_TRUE(worker_->pauseWorker());
+    EXPECT_FALSE(shared_.line.silent(2));
+    std::lock_guard lk(shared_.measureLock);
+    EXPECT_TRUE(shared_.snapshot.controllers[2].answered);
+}
+
 } // namespace

@@ -50,7 +50,7 @@ TEST(CatalogCounts, ScreenEntriesPerWindow)
 {
     const std::pair<std::string_view, std::size_t> expected[] = {
         {form::kMain, 239},          {form::kMeasuredValues, 64},  {form::kWaveform, 97},
-        {form::kDataBuffering, 81},  {form::kBufferingSettings, 21}, {form::kCalibration, 16},
+        {form::kDataBuffering, 82},  {form::kBufferingSettings, 21}, {form::kCalibration, 16},
         {form::kCalculation, 19},    {form::kCommunicationSettings, 16}, {form::kCsvSettings, 7},
         {form::kProgress, 1},        {form::kProgressWithCancel, 2}, {form::kAbout, 4},
     };
@@ -61,8 +61,9 @@ TEST(CatalogCounts, ScreenEntriesPerWindow)
         EXPECT_EQ(catalog.screenEntries(formName, Language::English).size(), count) << formName;
         total += count;
     }
-    // The communication settings carry one text more: the network-port note.
-    EXPECT_EQ(total, 567u);
+    // The communication settings carry one text more: the network-port note;
+    // the data buffering screen one: the tooltip of its buffered-pieces count.
+    EXPECT_EQ(total, 568u);
     // Every window stands in one block, so the per-window lists are complete.
     std::vector<std::string_view> forms = catalog.forms();
     EXPECT_EQ(forms.size(), std::size(expected));
