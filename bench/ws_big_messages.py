@@ -1,0 +1,79 @@
+"""CLIENTS raw WebSocket clients of /api/v1/stream on 127.0.0.1:PORT, each
+sending one binary message of MEGABYTES (its frame header announces the whole
+size, then the payload follows in 1 MiB pieces) while reading what the server
+sends. Prints one line: the close code each client got ("-" for none) and the
+megabytes each had sent when it stopped.
+
+Usage: ws_big_messages.py PORT CLIENTS MEGABYTES
+"""
+import base64
+import os
+import socket
+import struct
+import sys
+import threading
+
+
+def client(port, megabytes, results, i):
+    s = socket.create_connection(("127.0.0.1", port))
+    key = base64.b64encode(os.urandom(16)).decode()
+    s.sendall((f"GET /api/v1/stream HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\n"
+               f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n\r\n").encode())
+    head = b""
+    while b"\r\n\r\n" not in head:
+        head += s.recv(1)
+    s.sendall(bytes([0x82, 0x80 | 127]) + struct.pack(">Q", megabytes << 20) + os.urandom(4))
+    sent = [0]
+    chunk = bytes(1 << 20)
+
+    def send():
+        try:
+            for _ in range(megabytes):
+                s.sendall(chunk)
+                sent[0] += 1
+        except OSError:
+            pass
+
+    sender = threading.Thread(target=send, daemon=True)
+    sender.start()
+    s.settimeout(120)
+    code = "-"
+    data = b""
+    try:
+        while True:  # frames until a closing one
+            piece = s.recv(65536)
+            if not piece:
+                break
+            data += piece
+            while len(data) >= 2:
+                length, at = data[1] & 0x7F, 2
+                if length == 126:
+                    length, at = struct.unpack(">H", data[2:4])[0], 4
+                elif length == 127:
+                    length, at = struct.unpack(">Q", data[2:10])[0], 10
+                if len(data) < at + length:
+                    break
+                if data[0] & 0x0F == 8:
+                    code = struct.unpack(">H", data[at:at + 2])[0]
+                    raise StopIteration
+                data = data[at + length:]
+    except (StopIteration, OSError):
+        pass
+    sender.join(5)
+    results[i] = f"{code}/{sent[0]}MB"
+    s.close()
+
+
+def main():
+    port, clients, megabytes = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+    results = [None] * clients
+    threads = [threading.Thread(target=client, args=(port, megabytes, results, i)) for i in range(clients)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    print("close code/sent per client: " + " ".join(results))
+
+
+if __name__ == "__main__":
+    main()
