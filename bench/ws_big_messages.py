@@ -1,8 +1,9 @@
 """CLIENTS raw WebSocket clients of /api/v1/stream on 127.0.0.1:PORT, each
 sending one binary message of MEGABYTES (its frame header announces the whole
 size, then the payload follows in 1 MiB pieces) while reading what the server
-sends. Prints one line: the close code each client got ("-" for none) and the
-megabytes each had sent when it stopped.
+sends. A client stops when it is closed, or 10 s after it has sent it all.
+Prints one line: per client the close code it got ("-" for none), the
+megabytes it had sent and the seconds it took.
 
 Usage: ws_big_messages.py PORT CLIENTS MEGABYTES
 """
@@ -12,6 +13,7 @@ import socket
 import struct
 import sys
 import threading
+import time
 
 
 def client(port, megabytes, results, i):
@@ -36,12 +38,21 @@ def client(port, megabytes, results, i):
 
     sender = threading.Thread(target=send, daemon=True)
     sender.start()
-    s.settimeout(120)
+    start = time.monotonic()
+    s.settimeout(1)
     code = "-"
     data = b""
+    done_at = None
     try:
         while True:  # frames until a closing one
-            piece = s.recv(65536)
+            if not sender.is_alive():
+                done_at = done_at or time.monotonic()
+                if time.monotonic() - done_at > 10:
+                    break
+            try:
+                piece = s.recv(65536)
+            except socket.timeout:
+                continue
             if not piece:
                 break
             data += piece
@@ -59,8 +70,9 @@ def client(port, megabytes, results, i):
                 data = data[at + length:]
     except (StopIteration, OSError):
         pass
+    s.shutdown(socket.SHUT_RDWR)
     sender.join(5)
-    results[i] = f"{code}/{sent[0]}MB"
+    results[i] = f"{code}/{sent[0]}MB/{time.monotonic() - start:.1f}s"
     s.close()
 
 
@@ -72,7 +84,7 @@ def main():
         t.start()
     for t in threads:
         t.join()
-    print("close code/sent per client: " + " ".join(results))
+    print("close code/MB sent/seconds per client: " + " ".join(results))
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ namespace tavimo::plant {
 class WebSocketSession {
 public:
     static constexpr std::size_t kMaxIncoming = 4096;  // bytes of one client message
-    static constexpr std::size_t kMaxUnsent = 16384;   // bytes queued in the kernel for the client
+    static constexpr std::size_t kMaxUnsent = 8192;    // bytes queued in the kernel for the client
     static constexpr int kLingerMs = 1000;             // reading on after a closing frame
 
     explicit WebSocketSession(int fd);
