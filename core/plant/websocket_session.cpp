@@ -110,14 +110,14 @@ WebSocketSession::Step WebSocketSession::readFrames(std::string& in)
         std::uint64_t length = b1 & 0x7F;
         if (length == 126) at += 2;
         if (length == 127) at += 8;
+        if (!masked || (b0 & 0x70)) {
+            closeWith(1002, "frames from a client are masked and carry no extensions");
+            return Step::Ended;
+        }
         if (in.size() < at + 4) return Step::More;
         if (length >= 126) {
             length = 0;
             for (std::size_t i = 2; i < at; ++i) length = length << 8 | static_cast<unsigned char>(in[i]);
-        }
-        if (!masked || (b0 & 0x70)) {
-            closeWith(1002, "frames from a client are masked and carry no extensions");
-            return Step::Ended;
         }
         const std::string mask = in.substr(at, 4);
         at += 4;

@@ -462,24 +462,15 @@ TEST_F(CliHttp, HalfSentRequestsAndCrowdingClientsHoldNoWorkerLong)
 TEST_F(CliHttp, AStopWithAStalledClientEndsWithEverySummary)
 {
     const int port = start({"--out", path("rec.csv"), "--modbus", "127.0.0.1:0"});
-    // A client that stopped reading right after its handshake went out...
-    const int stalled = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int small = 2048;
-    ::setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(stalled, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+    // A client that stops reading right after its handshake went out...
+    const int stalled = tavimo::testkit::connectLoopback(port, nullptr, 2048);
+    ASSERT_GE(stalled, 0);
     const std::string request = handshake(port, "Host: 127.0.0.1:" + std::to_string(port) + "\r\n");
     ASSERT_EQ(::send(stalled, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    sockaddr_in a{};
     socklen_t size = sizeof a;
     ::getsockname(stalled, reinterpret_cast<sockaddr*>(&a), &size);
     const int clientPort = ntohs(a.sin_port);
-    // ... and a request half sent.
-    const int half = tavimo::testkit::connectLoopback(port, "127.0.0.3");
-    ASSERT_GE(half, 0);
-    ASSERT_GT(::send(half, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL), 0);
     // The stall is complete once the server's side holds bytes it cannot
     // get rid of: the same number over a second of ticks.
     long before = -1;
@@ -491,6 +482,10 @@ TEST_F(CliHttp, AStopWithAStalledClientEndsWithEverySummary)
         now = serverSendQueue(port, clientPort);
     }
     ASSERT_TRUE(now > 0 && now == before) << now;
+    // ... and a request half sent.
+    const int half = tavimo::testkit::connectLoopback(port, "127.0.0.3");
+    ASSERT_GE(half, 0);
+    ASSERT_GT(::send(half, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL), 0);
 
     const auto asked = std::chrono::steady_clock::now();
     cli_->signal(SIGTERM);

@@ -14,8 +14,9 @@ struct HttpReply {
 
 // A TCP connection to 127.0.0.1:port whose reads give up after 30 s; -1
 // when refused. `from`: the loopback address it comes from (127.0.0.2 ...),
-// for a test that needs clients of several addresses.
-int connectLoopback(int port, const char* from = nullptr);
+// for a test that needs clients of several addresses; `receiveBuffer`: a
+// small receive buffer (bytes) for a client that stops reading.
+int connectLoopback(int port, const char* from = nullptr, int receiveBuffer = 0);
 
 // Sends `request` as it is (request line, headers and blank line).
 HttpReply httpExchange(int port, const std::string& request);

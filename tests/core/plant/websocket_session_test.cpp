@@ -136,15 +136,17 @@ TEST(WebSocketSession, WhatAClientSendsIsBoundedAndAnswered)
         WebSocketSession session(pair.server);
         std::atomic<bool> stopping{false};
         std::thread reader([&] { session.run(stopping); });
-        ASSERT_EQ(::send(pair.client, c.sent.data(), c.sent.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.sent.size()));
+        EXPECT_EQ(::send(pair.client, c.sent.data(), c.sent.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.sent.size()));
         const auto f = readFrame(pair.client);
-        ASSERT_TRUE(f);
-        EXPECT_EQ(f->opcode, c.opcode);
-        if (c.opcode == 0x8) {
-            EXPECT_EQ(closeCode(*f), c.code);
-            EXPECT_FALSE(readFrame(pair.client)); // and the connection ends
-        } else {
-            EXPECT_EQ(f->payload, c.payload);
+        EXPECT_TRUE(f);
+        if (f) {
+            EXPECT_EQ(f->opcode, c.opcode);
+            if (c.opcode == 0x8) {
+                EXPECT_EQ(closeCode(*f), c.code);
+                EXPECT_FALSE(readFrame(pair.client)); // and the connection ends
+            } else {
+                EXPECT_EQ(f->payload, c.payload);
+            }
         }
         stopping = true;
         reader.join();
