@@ -61,7 +61,7 @@ long statusKb(int pid, const std::string& key)
     return -1;
 }
 
-std::string handshake(int port, const std::string& headers)
+std::string handshake(const std::string& headers)
 {
     return "GET /api/v1/stream HTTP/1.1\r\n" + headers +
            "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
@@ -403,13 +403,13 @@ TEST_F(CliHttp, HostAndOriginMustBeThisServersOwn)
         {values + "Host: Plant-PC" + p + "\r\n\r\n", 200},               // --http-host
         {values + "\r\n", 200},                                           // a plain client without Host
         {values + "Host: 127.0.0.1" + p + "\r\nOrigin: http://evil.example\r\n\r\n", 200}, // no CORS: unreadable
-        {handshake(port, "Host: 127.0.0.1" + p + "\r\nOrigin: http://evil.example\r\n"), 403},
-        {handshake(port, "Host: 127.0.0.1" + p + "\r\nOrigin: null\r\n"), 403},
-        {handshake(port, "Host: 127.0.0.1" + p + "\r\nOrigin: http://127.0.0.1:1" + p + "\r\n"), 403},
-        {handshake(port, "Host: evil.example" + p + "\r\nOrigin: http://evil.example" + p + "\r\n"), 421},
-        {handshake(port, "Host: 127.0.0.1" + p + "\r\nOrigin: http://127.0.0.1" + p + "\r\n"), 101},
-        {handshake(port, "Host: localhost" + p + "\r\nOrigin: http://localhost" + p + "\r\n"), 101},
-        {handshake(port, "Host: 127.0.0.1" + p + "\r\n"), 101}, // no Origin: not a browser
+        {handshake("Host: 127.0.0.1" + p + "\r\nOrigin: http://evil.example\r\n"), 403},
+        {handshake("Host: 127.0.0.1" + p + "\r\nOrigin: null\r\n"), 403},
+        {handshake("Host: 127.0.0.1" + p + "\r\nOrigin: http://127.0.0.1:1" + p + "\r\n"), 403},
+        {handshake("Host: evil.example" + p + "\r\nOrigin: http://evil.example" + p + "\r\n"), 421},
+        {handshake("Host: 127.0.0.1" + p + "\r\nOrigin: http://127.0.0.1" + p + "\r\n"), 101},
+        {handshake("Host: localhost" + p + "\r\nOrigin: http://localhost" + p + "\r\n"), 101},
+        {handshake("Host: 127.0.0.1" + p + "\r\n"), 101}, // no Origin: not a browser
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
@@ -436,8 +436,12 @@ TEST_F(CliHttp, HalfSentRequestsAndCrowdingClientsHoldNoWorkerLong)
     }
     EXPECT_EQ(httpGet(port, "/api/v1/values").status, 200);
     for (const int fd : slow) {
-        char c = 0;
-        EXPECT_LE(::recv(fd, &c, 1, 0), 0); // closed by the server (the read gives up after 30 s)
+        std::string said; // whatever the server answers on the way out
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) said.append(buffer, static_cast<std::size_t>(n));
+        const bool timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); // after 30 s
+        EXPECT_FALSE(timedOut) << "still open: " << said;
         ::close(fd);
     }
 
@@ -446,7 +450,7 @@ TEST_F(CliHttp, HalfSentRequestsAndCrowdingClientsHoldNoWorkerLong)
     long refused = 0; // closed before its handshake was answered
     for (int i = 0; i < 12; ++i) {
         int fd = -1;
-        httpHandshake(port, handshake(port, "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"), fd, "127.0.0.2");
+        httpHandshake(port, handshake("Host: 127.0.0.1:" + std::to_string(port) + "\r\n"), fd, "127.0.0.2");
         if (fd >= 0) streams.push_back(fd);
         else ++refused;
     }
@@ -465,7 +469,7 @@ TEST_F(CliHttp, AStopWithAStalledClientEndsWithEverySummary)
     // A client that stops reading right after its handshake went out...
     const int stalled = tavimo::testkit::connectLoopback(port, nullptr, 2048);
     ASSERT_GE(stalled, 0);
-    const std::string request = handshake(port, "Host: 127.0.0.1:" + std::to_string(port) + "\r\n");
+    const std::string request = handshake("Host: 127.0.0.1:" + std::to_string(port) + "\r\n");
     ASSERT_EQ(::send(stalled, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     sockaddr_in a{};
     socklen_t size = sizeof a;

@@ -15,6 +15,7 @@ import asyncio
 import base64
 import json
 import os
+import signal
 import socket
 import struct
 import sys
@@ -125,10 +126,16 @@ def big(port, announced_mb, sent_mb):
 
     sender = threading.Thread(target=send, daemon=True)
     sender.start()
+    def too_long(*_):
+        raise TimeoutError("no closing frame within 30 s")
+
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(30)  # the ticks keep coming: a deadline for the whole wait
     try:
         _, code, reason = read_frames(s, 30)
     except (OSError, EOFError) as e:
         code, reason = None, str(e)
+    signal.alarm(0)
     print(json.dumps({"code": code, "reason": reason}))
 
 
