@@ -60,10 +60,17 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
     watch.add_option("--modbus", a.modbus,
                      "Serve the live values to Modbus TCP clients on [ADDR:]PORT (address 127.0.0.1 unless given)")
         ->check(listenAddress);
-    watch.add_option("--http", a.http,
-                     "Serve a live web page, REST, WebSocket and Prometheus metrics at [ADDR:]PORT (default address "
-                     "127.0.0.1)")
-        ->check(listenAddress);
+    auto* http = watch.add_option("--http", a.http,
+                                  "Serve a live web page, REST, WebSocket and Prometheus metrics at [ADDR:]PORT "
+                                  "(default address 127.0.0.1)")
+                     ->check(listenAddress);
+    watch.add_option("--http-host", a.httpHosts,
+                     "A name the web server may be reached by besides its address and localhost (repeatable)")
+        ->check(CLI::Validator(
+            [](std::string& name) { return plant::isHostName(name) ? std::string() : "not a host name: " + name; },
+            "NAME"))
+        ->allow_extra_args(false) // one name per --http-host
+        ->needs(http);
 }
 
 bool WatchSinks::prepare(const SinkArgs& a)
@@ -131,7 +138,7 @@ bool WatchSinks::prepare(const SinkArgs& a)
             return false;
         }
         // After the statistics: it reads them as they are after each tick.
-        auto server = std::make_unique<plant::HttpServer>(*address, stats_);
+        auto server = std::make_unique<plant::HttpServer>(*address, stats_, a.httpHosts);
         if (!server->running()) {
             std::cerr << "tavimo-cli: HTTP: " << server->error() << "\n";
             return false;

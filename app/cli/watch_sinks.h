@@ -25,6 +25,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tavimo::cli {
 
@@ -40,6 +41,7 @@ struct SinkArgs {
     SpcArgs spc;
     std::string modbus;        // [ADDR:]PORT
     std::string http;          // [ADDR:]PORT
+    std::vector<std::string> httpHosts; // names the web server may be reached by
 };
 
 void addSinkOptions(CLI::App& watch, SinkArgs& args);

@@ -2,6 +2,7 @@
 
 #include "plant/values_json.h"
 #include "plant/web_page.h"
+#include "plant/websocket_session.h"
 
 #include "sinks/stats_json.h"
 
@@ -10,11 +11,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <strings.h>
 #include <mutex>
 #include <thread>
@@ -32,9 +33,11 @@ const char* reasonOf(int code)
 {
     switch (code) {
     case 200: return "OK";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 414: return "URI Too Long";
+    case 421: return "Misdirected Request";
     case 426: return "Upgrade Required";
     case 431: return "Request Header Fields Too Large";
     case 503: return "Service Unavailable";
@@ -69,7 +72,8 @@ int onConnect(const mg_connection* conn, void*) { return serverOf(conn)->websock
 
 void onReady(mg_connection* conn, void*) { serverOf(conn)->websocketReady(conn); }
 
-int onData(mg_connection*, int, char*, std::size_t, void*) { return 1; } // what clients send is ignored
+// Only when a stream connection's socket was not found: ends it.
+int onData(mg_connection*, int, char*, std::size_t, void*) { return 0; }
 
 void onClose(const mg_connection* conn, void*) { serverOf(conn)->websocketClosed(conn); }
 
@@ -90,51 +94,40 @@ void pokeListener(const std::string& host, int port)
     ::close(fd);
 }
 
-// The kernel would otherwise grow a connection's send buffer to megabytes
-// for a client that does not read, and the stream's own limit (ticks
-// queued) would take hours to see it. civetweb does not give out its
-// sockets: the one with this peer is found among the process's files.
-void limitSendBuffer(const char* peerAddress, int peerPort, int localPort)
+// The Host header's name without its port, in lower case.
+std::string hostName(const char* host)
 {
-    constexpr int kSendBuffer = 4096; // the kernel doubles it
-    in_addr peer{};
-    if (::inet_pton(AF_INET, peerAddress, &peer) != 1) return;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        int fd = -1;
-        try {
-            fd = std::stoi(entry.path().filename().string());
-        } catch (...) {
-            continue;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_in a{};
-        socklen_t size = sizeof a;
-        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0 || a.sin_family != AF_INET) continue;
-        if (a.sin_addr.s_addr != peer.s_addr || ntohs(a.sin_port) != peerPort) continue;
-        size = sizeof a;
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0 || ntohs(a.sin_port) != localPort) continue;
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
-        return;
-    }
+    std::string name = host;
+    if (!name.empty() && name.front() == '[') name = name.substr(0, name.find(']') + 1);
+    else name = name.substr(0, name.find(':'));
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool isIpv4(const std::string& name)
+{
+    in_addr a{};
+    return ::inet_pton(AF_INET, name.c_str(), &a) == 1;
 }
 
 } // namespace
 
-HttpServer::HttpServer(const ListenAddress& address, const sinks::LiveStats* stats)
-    : host_(address.host), stats_(stats)
+HttpServer::HttpServer(const ListenAddress& address, const sinks::LiveStats* stats, std::vector<std::string> hostNames)
+    : host_(address.host), hostNames_(std::move(hostNames)), stats_(stats)
 {
+    hostNames_.push_back("localhost");
+    for (std::string& name : hostNames_) name = hostName(name.c_str());
     std::call_once(libraryReady, [] { mg_init_library(0); });
     const std::string ports = address.host + ":" + std::to_string(address.port);
     const std::string threads = std::to_string(kMaxClients + 8); // a WebSocket holds a thread
     const std::string maxRequest = std::to_string(kMaxUri + kMaxHeaderBytes + 16384);
+    const std::string deadline = std::to_string(kHeadDeadlineMs);
+    // The request timeout bounds a request's whole head (and each answer's
+    // write); the stream's connections are read and written by
+    // WebSocketSession, not by civetweb.
     const char* options[] = {"listening_ports", ports.c_str(), "num_threads", threads.c_str(),
-                             // Longer than a client may fall behind (100 ticks of 200 ms),
-                             // so that the stream's own limit drops a stalled client with
-                             // its reason before civetweb's unanswered pings close it.
-                             "request_timeout_ms", "60000", "websocket_timeout_ms", "60000",
-                             "enable_websocket_ping_pong", "yes", "enable_keep_alive", "no",
+                             "request_timeout_ms", deadline.c_str(), "enable_keep_alive", "no",
                              "max_request_size", maxRequest.c_str(), nullptr};
     mg_callbacks callbacks{};
     callbacks.begin_request = onRequest;
@@ -154,6 +147,7 @@ HttpServer::HttpServer(const ListenAddress& address, const sinks::LiveStats* sta
     mg_set_websocket_handler(context_, kStreamPath, onConnect, onReady, onData, onClose, nullptr);
     mg_server_port bound[4]{};
     if (mg_get_server_ports(context_, 4, bound) > 0) port_ = bound[0].port;
+    guard_ = std::make_unique<ConnectionGuard>(port_, kMaxPerAddress);
 }
 
 HttpServer::~HttpServer() { stop(); }
@@ -161,10 +155,13 @@ HttpServer::~HttpServer() { stop(); }
 void HttpServer::stop()
 {
     if (!context_) return;
-    // mg_stop waits for civetweb's threads (every WebSocket closed); its
-    // listening thread sees the stop only when its poll ends, which a
-    // connection of our own makes happen at once instead of up to a
-    // second or two later.
+    stopping_ = true;
+    guard_.reset();
+    clients_.endAll();
+    // mg_stop waits for civetweb's threads, which see the stop only when
+    // their poll ends (every two seconds): every connection is shut down,
+    // those a client left half-sent too, and the listening thread woken by
+    // a connection of our own, until it has stopped.
     std::atomic<bool> stopped{false};
     std::thread stopping([this, &stopped] {
         mg_stop(context_);
@@ -172,6 +169,7 @@ void HttpServer::stop()
     });
     const std::string host = host_ == "0.0.0.0" ? "127.0.0.1" : host_;
     while (!stopped) {
+        shutDownConnections(port_);
         pokeListener(host, port_);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -242,6 +240,8 @@ int HttpServer::request(mg_connection* conn)
         headers += std::strlen(info->http_headers[i].name) + std::strlen(info->http_headers[i].value) + 4;
     if (headers > kMaxHeaderBytes) return replyError(conn, 431);
 
+    if (const char* host = mg_get_header(conn, "Host"); host && !hostAllowed(host)) return replyError(conn, 421);
+
     const std::string path = info->local_uri ? info->local_uri : "";
     const bool known = path == "/" || path == kValuesPath || path == kMetricsPath || path == kStreamPath ||
                        (path == kStatsPath && stats_);
@@ -251,6 +251,12 @@ int HttpServer::request(mg_connection* conn)
     if (path == kStreamPath) {
         const char* upgrade = mg_get_header(conn, "Upgrade");
         if (!upgrade || strcasecmp(upgrade, "websocket") != 0) return replyError(conn, 426, "Upgrade: websocket\r\n");
+        // A browser says which page opens the stream: only this server's
+        // own may (a client without a browser sends no Origin).
+        const char* origin = mg_get_header(conn, "Origin");
+        const char* host = mg_get_header(conn, "Host");
+        if (origin && (!host || strcasecmp(origin, ("http://" + std::string(host)).c_str()) != 0))
+            return replyError(conn, 403);
         return 0; // civetweb makes the WebSocket
     }
     if (path == "/") return reply(conn, 200, "text/html; charset=utf-8", webPage());
@@ -267,22 +273,28 @@ int HttpServer::request(mg_connection* conn)
     return reply(conn, 200, "application/json", path == kStatsPath ? stats : *values);
 }
 
+bool HttpServer::hostAllowed(const char* host) const
+{
+    const std::string name = hostName(host);
+    if (name == host_ || (host_ == "0.0.0.0" && isIpv4(name))) return true;
+    return std::find(hostNames_.begin(), hostNames_.end(), name) != hostNames_.end();
+}
+
 int HttpServer::websocketConnect() { return clients_.reserve() ? 0 : 1; }
 
 void HttpServer::websocketReady(mg_connection* conn)
 {
     const mg_request_info* info = mg_get_request_info(conn);
-    limitSendBuffer(info->remote_addr, info->remote_port, port_);
+    const int fd = connectionSocket(info->remote_addr, info->remote_port, port_);
+    if (fd < 0) return; // not found: civetweb closes it on its first message
+    const auto session = std::make_shared<WebSocketSession>(fd);
     WebSocketClients::Socket socket;
-    socket.send = [conn](const std::string& text) {
-        return mg_websocket_write(conn, MG_WEBSOCKET_OPCODE_TEXT, text.data(), text.size()) > 0;
-    };
-    socket.close = [conn](int code, const std::string& reason) {
-        std::string payload{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        payload += reason;
-        mg_websocket_write(conn, MG_WEBSOCKET_OPCODE_CONNECTION_CLOSE, payload.data(), payload.size());
-    };
+    socket.send = [session](const std::string& text) { return session->sendText(text); };
+    socket.close = [session](int code, const std::string& reason) { session->close(code, reason); };
+    socket.giveUp = [session] { session->giveUp(); };
+    socket.end = [session] { session->end(); };
     clients_.add(conn, std::move(socket));
+    session->run(stopping_); // returns with the socket shut down: civetweb ends the connection
 }
 
 void HttpServer::websocketClosed(const mg_connection* conn)

@@ -7,6 +7,7 @@
 // received is ever sent to a controller.
 #pragma once
 
+#include "plant/connection_guard.h"
 #include "plant/listen_address.h"
 #include "plant/metrics_text.h"
 #include "plant/websocket_clients.h"
@@ -18,7 +19,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <vector>
 
 struct mg_context;
 struct mg_connection;
@@ -31,11 +34,18 @@ public:
     static constexpr std::size_t kMaxBehind = 100;     // ticks a client may be behind
     static constexpr std::size_t kMaxUri = 2048;       // longer: 414
     static constexpr std::size_t kMaxHeaderBytes = 8192; // more: 431
+    static constexpr int kHeadDeadlineMs = 3000;       // for a request's whole head
+    static constexpr std::size_t kMaxPerAddress = 8;   // connections from one client address
 
     // Starts listening at once. `stats` (may be null: no /api/v1/stats) is
     // read on the ticking thread only, in tick(), so give the sink after the
-    // statistics to the front end's sinks.
-    HttpServer(const ListenAddress& address, const sinks::LiveStats* stats);
+    // statistics to the front end's sinks. A request's Host must name the
+    // listening address (any IPv4 address when it listens on 0.0.0.0),
+    // localhost or one of `hostNames` (for a name in the plant's DNS):
+    // anything else is a page of another site reaching this server through
+    // its own name (DNS rebinding) and gets 421.
+    HttpServer(const ListenAddress& address, const sinks::LiveStats* stats,
+               std::vector<std::string> hostNames = {});
     ~HttpServer() override;
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -65,11 +75,15 @@ public:
 private:
     void stop();
     std::string metrics() const;
+    bool hostAllowed(const char* host) const;
 
     mg_context* context_ = nullptr;
     std::string error_;
     std::string host_;
+    std::vector<std::string> hostNames_; // in lower case, with localhost
     int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::unique_ptr<ConnectionGuard> guard_;
     const sinks::LiveStats* stats_;
     std::atomic<const link::LinkCounters*> counters_{nullptr};
     WebSocketClients clients_{kMaxClients, kMaxBehind};

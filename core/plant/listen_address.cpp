@@ -38,4 +38,21 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text, std::stri
     return out;
 }
 
+bool isHostName(std::string_view name)
+{
+    if (name.empty() || name.size() > 253) return false;
+    std::size_t label = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || name[i] == '.') {
+            if (label == 0 || label > 63 || name[i - 1] == '-' || name[i - label] == '-') return false;
+            label = 0;
+            continue;
+        }
+        const char c = name[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+        ++label;
+    }
+    return true;
+}
+
 } // namespace tavimo::plant

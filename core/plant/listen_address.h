@@ -18,4 +18,9 @@ struct ListenAddress {
 // "localhost" is taken as 127.0.0.1; other names and IPv6 are refused.
 std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error);
 
+// True for a DNS name a web server may be reached by ("plant-pc",
+// "line3.factory.example"): labels of letters, digits and hyphens, not
+// beginning or ending with a hyphen, up to 63 each and 253 in all.
+bool isHostName(std::string_view name);
+
 } // namespace tavimo::plant

@@ -12,6 +12,7 @@ constexpr ServerKeys kServerKeys[kServerKinds] = {
     {"MODBUS", "MODBUS_ADDRESS"},
     {"WEB", "WEB_ADDRESS"},
 };
+constexpr const char* kWebHostsKey = "WEB_HOSTS";
 
 } // namespace
 
@@ -32,6 +33,18 @@ ServersConfig readServersConfig(const files::IniDocument& doc)
             if (parseListenAddress(*v, error)) s.address = std::string(*v);
         }
     }
+    if (auto v = doc.value(kServersSection, kWebHostsKey)) {
+        std::string name;
+        for (std::size_t i = 0; i <= v->size(); ++i) {
+            const char ch = i < v->size() ? (*v)[i] : ',';
+            if (ch != ',' && ch != ' ') {
+                name += ch;
+                continue;
+            }
+            if (isHostName(name)) c.webHosts.push_back(name); // a name that does not read is left out
+            name.clear();
+        }
+    }
     return c;
 }
 
@@ -40,6 +53,11 @@ void writeServersConfig(files::IniDocument& doc, const ServersConfig& c)
     for (std::size_t i = 0; i < kServerKinds; ++i) {
         doc.setValue(kServersSection, kServerKeys[i].on, c.servers[i].on ? "1" : "0");
         doc.setValue(kServersSection, kServerKeys[i].address, c.servers[i].address);
+    }
+    if (!c.webHosts.empty() || doc.value(kServersSection, kWebHostsKey)) {
+        std::string names;
+        for (const std::string& name : c.webHosts) names += (names.empty() ? "" : ",") + name;
+        doc.setValue(kServersSection, kWebHostsKey, names);
     }
 }
 

@@ -2,6 +2,8 @@
 // of the application configuration ([SERVERS]; absent until the user sets
 // one): per server whether it is on and where it listens ("[ADDR:]PORT").
 // Hand-edited values that do not read are ignored (the default kept).
+// WEB_HOSTS (set by hand only) lists, separated by commas, the names besides
+// its address and localhost the web server may be reached by.
 #pragma once
 
 #include "files/ini_document.h"
@@ -10,6 +12,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavimo::plant {
 
@@ -33,6 +36,7 @@ struct ServersConfig {
         ServerSetting{false, "127.0.0.1:5020"}, // Modbus (502 needs root)
         ServerSetting{false, "127.0.0.1:8080"}, // Web
     };
+    std::vector<std::string> webHosts; // each one isHostName
     ServerSetting& operator[](ServerKind k) { return servers[static_cast<std::size_t>(k)]; }
     const ServerSetting& operator[](ServerKind k) const { return servers[static_cast<std::size_t>(k)]; }
     bool operator==(const ServersConfig&) const = default;

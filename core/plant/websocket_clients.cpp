@@ -77,6 +77,15 @@ bool WebSocketClients::remove(const void* key)
     return true;
 }
 
+void WebSocketClients::endAll()
+{
+    // Under the lock: a client still listed has a connection civetweb has
+    // not closed yet.
+    std::lock_guard lock(mutex_);
+    for (const auto& c : clients_)
+        if (c->socket.end) c->socket.end();
+}
+
 void WebSocketClients::push(const Message& message)
 {
     std::lock_guard lock(mutex_);
@@ -88,6 +97,7 @@ void WebSocketClients::push(const Message& message)
                 c->queue.clear();
                 c->behind = true;
                 ++dropped_;
+                if (c->socket.giveUp) c->socket.giveUp();
             } else {
                 c->queue.push_back(message);
             }
@@ -114,7 +124,7 @@ void WebSocketClients::write(Client& c) const
         lock.unlock();
         const bool sent = c.socket.send(*next);
         lock.lock();
-        if (!sent) {
+        if (!sent && !c.behind) {
             c.closed = true;
             return;
         }

@@ -24,10 +24,15 @@ using Message = std::shared_ptr<const std::string>;
 class WebSocketClients {
 public:
     // How a writer sends on its connection: a text message (true: sent) and
-    // the closing frame with its code and reason.
+    // the closing frame with its code and reason. `giveUp` (may be empty,
+    // never waits) makes a send waiting for the client return false, for
+    // the closing frame to go next; `end` (may be empty) ends the
+    // connection at once.
     struct Socket {
         std::function<bool(const std::string&)> send;
         std::function<void(int code, const std::string& reason)> close;
+        std::function<void()> giveUp;
+        std::function<void()> end;
     };
 
     WebSocketClients(std::size_t maxClients, std::size_t maxBehind);
@@ -44,6 +49,9 @@ public:
     // The client's connection has closed: its writer ended (waits for it).
     // False for a key never added.
     bool remove(const void* key);
+
+    // Ends every client's connection at once (the server stops).
+    void endAll();
 
     // Queues the message for every client; never waits for a socket.
     void push(const Message& message);

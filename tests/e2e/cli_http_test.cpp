@@ -2,7 +2,9 @@
 // answers equal the same tick's --json line, the WebSocket stream carries
 // every tick, a client that stops reading is dropped while another goes on,
 // the metrics pass promtool, the page in headless Chromium shows what REST
-// gives, and bad requests get their status codes.
+// gives, and bad requests get their status codes. Hostile clients: a huge
+// WebSocket message, a foreign Host or Origin, half-sent requests, many
+// connections from one address and a stalled client at the stop.
 #include "../core/files/temp_folder.h"
 #include "http_client.h"
 #include "json_lines.h"
@@ -18,13 +20,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <cerrno>
 
 namespace {
 
@@ -33,6 +40,7 @@ using tavimo::files::testing::readAll;
 using tavimo::files::testing::TempFolder;
 using tavimo::testkit::httpExchange;
 using tavimo::testkit::httpGet;
+using tavimo::testkit::httpHandshake;
 using tavimo::testkit::runProgram;
 using tavimo::testkit::StartedProgram;
 using tavimo::testkit::waitUntil;
@@ -43,6 +51,54 @@ constexpr const char* kChromium = "/usr/bin/chromium-headless-shell";
 const std::string kClients = std::string(TAVIMO_TESTS_DIR) + "/ws_clients.py";
 
 bool haveWebsockets() { return runProgram(kPython, {"-c", "import websockets"}).status == 0; }
+
+// A line of /proc/PID/status in kB ("VmRSS", "VmHWM"); -1 without it.
+long statusKb(int pid, const std::string& key)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+std::string handshake(const std::string& headers)
+{
+    return "GET /api/v1/stream HTTP/1.1\r\n" + headers +
+           "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+           "Sec-WebSocket-Version: 13\r\n\r\n";
+}
+
+// True once the server has closed the connection (what it sent before is
+// read and let go); false while it is open.
+bool closedByServer(int fd)
+{
+    char buffer[4096];
+    for (;;) {
+        const auto n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) continue;
+        return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    }
+}
+
+// The bytes the kernel holds unsent or unacknowledged on the server's side
+// of the connection from the client port `clientPort` (/proc/net/tcp); -1
+// when there is no such connection.
+long serverSendQueue(int serverPort, int clientPort)
+{
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line); // the heading
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (std::stoi(local.substr(local.find(':') + 1), nullptr, 16) != serverPort ||
+            std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16) != clientPort)
+            continue;
+        return std::stol(queues.substr(0, queues.find(':')), nullptr, 16);
+    }
+    return -1;
+}
 
 class CliHttp : public ::testing::Test {
 protected:
@@ -188,6 +244,7 @@ TEST_F(CliHttp, AClientThatStopsReadingIsDroppedWhileAnotherGoesOn)
                   json::parse(reader[i - 1].get<std::string>()).at("tick").get<std::uint64_t>() + 1);
     EXPECT_EQ(result.at("code"), 1008);
     EXPECT_EQ(result.at("reason"), "more than 100 ticks behind: dropped");
+    EXPECT_EQ(result.at("closed"), true); // its connection ended with the closing frame
     // What the stalled client got before its close is whole consecutive ticks.
     const auto stalled = result.at("stalled");
     ASSERT_FALSE(stalled.empty());
@@ -308,6 +365,146 @@ TEST_F(CliHttp, ABusyPortOrABadAddressIsRefusedBeforeGoingOnline)
         EXPECT_EQ(r.out, ""); // never online: no header line
     }
     ::close(held);
+}
+
+TEST_F(CliHttp, AMessageOverTheLimitClosesItsClientWith1009WithoutBeingHeld)
+{
+    if (!haveWebsockets()) GTEST_SKIP() << "python3-websockets is not installed";
+    const int port = start();
+    const int pid = cli_->pid();
+    const long rssBefore = statusKb(pid, "VmRSS");
+    const long peakBefore = statusKb(pid, "VmHWM");
+    ASSERT_GT(rssBefore, 0);
+    // 200 MB announced, 64 MB of it sent.
+    const auto r = runProgram(kPython, {kClients, "big", std::to_string(port), "200", "64"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json result = json::parse(r.out);
+    EXPECT_EQ(result.at("code"), 1009) << r.out;
+    EXPECT_EQ(result.at("reason"), "a message may have at most 4096 bytes");
+    // Never more than a small part of what was sent was held at once.
+    EXPECT_LT(statusKb(pid, "VmHWM"), std::max(peakBefore, rssBefore + 32 * 1024));
+    EXPECT_EQ(httpGet(port, "/api/v1/values").status, 200); // the others go on
+}
+
+TEST_F(CliHttp, HostAndOriginMustBeThisServersOwn)
+{
+    const int port = start({"--http-host", "plant-pc"});
+    const std::string p = ":" + std::to_string(port);
+    const std::string values = "GET /api/v1/values HTTP/1.1\r\n";
+    struct Case {
+        std::string request;
+        int status;
+    };
+    const Case cases[] = {
+        {values + "Host: evil.example" + p + "\r\n\r\n", 421},          // DNS rebinding
+        {values + "Host: 127.0.0.2" + p + "\r\n\r\n", 421},             // not the address listened on
+        {values + "Host: 127.0.0.1" + p + "\r\n\r\n", 200},
+        {values + "Host: localhost" + p + "\r\n\r\n", 200},
+        {values + "Host: Plant-PC" + p + "\r\n\r\n", 200},               // --http-host
+        {values + "\r\n", 200},                                           // a plain client without Host
+        {values + "Host: 127.0.0.1" + p + "\r\nOrigin: http://evil.example\r\n\r\n", 200}, // no CORS: unreadable
+        {handshake("Host: 127.0.0.1" + p + "\r\nOrigin: http://evil.example\r\n"), 403},
+        {handshake("Host: 127.0.0.1" + p + "\r\nOrigin: null\r\n"), 403},
+        {handshake("Host: 127.0.0.1" + p + "\r\nOrigin: http://127.0.0.1:1" + p + "\r\n"), 403},
+        {handshake("Host: evil.example" + p + "\r\nOrigin: http://evil.example" + p + "\r\n"), 421},
+        {handshake("Host: 127.0.0.1" + p + "\r\nOrigin: http://127.0.0.1" + p + "\r\n"), 101},
+        {handshake("Host: localhost" + p + "\r\nOrigin: http://localhost" + p + "\r\n"), 101},
+        {handshake("Host: 127.0.0.1" + p + "\r\n"), 101}, // no Origin: not a browser
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        int fd = -1;
+        const auto r = httpHandshake(port, c.request, fd);
+        EXPECT_EQ(r.status, c.status) << r.head;
+        EXPECT_EQ(r.head.find("Access-Control-"), std::string::npos) << r.head;
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+TEST_F(CliHttp, HalfSentRequestsAndCrowdingClientsHoldNoWorkerLong)
+{
+    const int port = start();
+    // 40 requests from 40 addresses that never finish their head.
+    std::vector<int> slow;
+    for (int i = 0; i < 40; ++i) {
+        const std::string from = "127.0.0." + std::to_string(10 + i);
+        const int fd = tavimo::testkit::connectLoopback(port, from.c_str());
+        ASSERT_GE(fd, 0) << from;
+        const std::string part = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ASSERT_EQ(::send(fd, part.data(), part.size(), MSG_NOSIGNAL), static_cast<ssize_t>(part.size()));
+        slow.push_back(fd);
+    }
+    EXPECT_EQ(httpGet(port, "/api/v1/values").status, 200);
+    for (const int fd : slow) {
+        std::string said; // whatever the server answers on the way out
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) said.append(buffer, static_cast<std::size_t>(n));
+        const bool timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK); // after 30 s
+        EXPECT_FALSE(timedOut) << "still open: " << said;
+        ::close(fd);
+    }
+
+    // One address with more connections than it may hold: the newest are closed.
+    std::vector<int> streams;
+    long refused = 0; // closed before its handshake was answered
+    for (int i = 0; i < 12; ++i) {
+        int fd = -1;
+        httpHandshake(port, handshake("Host: 127.0.0.1:" + std::to_string(port) + "\r\n"), fd, "127.0.0.2");
+        if (fd >= 0) streams.push_back(fd);
+        else ++refused;
+    }
+    const auto closed = [&] {
+        return refused + std::count_if(streams.begin(), streams.end(), [](int fd) { return closedByServer(fd); });
+    };
+    EXPECT_TRUE(waitUntil([&] { return closed() >= 12 - 8; }, 20)) << closed();
+    EXPECT_EQ(closed(), 12 - 8);
+    EXPECT_EQ(httpGet(port, "/api/v1/values").status, 200); // another address is served meanwhile
+    for (const int fd : streams) ::close(fd);
+}
+
+TEST_F(CliHttp, AStopWithAStalledClientEndsWithEverySummary)
+{
+    const int port = start({"--out", path("rec.csv"), "--modbus", "127.0.0.1:0"});
+    // A client that stops reading right after its handshake went out...
+    const int stalled = tavimo::testkit::connectLoopback(port, nullptr, 2048);
+    ASSERT_GE(stalled, 0);
+    const std::string request = handshake("Host: 127.0.0.1:" + std::to_string(port) + "\r\n");
+    ASSERT_EQ(::send(stalled, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    ::getsockname(stalled, reinterpret_cast<sockaddr*>(&a), &size);
+    const int clientPort = ntohs(a.sin_port);
+    // The stall is complete once the server's side holds bytes it cannot
+    // get rid of: the same number over a second of ticks.
+    long before = -1;
+    long now = -1;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+         std::chrono::steady_clock::now() < until && !(now > 0 && now == before);) {
+        before = now;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        now = serverSendQueue(port, clientPort);
+    }
+    ASSERT_TRUE(now > 0 && now == before) << now;
+    // ... and a request half sent.
+    const int half = tavimo::testkit::connectLoopback(port, "127.0.0.3");
+    ASSERT_GE(half, 0);
+    ASSERT_GT(::send(half, "GET / HTTP/1.1\r\n", 16, MSG_NOSIGNAL), 0);
+
+    const auto asked = std::chrono::steady_clock::now();
+    cli_->signal(SIGTERM);
+    const int status = cli_->wait(60);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    cli_.reset();
+    const std::string err = readAll(path("err.txt"));
+    EXPECT_EQ(status, 0) << err;
+    for (const char* summary : {"tavimo-cli: HTTP: 1 WebSocket client(s) served", " lines recorded",
+                                "tavimo-cli: Modbus: "})
+        EXPECT_NE(err.find(summary), std::string::npos) << summary << "\n" << err;
+    EXPECT_EQ(err.find("ended by signal"), std::string::npos) << err;
+    EXPECT_LT(took, std::chrono::seconds(5)); // generous: the end is bounded, not forced
+    ::close(stalled);
+    ::close(half);
 }
 
 } // namespace

@@ -57,6 +57,7 @@ public:
     StartedProgram& operator=(const StartedProgram&) = delete;
 
     void signal(int sig) const;
+    int pid() const { return pid_; }
     // Waits for the end: the exit status, or -1 if a signal ended it. One
     // still running after `limitSeconds` is killed: -2.
     int wait(int limitSeconds = 60);

@@ -5,15 +5,21 @@ stall PORT ERRFILE: one client connects with a small receive buffer and never
 reads while another reads every message; once ERRFILE (the server's stderr)
 says a client was dropped, the reader takes 10 more messages and the stalled
 client reads what it was sent. Prints one JSON object: the reader's messages,
-the stalled client's messages and the close code and reason it got.
+the stalled client's messages, the close code and reason it got and
+whether the server closed the connection right after its closing frame.
+big PORT ANNOUNCED SENT: one client announces a message of ANNOUNCED bytes
+and sends SENT bytes of it (megabytes both) while reading what comes back;
+prints the close code and reason it got (null when none came in 30 s).
 """
 import asyncio
 import base64
 import json
 import os
+import signal
 import socket
 import struct
 import sys
+import threading
 
 import websockets
 
@@ -24,9 +30,10 @@ async def stream(port, n):
             print(await ws.recv(), flush=True)
 
 
-def stalled_socket(port):
+def stalled_socket(port, rcvbuf=2048):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)
+    if rcvbuf:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
     s.connect(("127.0.0.1", port))
     key = base64.b64encode(os.urandom(16)).decode()
     s.sendall((f"GET /api/v1/stream HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nUpgrade: websocket\r\n"
@@ -38,9 +45,9 @@ def stalled_socket(port):
     return s
 
 
-def read_frames(s):
+def read_frames(s, timeout=120):
     """Every frame until the close frame: (texts, close code, reason)."""
-    s.settimeout(120)
+    s.settimeout(timeout)
     data = b""
     texts = []
 
@@ -96,11 +103,46 @@ async def stall(port, err_path):
         for _ in range(10):
             got.append(await ws.recv())
     texts, code, reason = read_frames(stalled)
-    print(json.dumps({"reader": got, "stalled": texts, "code": code, "reason": reason}))
+    stalled.settimeout(10)
+    try:
+        closed = stalled.recv(1) == b""
+    except OSError:
+        closed = False
+    print(json.dumps({"reader": got, "stalled": texts, "code": code, "reason": reason, "closed": closed}))
+
+
+def big(port, announced_mb, sent_mb):
+    s = stalled_socket(port, rcvbuf=0)
+    mask = os.urandom(4)
+    s.sendall(bytes([0x82, 0x80 | 127]) + struct.pack(">Q", announced_mb << 20) + mask)
+
+    def send():
+        chunk = bytes(1 << 20)  # zeros, masked or not: the server lets them go
+        try:
+            for _ in range(sent_mb):
+                s.sendall(chunk)
+        except OSError:
+            pass  # closed by the server on the way
+
+    sender = threading.Thread(target=send, daemon=True)
+    sender.start()
+    def too_long(*_):
+        raise TimeoutError("no closing frame within 30 s")
+
+    signal.signal(signal.SIGALRM, too_long)
+    signal.alarm(30)  # the ticks keep coming: a deadline for the whole wait
+    try:
+        _, code, reason = read_frames(s, 30)
+    except (OSError, EOFError) as e:
+        code, reason = None, str(e)
+    signal.alarm(0)
+    print(json.dumps({"code": code, "reason": reason}))
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "stream":
         asyncio.run(stream(int(sys.argv[2]), int(sys.argv[3])))
+    elif sys.argv[1] == "big":
+        big(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]))
     else:
         asyncio.run(stall(int(sys.argv[2]), sys.argv[3]))

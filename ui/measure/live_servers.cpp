@@ -62,7 +62,7 @@ void LiveServers::start(plant::ServerKind kind, const plant::ServerSetting& sett
         if (auto server = plant::ModbusServer::started(plant::ModbusServerOptions{*address}, error))
             modbus_ = sinks_.add(std::move(server));
     } else if (address && kind == plant::ServerKind::Web) {
-        auto server = std::make_unique<plant::HttpServer>(*address, stats_);
+        auto server = std::make_unique<plant::HttpServer>(*address, stats_, servers_->config().webHosts);
         if (server->running()) {
             server->setLineCounters(counters_);
             web_ = sinks_.add(std::move(server));

@@ -17,6 +17,7 @@ TEST(ServersConfig, WrittenAndReadBack)
     ServersConfig c;
     c[ServerKind::Modbus] = {true, "0.0.0.0:1502"};
     c[ServerKind::Web] = {false, "9090"};
+    c.webHosts = {"plant-pc", "line3.factory.example"};
     files::IniDocument doc;
     writeServersConfig(doc, c);
     EXPECT_EQ(readServersConfig(doc), c);
@@ -31,11 +32,14 @@ TEST(ServersConfig, BadHandEditedValuesKeepTheDefaults)
     };
     ServersConfig webOn = defaults;
     webOn[ServerKind::Web].on = true;
+    ServersConfig someNames = defaults;
+    someNames.webHosts = {"plant-pc", "ok.example"};
     const Case cases[] = {
         {"[SERVERS]\nMODBUS=yes\nMODBUS_ADDRESS=host.example:502\n", defaults},
         {"[SERVERS]\nMODBUS_ADDRESS=127.0.0.1:70000\nWEB_ADDRESS=\n", defaults},
         {"[SERVERS]\nWEB=1\nWEB_ADDRESS=[::1]:80\n", webOn},
         {"", defaults},
+        {"[SERVERS]\nWEB_HOSTS=plant-pc, bad_name,-x,,ok.example\n", someNames},
     };
     for (const auto& c : cases) EXPECT_EQ(readServersConfig(parsed(c.text)), c.expected) << c.text;
 }

@@ -39,7 +39,9 @@ struct FakeSocket {
                     closeCode = code;
                     reason = why;
                     changed.notify_all();
-                }};
+                },
+                {},
+                {}};
     }
 
     template <class Done>
