@@ -7,6 +7,7 @@
 #include "link/port_kind.h"
 
 #include <clocale>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "C");
     using namespace tavimo::cli;
     blockStopSignals(); // before any thread starts: they all inherit the mask
+    // Past a file-size limit a write fails (EFBIG) and its writer loses and
+    // counts the line, as on a full disk, instead of the tool ending.
+    std::signal(SIGXFSZ, SIG_IGN);
     CliContext ctx;
     CLI::App app{"Tavimo command-line tool for eddy-current displacement-sensor controllers"};
     app.require_subcommand(1);

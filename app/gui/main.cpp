@@ -27,6 +27,7 @@
 #include <QMessageBox>
 
 #include <clocale>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -36,6 +37,9 @@ using namespace tavimo;
 int main(int argc, char** argv)
 {
     gui::catchStopSignals();
+    // Past a file-size limit a write fails (EFBIG) and is told as a write
+    // error, as on a full disk, instead of the program ending.
+    std::signal(SIGXFSZ, SIG_IGN);
     // --help, --version and a refused line answer on the terminal: no window.
     const gui::CommandLine command = gui::parseCommandLine(argc, argv);
     switch (command.action) {

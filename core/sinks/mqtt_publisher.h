@@ -2,11 +2,15 @@
 // message per connected controller to PREFIX/ID<n>, and PREFIX/status
 // "online" (retained) while connected, with "offline" as the last will and
 // at a clean end; process-control violations, when a front end hands them
-// over, as events to PREFIX/ID<n>/event. The tick's thread only puts messages into a bounded queue;
-// a thread of the publisher sends them. A full queue or a broker that is not
-// connected drops messages and counts them; the client reconnects by itself.
-// The user is told when the broker is reached or lost, and when it was not
-// reached in its first seconds.
+// over, as events to PREFIX/ID<n>/event. The tick's thread only puts
+// messages into a bounded queue. One network thread of the publisher's own
+// does all of the client's work: it finds the broker (a probe of its own
+// first, then the client's connect), sends what is queued, runs the
+// client's loop and reconnects after 1 s, then 2 s, then every 4 s; no other
+// thread touches the client, and the client alone owns its socket. While
+// the broker is not connected, messages are dropped and counted, as they
+// are when the queue is full. The user is told when the broker is reached
+// or lost, and when it was not reached in its first seconds.
 #pragma once
 
 #include "sinks/live_sink.h"
@@ -14,17 +18,11 @@
 #include "sinks/mqtt_target.h"
 #include "sinks/spc_sink.h"
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-
-struct mosquitto;
 
 namespace tavimo::sinks {
 
@@ -41,6 +39,11 @@ std::string mqttMessage(const LiveTick& tick, int id);
 // "value" the plotted statistic (the value, the subgroup's mean, or its
 // moving range, range or standard deviation), in the shortest exact form.
 std::string eventMessage(const spc::Violation& violation);
+
+// How long the end may send what is queued and "offline"; how long stop()
+// waits for the network thread at most.
+inline constexpr auto kMqttDrainLimit = std::chrono::milliseconds(500);
+inline constexpr auto kMqttStopLimit = std::chrono::milliseconds(800);
 
 // Not connected for this long after the start or after losing the broker:
 // the broker counts as unreachable and is reported.
@@ -84,9 +87,10 @@ public:
     // retried in the background). False with a message only when the client
     // cannot be made at all.
     bool start(std::string& error);
-    // Sends what is queued (for at most 2 s), publishes "offline" and
-    // disconnects. Waits for the publisher's threads (a name lookup in
-    // progress included).
+    // Sends what is queued, publishes "offline" and disconnects, for at most
+    // kMqttDrainLimit; returns within kMqttStopLimit whatever the broker or
+    // the name lookup does (a network thread still caught in the system's
+    // lookup or connect then ends on its own, dropping what is left).
     void stop();
 
     // Waits at most `limit` for the first connection (before polling
@@ -104,34 +108,12 @@ public:
     const MqttTarget& target() const { return target_; }
 
 private:
-    struct Message {
-        std::string topic, payload;
-        bool event = false;
-    };
-    void enqueue(Message m);
-    void sendLoop();
-    void connectLoop();
-    bool sendNow(const std::string& topic, const std::string& payload, int qos, bool retain, int* mid);
-    static void onConnect(mosquitto*, void* self, int rc);
-    static void onDisconnect(mosquitto*, void* self, int rc);
-    static void onPublish(mosquitto*, void* self, int mid);
+    struct Core; // what the publisher shares with its network thread
+    void enqueue(std::string topic, std::string payload, bool event);
 
     MqttTarget target_;
-    std::size_t queueLimit_;
-    mosquitto* client_ = nullptr;
-    std::atomic<bool> loopStarted_{false};
-    std::thread sender_;
-    std::thread connector_; // name lookup and the first connect, then the client's loop
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable published_;
-    std::deque<Message> queue_;
-    bool stopping_ = false;
-    int lastPublishedMid_ = 0;
-    std::atomic<std::uint64_t> sent_{0}, dropped_{0}, inFlight_{0};
-    std::atomic<std::uint64_t> eventsSent_{0}, eventsDropped_{0};
-    std::atomic<bool> connected_{false}, everConnected_{false};
-    std::atomic<std::chrono::steady_clock::rep> unconnectedSince_{0}; // start or loss
+    std::shared_ptr<Core> core_;
+    std::thread network_;
     bool saidConnected_ = false;   // the user was last told it is connected
     bool saidUnreachable_ = false; // the user was told it was not reached at first
 };

@@ -3,7 +3,9 @@
 // what the controllers hold, the retained status is "online" while watch
 // runs and its last will "offline" after a kill, a broker that goes away
 // mid-run costs dropped messages, never the watch, and a violation of the
-// control chart's rules arrives as an event on its controller's topic.
+// control chart's rules arrives as an event on its controller's topic. A
+// broker that is not there never costs the serial line, and one frozen
+// (SIGSTOP) never holds the end.
 #include "../core/files/temp_folder.h"
 #include "mqtt_broker.h"
 #include "json_lines.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <map>
@@ -269,6 +272,90 @@ TEST_F(CliPublish, ABrokerThatCannotBeReachedIsSaidOnStderrAndWatchGoesOn)
     EXPECT_NE(err.find("MQTT: 0 messages published, " + std::to_string(2 * ticks) + " dropped"), std::string::npos)
         << err << ticks;
     EXPECT_EQ(err.find("connected to"), std::string::npos) << err;
+}
+
+// Whole lines in a file being written.
+std::size_t wholeLines(const std::string& file)
+{
+    const std::string text = readAll(file);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// With no broker on its port, the publisher's attempts never touch the serial
+// line opened after it: watch goes on printing what the controllers hold
+// through its attempts and ends as asked. Several runs: the fault this guards
+// against showed in most runs, not in all.
+TEST_F(CliPublish, AnAbsentBrokerNeverCostsTheSerialLine)
+{
+    const std::string where = "127.0.0.1:" + std::to_string(tavimo::testkit::freeLoopbackPort());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const std::string out = path("out" + std::to_string(run) + ".txt");
+        const std::string err = path("err" + std::to_string(run) + ".txt");
+        StartedProgram cli(TAVIMO_CLI,
+                           {"--port", sim_.portPath(), "watch", "--json", "--publish", "mqtt://" + where + "/plant/x"},
+                           out, err);
+        const auto ended = [&] { return readAll(err).find("watch ends") != std::string::npos; };
+        // Through the attempts of its first seconds, until it says the broker
+        // was not reached, and a few ticks more.
+        ASSERT_TRUE(tavimo::testkit::waitUntil(
+            [&] { return ended() || readAll(err).find("cannot reach the broker " + where) != std::string::npos; }, 60))
+            << readAll(err);
+        const std::size_t then = wholeLines(out);
+        ASSERT_TRUE(tavimo::testkit::waitUntil([&] { return ended() || wholeLines(out) >= then + 5; }, 60))
+            << readAll(err);
+        cli.signal(SIGTERM);
+        EXPECT_EQ(cli.wait(20), 0) << readAll(err);
+        const std::string errText = readAll(err);
+        EXPECT_EQ(errText.find("watch ends"), std::string::npos) << errText;
+        // Every tick shows what the controllers hold (or, on a loaded machine,
+        // a value not read again yet), every message of it dropped.
+        std::size_t ticks = 0, answered = 0;
+        for (const auto& j : tavimo::testkit::jsonLines(readAll(out))) {
+            if (!j.contains("controllers")) continue;
+            ++ticks;
+            const auto& c = j.at("controllers");
+            ASSERT_EQ(c.size(), 2u) << j.dump();
+            for (const auto& [i, value] : {std::pair{0, 0.3456}, std::pair{1, 0.6543}}) {
+                const auto& v = c.at(i).at("value");
+                if (v.is_null()) continue;
+                EXPECT_EQ(v.get<double>(), value) << j.dump();
+                ++answered;
+            }
+        }
+        EXPECT_GE(ticks, then);
+        EXPECT_GT(answered, ticks);
+        EXPECT_NE(errText.find("MQTT: 0 messages published, " + std::to_string(2 * ticks) + " dropped"),
+                  std::string::npos)
+            << errText;
+    }
+}
+
+// A broker frozen mid-run (its connection open, nothing read or answered)
+// never holds the end: SIGTERM ends watch with exit 0 and its MQTT summary
+// within 2 s, as every stop of watch.
+TEST_F(CliPublish, AFrozenBrokerNeverHoldsTheEnd)
+{
+    StartedProgram cli(TAVIMO_CLI, watch({}), path("out.txt"), path("err.txt"));
+    std::string s;
+    for (int i = 0; i < 100 && (s = status()) != "online\n"; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(s, "online\n") << readAll(path("err.txt"));
+    broker_.freeze();
+    // Ticks go on; their messages go to a broker that reads nothing.
+    const std::size_t then = wholeLines(path("out.txt"));
+    ASSERT_TRUE(tavimo::testkit::waitUntil([&] { return wholeLines(path("out.txt")) >= then + 5; }, 60));
+    const auto asked = std::chrono::steady_clock::now();
+    cli.signal(SIGTERM);
+    const int exit = cli.wait(20);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    broker_.thaw();
+    const std::string err = readAll(path("err.txt"));
+    EXPECT_EQ(exit, 0) << err;
+    EXPECT_LT(took, 2s) << err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(MQTT: (\d+) messages published, (\d+) dropped\n)"))) << err;
+    EXPECT_EQ(std::stoul(m[1]) + std::stoul(m[2]), 2 * (tavimo::testkit::outputLines(readAll(path("out.txt"))).size() - 1))
+        << err;
 }
 
 } // namespace

@@ -4,8 +4,9 @@
 // recording (or a link) is refused and left byte for byte, another set of
 // controllers goes to a new file that is named, a size rotation names its
 // files itself, a bad --rotate is a usage error, a file that cannot grow
-// loses and counts lines in one file and says so once, and the header's
-// bytes are exact in UTF-8 and CP932.
+// loses and counts lines in one file and says so once (also under a
+// file-size limit whose signal the tool was not told to ignore), and the
+// header's bytes are exact in UTF-8 and CP932.
 #include "../core/files/temp_folder.h"
 #include "crlf_lines.h"
 #include "known_values.h"
@@ -254,6 +255,36 @@ TEST_F(CliRecording, AFullDiskLosesAndCountsLinesInOneFileAndSaysSoOnce)
         EXPECT_NE(r.err.find(std::to_string(c.kept) + " lines recorded"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(std::to_string(12 - c.kept) + " lines lost"), std::string::npos) << r.err;
     }
+}
+
+// A file-size limit set for the tool as a shell's `ulimit -f` sets it, the
+// tool left with the system's own signal disposition: the write past the
+// limit loses the line instead of ending the tool (SIGXFSZ, exit 153), it is
+// said on stderr, the file keeps whole lines, and SIGTERM ends watch as
+// usual (exit 1: lines were lost).
+TEST_F(CliRecording, AFileSizeLimitLosesLinesButNeverEndsTheTool)
+{
+    const std::size_t line = std::string("2026-12-13T17:00:00.000+00:00,0.3456,GO,0.6543,HI\r\n").size();
+    const std::size_t room = kHeader.size() + 2 + 3 * line + line / 2;
+    std::vector<std::string> limited{"--fsize=" + std::to_string(room), "--", TAVIMO_CLI};
+    for (const auto& a : args({"--out", path("line.csv")})) limited.push_back(a);
+    StartedProgram cli("/usr/bin/prlimit", limited, path("out.txt"), path("err.txt"));
+    const auto lines = [&] {
+        const std::string out = readAll(path("out.txt"));
+        return std::count(out.begin(), out.end(), '\n');
+    };
+    ASSERT_TRUE(tavimo::testkit::waitUntil(
+        [&] { return readAll(path("err.txt")).find("cannot write") != std::string::npos; }, 60))
+        << readAll(path("err.txt"));
+    const auto then = lines();
+    ASSERT_TRUE(tavimo::testkit::waitUntil([&] { return lines() >= then + 3; }, 60)) << readAll(path("err.txt"));
+    cli.signal(SIGTERM);
+    EXPECT_EQ(cli.wait(20), 1) << readAll(path("err.txt"));
+    const std::string err = readAll(path("err.txt"));
+    EXPECT_EQ(checkRecording(readAll(path("line.csv"))).size(), 3u);
+    EXPECT_EQ(occurrences(err, "cannot write"), 1u) << err;
+    EXPECT_NE(err.find("3 lines recorded"), std::string::npos) << err;
+    EXPECT_NE(err.find(" lines lost"), std::string::npos) << err;
 }
 
 TEST_F(CliRecording, HeadersAreExactInUtf8AndCp932)

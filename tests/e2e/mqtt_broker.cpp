@@ -90,8 +90,19 @@ void MqttBroker::stop()
 {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
+    ::kill(pid_, SIGCONT); // a frozen one ends too
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+void MqttBroker::freeze()
+{
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void MqttBroker::thaw()
+{
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 std::string MqttBroker::url(const std::string& prefix) const

@@ -22,6 +22,10 @@ public:
     // True once it accepts connections (within 10 s).
     bool start();
     void stop();
+    // Stops it where it stands (SIGSTOP): connections stay open, nothing is
+    // read or answered; thaw() lets it go on.
+    void freeze();
+    void thaw();
     int port() const { return port_; }
     std::string url(const std::string& prefix) const;
 

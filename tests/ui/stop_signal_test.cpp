@@ -2,7 +2,7 @@
 // it through the main window's normal close, so the configuration is saved
 // and the exit is a normal one; they end a second instance's message box as
 // its OK does; a configuration folder that cannot be made is named, and the
-// program ends with a failure status.
+// program ends with a failure status; a file-size limit never ends it.
 #include "window/instance_lock.h"
 
 #include <QDir>
@@ -22,6 +22,16 @@ bool catchesSigterm(qint64 pid)
     if (!status.open(QIODevice::ReadOnly)) return false;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("SigCgt:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// Whether the process ignores `signal` (its SigIgn mask).
+bool ignores(qint64 pid, int signal)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
     return false;
 }
 
@@ -98,6 +108,36 @@ private Q_SLOTS:
         QVERIFY(ended);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 255); // as after its OK
+    }
+
+    // A file-size limit as a shell's `ulimit -f` sets it, the system's own
+    // signal disposition left: a write past it (here the frame trace of a
+    // demo line online) fails and is told; it never ends the program by
+    // SIGXFSZ.
+    void aFileSizeLimitNeverEndsIt()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        env.insert("XDG_CACHE_HOME", home.filePath("cache"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess tavimo;
+        tavimo.setProcessEnvironment(env);
+        // Room for the trace's header, not for the frames of going online.
+        tavimo.start("/usr/bin/prlimit", {"--fsize=400", "--", TAVIMO_BINARY, "--demo", "--online", "--trace",
+                                          home.filePath("frames.txt")});
+        QVERIFY(tavimo.waitForStarted());
+        QString err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromUtf8(tavimo.readAllStandardError()),
+                                  err.contains("the frame trace stopped") || tavimo.state() == QProcess::NotRunning),
+                                 30000);
+        const bool running = tavimo.state() == QProcess::Running;
+        const bool ignoring = running && ignores(tavimo.processId(), SIGXFSZ);
+        tavimo.kill(); // its close would save the configuration, past the limit too
+        tavimo.waitForFinished(20000);
+        QVERIFY2(running, qPrintable(err));
+        QVERIFY(ignoring);
+        QVERIFY2(err.contains("; the line goes on"), qPrintable(err));
     }
 
     void aConfigurationFolderThatCannotBeMadeIsNamed()
