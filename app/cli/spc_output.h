@@ -10,6 +10,16 @@
 
 namespace tavimo::cli {
 
-void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis);
+// How the violations are listed: those the analysis kept, in each
+// controller's result (with the counts of all and whether more exist), or
+// streamed before it (violationRecord), leaving only the counts.
+enum class ViolationListing { Kept, Streamed };
+
+void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis,
+               ViolationListing listing = ViolationListing::Kept);
+
+// One violation of controller `id` on its own: a text line, or a JSON object
+// with the controller's "id".
+CommandRecord violationRecord(int id, spc::ChartKind chart, const spc::Violation& v);
 
 } // namespace tavimo::cli
