@@ -10,6 +10,8 @@
 # and removed afterwards.
 #
 # Usage: bench/spc_shift_bench.sh BUILD_DIR [days, default 3] [spc options...]
+# With SPC_SHIFT_RECORDING set, the recording is made there (and kept), or
+# read from there when that file exists: one recording for several builds.
 set -euo pipefail
 build="${1:?usage: spc_shift_bench.sh BUILD_DIR [days] [spc options...]}"
 days="${2:-3}"
@@ -18,7 +20,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 
-python3 - "$work/shift.csv" "$days" <<'PY'
+csv="${SPC_SHIFT_RECORDING:-$work/shift.csv}"
+[ -s "$csv" ] || python3 - "$csv" "$days" <<'PY'
 import random, sys
 from datetime import datetime, timedelta, timezone
 random.seed(11)
@@ -36,11 +39,11 @@ with open(sys.argv[1], "w", newline="") as f:
         cells = [f"{gauss(0.3 + 0.01 * i + shift, sigma):.4f},GO" for i in ids]
         f.write(t + "," + ",".join(cells) + "\r\n")
 PY
-echo "recording: $(wc -l <"$work/shift.csv") lines, $(stat -c %s "$work/shift.csv") bytes"
+echo "recording: $(wc -l <"$csv") lines, $(stat -c %s "$csv") bytes"
 
 run() {
   local name="$1"; shift
-  /usr/bin/time -v "$build/app/tavimo-cli" spc "$work/shift.csv" "$@" >"$work/out" 2>"$work/time.txt" || {
+  /usr/bin/time -v "$build/app/tavimo-cli" spc "$csv" "$@" >"$work/out" 2>"$work/time.txt" || {
     tail -30 "$work/time.txt"; exit 1; }
   local wall rss user sys
   wall=$(grep 'Elapsed (wall clock)' "$work/time.txt" | sed 's/.*: //')

@@ -93,7 +93,7 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
     if (r.skippedLines > r.notes.size())
         std::cerr << "tavimo-cli: " << r.skippedLines << " lines skipped in all\n";
     ctx.output().record(recordingRecord(r));
-    reportSpc(ctx.output(), r.analysis, all ? ViolationListing::Streamed : ViolationListing::Kept);
+    reportSpc(ctx.output(), r.analysis, all ? ViolationListing::Streamed : ViolationListing::First);
     if (!a.html.empty()) {
         report::ReportSettings settings;
         settings.language = a.language == "ja" ? shell::Language::Japanese : shell::Language::English;

@@ -196,7 +196,8 @@ CommandRecord controllerRecord(const spc::ControllerAnalysis& a, ViolationListin
         k.add("violations_more", more);
         if (more)
             text += "\n    ... " + std::to_string(counts.total - a.violations.size()) +
-                    " more not listed (--violations all lists every one)";
+                    (listing == ViolationListing::First ? " more not listed (--violations all lists every one)"
+                                                        : " earlier ones not listed");
     }
     r.text = text;
     return r;

@@ -10,13 +10,13 @@
 
 namespace tavimo::cli {
 
-// How the violations are listed: those the analysis kept, in each
-// controller's result (with the counts of all and whether more exist), or
-// streamed before it (violationRecord), leaving only the counts.
-enum class ViolationListing { Kept, Streamed };
+// How the violations are listed: those the analysis kept (the first ones of
+// a recording, the newest of a live run) in each controller's result, with
+// the counts of all and whether more exist, or streamed before it
+// (violationRecord), leaving only the counts.
+enum class ViolationListing { First, Newest, Streamed };
 
-void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis,
-               ViolationListing listing = ViolationListing::Kept);
+void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis, ViolationListing listing);
 
 // One violation of controller `id` on its own: a text line, or a JSON object
 // with the controller's "id".

@@ -86,9 +86,14 @@ std::vector<ChartPoint> ChartSketch::points() const
 std::vector<Violation> ChartSketch::marks() const
 {
     std::vector<Violation> out;
-    for (const Bucket& b : buckets_)
-        for (const auto& v : {b.locationMarks.low, b.locationMarks.high, b.dispersionMarks.low, b.dispersionMarks.high})
-            if (v) out.push_back(*v);
+    const auto keep = [&out](const Marks& m) {
+        if (m.low) out.push_back(*m.low);
+        if (m.high && !(m.low && m.low->index == m.high->index && m.low->rule == m.high->rule)) out.push_back(*m.high);
+    };
+    for (const Bucket& b : buckets_) {
+        keep(b.locationMarks);
+        keep(b.dispersionMarks);
+    }
     std::stable_sort(out.begin(), out.end(), [](const Violation& x, const Violation& y) { return x.index < y.index; });
     return out;
 }

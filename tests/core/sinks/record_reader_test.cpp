@@ -187,7 +187,7 @@ TEST(RecordReader, GarbledOverlongAndTornLinesAreSkippedCountedAndNamed)
     ASSERT_EQ(cut.notes().size(), 1u);
     EXPECT_EQ(cut.notes()[0], torn.string() + ": line 3: the last line is torn (cut off); skipped");
     // A whole last record without its line end is used.
-    writeAll(torn, header + good1 + "2026-12-13T10:00:00.600+09:00;0,12;LO");
+    writeAll(torn, header + good1 + "2026-12-13T10:00:00.600+09:00;0,1200;LO");
     RecordReader whole({torn});
     EXPECT_EQ(readAllRows(whole).size(), 2u);
     EXPECT_EQ(whole.skippedLines(), 0u);
@@ -381,9 +381,11 @@ void expectSame(const tavimo::spc::ControllerAnalysis& got, tavimo::spc::SpcEngi
     EXPECT_EQ(got.capability.overall->centred, cap.overall->centred);
     EXPECT_EQ(got.subgroups, want.subgroups());
     EXPECT_EQ(got.skipped, want.skipped());
+    // The first ones listed, every one counted.
     const auto violations = want.takeViolations();
-    ASSERT_EQ(got.violations.size(), violations.size());
-    for (std::size_t i = 0; i < violations.size(); ++i) {
+    EXPECT_EQ(got.violationCounts.total, violations.size());
+    ASSERT_EQ(got.violations.size(), std::min<std::size_t>(violations.size(), 1000));
+    for (std::size_t i = 0; i < got.violations.size(); ++i) {
         EXPECT_EQ(got.violations[i].rule, violations[i].rule);
         EXPECT_EQ(got.violations[i].index, violations[i].index);
         EXPECT_EQ(got.violations[i].time, violations[i].time);
@@ -413,7 +415,10 @@ TEST(RecordSpc, TheAnalysisOfARecordingEqualsTheEngineFedTheSameValues)
             const auto& got = r.analysis.controllers[c];
             EXPECT_EQ(got.id, id);
             EXPECT_EQ(got.volt, id == 6);
-            tavimo::spc::SpcEngine want(o.spc);
+            // At the recording's resolution: four decimals.
+            tavimo::spc::SpcOptions direct = o.spc;
+            direct.resolution = 1e-4;
+            tavimo::spc::SpcEngine want(direct);
             for (const auto& k : rec.ticks) {
                 const auto& rd = k.at(id);
                 if (rd.answered && rd.judgement != Judgement::Alarm) want.add(rd.value, k.time);
