@@ -10,12 +10,22 @@ class StreamOutput : public CommandOutput {
 public:
     explicit StreamOutput(std::ostream& out) : out_(out) {}
     bool writable() const override { return static_cast<bool>(out_); }
+    void batch(bool on) override
+    {
+        batch_ = on;
+        if (!on) out_ << std::flush;
+    }
 
 protected:
-    void line(const std::string& text) { out_ << text << "\n" << std::flush; }
+    void line(const std::string& text)
+    {
+        out_ << text << "\n";
+        if (!batch_) out_ << std::flush;
+    }
 
 private:
     std::ostream& out_;
+    bool batch_ = false;
 };
 
 class TextOutput : public StreamOutput {

@@ -35,6 +35,9 @@ public:
     // Writes the result at once, line end included, and flushes it (watch
     // and get --repeat are read line by line as they run).
     virtual void record(const CommandRecord& r) = 0;
+    // While on, records are written without a flush each (many in a row, as
+    // they are found); turning it off flushes them.
+    virtual void batch(bool on) = 0;
     // Why the command (or a part of it) failed: stderr, as text.
     void failure(const std::string& message);
     // False when the output can no longer be written (closed, full).

@@ -35,6 +35,7 @@ struct SpcCommandArgs {
     SpcArgs spc;
     std::string html;             // the report's file; empty: none
     std::string language = "en";  // of the report
+    std::string violations = "first"; // listed per controller: the first ones, or all as found
 };
 
 // What was read: the files, the time span, the records used and the lines skipped.
@@ -52,10 +53,11 @@ CommandRecord recordingRecord(const sinks::RecordSpcResult& r)
     const std::string first = a.first ? sinks::isoLocalTime(*a.first) : "", last = a.last ? sinks::isoLocalTime(*a.last) : "";
     if (a.first) k.add("first", first).add("last", last);
     else k.addNull("first").addNull("last");
-    k.add("records", r.rows).add("skipped_lines", r.skippedLines);
+    k.add("records", r.rows).add("skipped_lines", r.skippedLines).add("time_backwards", r.timeBackwards);
     std::string text = names + ": " + std::to_string(r.rows) + " records";
     if (a.first) text += " from " + first + " to " + last;
     if (r.skippedLines > 0) text += ", " + std::to_string(r.skippedLines) + " lines skipped";
+    if (r.timeBackwards > 0) text += ", the time goes back at " + std::to_string(r.timeBackwards) + " records";
     out.text = text;
     return out;
 }
@@ -70,8 +72,19 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
     o.id = a.id;
     o.spc = spcOptions(a.spc);
     o.keepPoints = !a.html.empty(); // the report's charts and histogram
+    const bool all = a.violations == "all";
+    if (all) {
+        // Every violation printed as it is found, none kept but for the report's list.
+        o.keptViolations = a.html.empty() ? 0 : report::ReportSettings{}.listedViolations;
+        const spc::ChartKind chart = spc::defaultChart(o.spc.subgroupSize);
+        o.onViolation = [&ctx, chart](int id, const spc::Violation& v) {
+            ctx.output().record(violationRecord(id, chart, v));
+        };
+        ctx.output().batch(true);
+    }
     std::vector<std::filesystem::path> files(a.files.begin(), a.files.end());
     const auto r = sinks::analyseRecording(files, o);
+    if (all) ctx.output().batch(false);
     if (!r.ok) {
         std::cerr << "tavimo-cli: " << r.error << "\n";
         return kExitFailed;
@@ -80,7 +93,7 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
     if (r.skippedLines > r.notes.size())
         std::cerr << "tavimo-cli: " << r.skippedLines << " lines skipped in all\n";
     ctx.output().record(recordingRecord(r));
-    reportSpc(ctx.output(), r.analysis);
+    reportSpc(ctx.output(), r.analysis, all ? ViolationListing::Streamed : ViolationListing::First);
     if (!a.html.empty()) {
         report::ReportSettings settings;
         settings.language = a.language == "ja" ? shell::Language::Japanese : shell::Language::English;
@@ -111,6 +124,10 @@ void addSpcCommands(CLI::App& app, CliContext& ctx)
                     "violations); an existing file is replaced only when it is such a report");
     spc->add_option("--language", a->language, "Language of the report: en (default) or ja")
         ->check(CLI::IsMember({"en", "ja"}));
+    spc->add_option("--violations", a->violations,
+                    "first (default): per controller the first 1000 violations and the count per rule and chart; "
+                    "all: every one printed as it is found, before the results")
+        ->check(CLI::IsMember({"first", "all"}));
     addJsonFlag(*spc, ctx);
     spc->callback([&ctx, a] { ctx.action = [&ctx, a] { return runSpc(ctx, *a); }; });
 }

@@ -29,6 +29,9 @@ std::optional<std::string> spcUsageError(const SpcArgs& a)
 {
     if (a.lsl && a.usl && !(*a.lsl < *a.usl))
         return "--lsl must be below --usl, not " + text::shortestText(*a.lsl) + " and " + text::shortestText(*a.usl);
+    if (a.lsl && a.usl && a.target && !(*a.target >= *a.lsl && *a.target <= *a.usl))
+        return "--target must lie within --lsl and --usl (" + text::shortestText(*a.lsl) + " to " +
+               text::shortestText(*a.usl) + "), not " + text::shortestText(*a.target);
     return std::nullopt;
 }
 

@@ -25,7 +25,8 @@ struct SpcArgs {
 // Returns the options added, for a command that ties them to others.
 std::vector<CLI::Option*> addSpcOptions(CLI::App& command, SpcArgs& args, const std::string& limitsNote);
 
-// What the options' own checks cannot tell (--lsl not below --usl), or nothing.
+// What the options' own checks cannot tell (--lsl not below --usl, --target
+// outside them), or nothing.
 std::optional<std::string> spcUsageError(const SpcArgs& args);
 
 // The engine's options, with the user's specification limits when given.

@@ -68,7 +68,44 @@ std::string rulesJson(const spc::RuleSet& rules)
     return out + "]";
 }
 
-CommandRecord controllerRecord(const spc::ControllerAnalysis& a)
+const char* chartOf(spc::ChartKind kind, spc::ChartSide side)
+{
+    const ChartNames names = chartNames(kind);
+    return side == spc::ChartSide::Location ? names.location : names.dispersion;
+}
+
+void addViolationKeys(sinks::JsonObject& j, spc::ChartKind kind, const spc::Violation& v)
+{
+    j.add("rule", v.rule).add("chart", chartOf(kind, v.chart)).add("index", static_cast<std::uint64_t>(v.index));
+    j.add("time", sinks::isoLocalTime(v.time)).add("value", v.value);
+}
+
+std::string violationText(spc::ChartKind kind, const spc::Violation& v)
+{
+    return "rule " + std::to_string(v.rule) + "  " + chartOf(kind, v.chart) + "  subgroup " + std::to_string(v.index) +
+           "  " + sinks::isoLocalTime(v.time) + "  " + text::fixedText(v.value, kValueDecimals);
+}
+
+// The counts per rule and chart: text ("rule 1 I 3, rule 4 I 120") and JSON.
+void addViolationCounts(CommandRecord& r, std::string& text, spc::ChartKind kind, const spc::ViolationCounts& c)
+{
+    std::string json = "[", words;
+    for (const auto side : {spc::ChartSide::Location, spc::ChartSide::Dispersion})
+        for (int rule = 1; rule <= spc::kRuleCount; ++rule) {
+            const std::uint64_t n = (side == spc::ChartSide::Location ? c.location : c.dispersion)[rule - 1];
+            if (n == 0) continue;
+            sinks::JsonObject j;
+            j.add("rule", rule).add("chart", chartOf(kind, side)).add("count", n);
+            json += (json.size() > 1 ? "," : "") + j.text();
+            words += (words.empty() ? "" : ", ") + std::string("rule ") + std::to_string(rule) + " " +
+                     chartOf(kind, side) + " " + std::to_string(n);
+        }
+    r.keys().add("violation_count", c.total).addRaw("violation_counts", json + "]");
+    text += "  violations " + std::to_string(c.total);
+    if (!words.empty()) text += " (" + words + ")";
+}
+
+CommandRecord controllerRecord(const spc::ControllerAnalysis& a, ViolationListing listing)
 {
     const ChartNames names = chartNames(a.chart);
     const auto& cap = a.capability;
@@ -87,7 +124,11 @@ CommandRecord controllerRecord(const spc::ControllerAnalysis& a)
     CommandRecord r;
     auto& k = r.keys();
     k.add("id", a.id).add("unit", a.volt ? "V" : "mm").add("chart", names.kind);
-    k.add("subgroup_size", o.subgroupSize).add("baseline", static_cast<std::uint64_t>(o.baseline));
+    // The baseline: the subgroups the limits were frozen from (fewer than
+    // asked in a short recording), else the number asked.
+    const std::size_t baseline = a.limits ? a.baselineUsed : o.baseline;
+    k.add("subgroup_size", o.subgroupSize).add("baseline", static_cast<std::uint64_t>(baseline));
+    k.add("baseline_asked", static_cast<std::uint64_t>(o.baseline));
     k.addRaw("rules", rulesJson(o.rules));
     k.add("count", static_cast<std::uint64_t>(cap.values));
     addNumber(k, "mean", mean);
@@ -109,9 +150,11 @@ CommandRecord controllerRecord(const spc::ControllerAnalysis& a)
     }
     k.add("subgroups", static_cast<std::uint64_t>(a.subgroups)).add("skipped", static_cast<std::uint64_t>(a.skipped));
 
+    k.add("judged", a.judging);
     std::string text = "ID" + std::to_string(a.id) + " [" + (a.volt ? "V" : "mm") + "]: " + names.kind +
-                       ", subgroups of " + std::to_string(o.subgroupSize) + ", baseline " +
-                       std::to_string(o.baseline) + ", rules " + rulesText(o.rules) + "\n";
+                       ", subgroups of " + std::to_string(o.subgroupSize) + ", baseline " + std::to_string(baseline) +
+                       (baseline != o.baseline ? " (" + std::to_string(o.baseline) + " asked)" : std::string()) +
+                       ", rules " + rulesText(o.rules) + "\n";
     text += "  count " + std::to_string(cap.values) + "  mean " + numberText(mean, kValueDecimals) +
             "  sigma_within " + numberText(cap.sigmaWithin, kValueDecimals) + "  sigma_overall " +
             numberText(cap.sigmaOverall, kValueDecimals) + "\n";
@@ -126,32 +169,52 @@ CommandRecord controllerRecord(const spc::ControllerAnalysis& a)
     if (a.limits) {
         text += lineText(names.location, a.limits->location) + "\n";
         text += lineText(names.dispersion, a.limits->dispersion) + "\n";
+        if (!a.judging) text += "  no point judged: the baseline has no spread (all its values are equal)\n";
     } else {
         text += "  no control limits: fewer than 2 subgroups with a spread\n";
     }
     text += "  subgroups " + std::to_string(a.subgroups) + " used, " + std::to_string(a.skipped) +
             " skipped (a tick without a value or with an alarm)\n";
-    text += "  violations " + std::to_string(a.violations.size());
-
-    std::string list = "[";
-    for (const auto& v : a.violations) {
-        const char* chart = v.chart == spc::ChartSide::Location ? names.location : names.dispersion;
-        const std::string time = sinks::isoLocalTime(v.time);
-        sinks::JsonObject j;
-        j.add("rule", v.rule).add("chart", chart).add("index", static_cast<std::uint64_t>(v.index));
-        j.add("time", time).add("value", v.value);
-        list += (list.size() > 1 ? "," : "") + j.text();
-        text += "\n    rule " + std::to_string(v.rule) + "  " + chart + "  subgroup " + std::to_string(v.index) + "  " +
-                time + "  " + text::fixedText(v.value, kValueDecimals);
+    const spc::ViolationCounts counts = a.violationCounts.total >= a.violations.size() ? a.violationCounts : [&] {
+        spc::ViolationCounts c; // an analysis that only lists them
+        for (const auto& v : a.violations) c.add(v);
+        return c;
+    }();
+    addViolationCounts(r, text, a.chart, counts);
+    if (listing == ViolationListing::Streamed) {
+        if (counts.total > 0) text += ", listed as found";
+    } else {
+        std::string list = "[";
+        for (const auto& v : a.violations) {
+            sinks::JsonObject j;
+            addViolationKeys(j, a.chart, v);
+            list += (list.size() > 1 ? "," : "") + j.text();
+            text += "\n    " + violationText(a.chart, v);
+        }
+        k.addRaw("violations", list + "]");
+        const bool more = counts.total > a.violations.size();
+        k.add("violations_more", more);
+        if (more)
+            text += "\n    ... " + std::to_string(counts.total - a.violations.size()) +
+                    (listing == ViolationListing::First ? " more not listed (--violations all lists every one)"
+                                                        : " earlier ones not listed");
     }
-    k.addRaw("violations", list + "]");
     r.text = text;
     return r;
 }
 
 } // namespace
 
-void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis)
+CommandRecord violationRecord(int id, spc::ChartKind chart, const spc::Violation& v)
+{
+    CommandRecord r;
+    r.keys().add("id", id);
+    addViolationKeys(r.keys(), chart, v);
+    r.text = "ID" + std::to_string(id) + "  " + violationText(chart, v);
+    return r;
+}
+
+void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis, ViolationListing listing)
 {
     bool unjudged = false;
     for (const auto& a : analysis.controllers) unjudged = unjudged || !a.options.spec;
@@ -161,7 +224,7 @@ void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis)
                     "judgement limits: give --lsl and --usl";
         out.record(note);
     }
-    for (const auto& a : analysis.controllers) out.record(controllerRecord(a));
+    for (const auto& a : analysis.controllers) out.record(controllerRecord(a, listing));
 }
 
 } // namespace tavimo::cli

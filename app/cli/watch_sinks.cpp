@@ -198,7 +198,7 @@ bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
         // As for a recording read back: a run shorter than the baseline
         // still gets limits from what it has.
         spc_->freezeNow();
-        reportSpc(out, spcAnalysis());
+        reportSpc(out, spcAnalysis(), ViolationListing::Newest);
     }
     stats_ = nullptr;
     spc_ = nullptr;

@@ -104,8 +104,13 @@ void settingsTable(std::string& out, const spc::ControllerAnalysis& a, const Tex
     row(out, "chart", t(Msg::ReportChart), chartName(a.chart, t), false);
     const std::string rules = ruleList(a.options.rules);
     row(out, "rules", t(Msg::ReportRules), rules.empty() ? t(Msg::ReportNone) : rules, false);
+    // The subgroups the limits were frozen from, and the number asked when it differs.
+    const std::string asked = std::to_string(a.options.baseline);
     row(out, "baseline", t(Msg::ReportBaseline),
-        shell::fillIn(t(Msg::ReportBaselineText), {std::to_string(a.options.baseline)}), false);
+        a.limits && a.baselineUsed != a.options.baseline
+            ? shell::fillIn(t(Msg::ReportBaselineUsed), {std::to_string(a.baselineUsed), asked})
+            : shell::fillIn(t(Msg::ReportBaselineText), {asked}),
+        false);
     std::string spec = t(Msg::ReportNone);
     if (a.options.spec) {
         spec = "LSL " + number(a.options.spec->lower, kSpecDecimals) + ", USL " +
@@ -134,6 +139,7 @@ void settingsTable(std::string& out, const spc::ControllerAnalysis& a, const Tex
     line("location", names.locationShort, a.limits->location);
     line("dispersion", names.dispersionShort, a.limits->dispersion);
     out += "</table>\n";
+    if (!a.judging) out += "<p class=\"note\" data-key=\"no_spread\">" + xmlText(t(Msg::ReportNoSpread)) + "</p>\n";
 }
 
 void capabilityTable(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
@@ -180,21 +186,23 @@ void charts(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
         dispersion.limits = limitLevels(a.limits->dispersion);
     }
     location.spec = specLevels(a, t);
-    for (const spc::Violation& v : a.violations)
-        (v.chart == spc::ChartSide::Location ? location : dispersion)
-            .violations.emplace_back(static_cast<double>(v.index), v.value);
+    for (const auto* list : {&a.violations, &a.marks})
+        for (const spc::Violation& v : *list)
+            (v.chart == spc::ChartSide::Location ? location : dispersion)
+                .violations.emplace_back(static_cast<double>(v.index), v.value);
     out += "<div class=\"charts\">\n" + lineChartSvg(location) + lineChartSvg(dispersion);
 
     Histogram h;
     h.title = t(Msg::ReportHistogram);
     h.xName = unit;
     h.yName = t(Msg::ReportFrequency);
-    h.values = &a.values;
+    h.values = a.valueCounts;
+    for (double v : a.values) h.values.emplace_back(v, 1);
     h.mean = a.capability.mean;
     h.sigma = a.capability.sigmaOverall;
     h.spec = specLevels(a, t);
     out += histogramSvg(h);
-    if (a.values.empty()) out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoData)) + "</p>\n";
+    if (h.values.empty()) out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoData)) + "</p>\n";
     else if (h.sigma)
         out += "<p class=\"note\">" +
                xmlText(shell::fillIn(t(Msg::ReportNormalFit), {number(h.mean, kStatisticDecimals),
@@ -208,7 +216,8 @@ void violationList(std::string& out, const spc::ControllerAnalysis& a, const Rep
 {
     const ChartNames names = chartNames(a.chart, t);
     out += "<h3>" + xmlText(t(Msg::ReportViolations)) + "</h3>\n";
-    if (a.violations.empty()) {
+    const std::uint64_t total = std::max<std::uint64_t>(a.violationCounts.total, a.violations.size());
+    if (total == 0) {
         out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoViolations)) + "</p>\n";
         return;
     }
@@ -225,10 +234,9 @@ void violationList(std::string& out, const spc::ControllerAnalysis& a, const Rep
                number(v.value, kStatisticDecimals) + "</td></tr>\n";
     }
     out += "</table>\n";
-    if (listed < a.violations.size())
+    if (listed < total)
         out += "<p class=\"note\">" +
-               xmlText(shell::fillIn(t(Msg::ReportMoreViolations), {std::to_string(a.violations.size() - listed)})) +
-               "</p>\n";
+               xmlText(shell::fillIn(t(Msg::ReportMoreViolations), {std::to_string(total - listed)})) + "</p>\n";
 }
 
 } // namespace

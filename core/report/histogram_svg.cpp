@@ -12,32 +12,32 @@ constexpr int kCurvePoints = 120;
 
 } // namespace
 
-Bins binValues(const std::vector<double>& values)
+Bins binValues(const std::vector<spc::ValueCount>& values)
 {
     Bins b;
     SpanBuilder s;
-    std::size_t n = 0;
-    for (double v : values) {
+    std::uint64_t n = 0;
+    for (const auto& [v, count] : values) {
         s.add(v);
-        if (std::isfinite(v)) ++n;
+        if (std::isfinite(v)) n += count;
     }
     if (n == 0) return b;
     b.span = s.span(0);
     const auto k = static_cast<std::size_t>(std::clamp(std::lround(2 * std::cbrt(static_cast<double>(n))), 5L, 60L));
     b.counts.assign(k, 0);
     const double half = (b.span.hi / 2 - b.span.lo / 2) / static_cast<double>(k); // half a bin's width
-    for (double v : values) {
+    for (const auto& [v, count] : values) {
         if (!std::isfinite(v)) continue;
         const double at = (v / 2 - b.span.lo / 2) / half;
         const auto i = static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(k - 1)));
-        ++b.counts[i];
+        b.counts[i] += count;
     }
     return b;
 }
 
 std::string histogramSvg(const Histogram& h)
 {
-    const Bins bins = binValues(*h.values);
+    const Bins bins = binValues(h.values);
     const std::size_t k = bins.counts.size();
     // x: the bins, and the limits unless they would squeeze the bars.
     Span x = bins.span;

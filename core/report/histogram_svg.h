@@ -4,6 +4,7 @@
 #pragma once
 
 #include "report/svg_plot.h"
+#include "spc/value_tally.h"
 
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ namespace tavimo::report {
 
 struct Histogram {
     std::string title, xName, yName;
-    const std::vector<double>* values = nullptr;
+    std::vector<spc::ValueCount> values; // each value with its count
     double mean = 0;
     std::optional<double> sigma; // no curve without one
     std::vector<Level> spec;
@@ -25,7 +26,7 @@ struct Bins {
     Span span;
     std::vector<std::size_t> counts;
 };
-Bins binValues(const std::vector<double>& values);
+Bins binValues(const std::vector<spc::ValueCount>& values);
 
 std::string histogramSvg(const Histogram& h);
 

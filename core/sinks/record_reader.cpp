@@ -1,5 +1,6 @@
 #include "sinks/record_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -26,6 +27,15 @@ bool digits(std::string_view text, std::size_t from, std::size_t count, int& out
     return true;
 }
 
+constexpr int kFirstYear = 1970, kLastYear = 2199;
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
 // Days from 1970-01-01 to the civil date (proleptic Gregorian).
 long long daysFromCivil(int y, int m, int d)
 {
@@ -37,16 +47,28 @@ long long daysFromCivil(int y, int m, int d)
     return static_cast<long long>(era) * 146097 + doe - 719468;
 }
 
+// The recorder's number form (recordValue): an optional "-", the integer
+// digits without a leading zero (at most kMaxIntDigits), the decimal
+// character and exactly four decimals. Nothing else is a recorded value.
+constexpr std::size_t kMaxIntDigits = 9;
+
 bool parseValue(std::string_view field, char separator, double& out)
 {
-    char buf[64];
-    if (field.size() >= sizeof buf) return false;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const char c = field[i];
-        buf[i] = c == ',' && separator != ',' ? '.' : c;
-    }
+    std::size_t i = field.empty() || field[0] != '-' ? 0 : 1;
+    const std::size_t intFrom = i;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+    const std::size_t intDigits = i - intFrom;
+    if (intDigits == 0 || intDigits > kMaxIntDigits || (intDigits > 1 && field[intFrom] == '0')) return false;
+    if (i >= field.size() || !(field[i] == '.' || (field[i] == ',' && separator != ','))) return false;
+    const std::size_t point = i++;
+    if (field.size() - i != 4) return false;
+    for (; i < field.size(); ++i)
+        if (field[i] < '0' || field[i] > '9') return false;
+    char buf[24];
+    field.copy(buf, field.size());
+    buf[point] = '.';
     const auto [end, ec] = std::from_chars(buf, buf + field.size(), out);
-    return ec == std::errc() && end == buf + field.size() && std::isfinite(out);
+    return ec == std::errc() && end == buf + field.size();
 }
 
 enum class Word { Fresh, Gap, Pending, Bad };
@@ -58,6 +80,12 @@ Word judgementWord(std::string_view w, bool hasValue)
     if (w == "-") return hasValue ? Word::Fresh : Word::Gap;
     if (hasValue && (w == "GO" || w == "HI" || w == "LO")) return Word::Fresh;
     return Word::Bad;
+}
+
+std::string threeDigits(long long n)
+{
+    std::string s = std::to_string(n);
+    return std::string(3 - std::min<std::size_t>(3, s.size()), '0') + s;
 }
 
 } // namespace
@@ -73,7 +101,10 @@ std::optional<std::chrono::system_clock::time_point> parseRecordTime(std::string
         !digits(t, 14, 2, mi) || !digits(t, 17, 2, s) || !digits(t, 20, 3, ms) || !digits(t, 24, 2, oh) ||
         !digits(t, 27, 2, om))
         return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60 || oh > 23 || om > 59)
+    // What a clock writes: a real date of these years, no leap second, an
+    // offset of at most 14 hours.
+    if (y < kFirstYear || y > kLastYear || mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 ||
+        mi > 59 || s > 59 || oh * 60 + om > 14 * 60 || om > 59)
         return std::nullopt;
     const long long offset = (oh * 60LL + om) * 60 * (t[23] == '-' ? -1 : 1);
     const long long secs = daysFromCivil(y, mo, d) * 86400 + h * 3600LL + mi * 60LL + s - offset;
@@ -132,7 +163,12 @@ bool RecordReader::fail(const std::string& message)
 void RecordReader::skip(const char* why)
 {
     ++skipped_;
-    if (notes_.size() < kMaxNotes) notes_.push_back(path_.string() + ": line " + std::to_string(lineNumber_) + ": " + why);
+    note(why);
+}
+
+void RecordReader::note(const std::string& what)
+{
+    if (notes_.size() < kMaxNotes) notes_.push_back(path_.string() + ": line " + std::to_string(lineNumber_) + ": " + what);
 }
 
 bool RecordReader::openNext()
@@ -148,11 +184,10 @@ bool RecordReader::openNext()
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return fail(path_.string() + ": is not a regular file");
     std::string_view line;
     bool ended = false;
-    if (!readLine(line, ended)) {
-        if (!error_.empty()) return false;
-        return fail(path_.string() + ": is empty: no recording");
-    }
-    const auto header = readRecordHeader(line);
+    const Read first = readLine(line, ended);
+    if (!error_.empty()) return false;
+    if (first == Read::End) return fail(path_.string() + ": is empty: no recording");
+    const auto header = first == Read::Line ? readRecordHeader(line) : std::nullopt;
     if (!header || !ended)
         return fail(path_.string() + ": is not a recording of this program (its first line is no recording header)");
     if (!header_) {
@@ -183,7 +218,7 @@ bool RecordReader::fill()
     }
 }
 
-bool RecordReader::readLine(std::string_view& line, bool& ended)
+RecordReader::Read RecordReader::readLine(std::string_view& line, bool& ended)
 {
     bool overlong = false;
     for (;;) {
@@ -192,34 +227,27 @@ bool RecordReader::readLine(std::string_view& line, bool& ended)
         if (lf != std::string_view::npos) {
             ++lineNumber_;
             begin_ += lf + 1;
-            if (overlong || lf > kMaxLine) {
-                skip("longer than any record; skipped");
-                overlong = false;
-                continue;
-            }
+            if (overlong || lf > kMaxLine) return Read::Overlong;
             line = unread.substr(0, lf);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             ended = true;
-            return true;
+            return Read::Line;
         }
         if (eof_) {
-            if (unread.empty() && !overlong) return false;
+            if (unread.empty() && !overlong) return Read::End;
             ++lineNumber_;
             begin_ = end_;
-            if (overlong) {
-                skip("longer than any record; skipped");
-                return false;
-            }
+            if (overlong) return Read::Overlong;
             line = unread;
             ended = false;
-            return true;
+            return Read::Line;
         }
         if (unread.size() > kMaxLine) {
             // No record is this long: drop what is read of it and find its end.
             overlong = true;
             begin_ = end_;
         }
-        if (!fill()) return false;
+        if (!fill()) return Read::End;
     }
 }
 
@@ -233,14 +261,26 @@ RecordReader::Step RecordReader::next(RecordRow& row)
         }
         std::string_view line;
         bool ended = false;
-        if (!readLine(line, ended)) {
-            if (!error_.empty()) return Step::Failed;
+        const Read read = readLine(line, ended);
+        if (!error_.empty()) return Step::Failed;
+        if (read == Read::End) {
             closeFile();
+            continue;
+        }
+        if (read == Read::Overlong) {
+            skip("longer than any record; skipped");
             continue;
         }
         if (line.empty() && ended) continue; // a blank line holds nothing
         if (parseRecordLine(line, *header_, row)) {
             ++rows_;
+            if (last_ && row.time < *last_) {
+                ++backwards_;
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*last_ - row.time).count();
+                note("the time goes back " + std::to_string(ms / 1000) + "." + threeDigits(ms % 1000) +
+                     " s from the record before (the clock was set back?); used");
+            }
+            last_ = row.time;
             return Step::Row;
         }
         skip(ended ? "not a record of this recording; skipped" : "the last line is torn (cut off); skipped");

@@ -66,8 +66,7 @@ void SpcSink::collect(int id)
 {
     Controller& c = at(id);
     for (const auto& v : c.engine->takeViolations()) {
-        c.violations.push_back(v);
-        if (c.violations.size() > kKeptViolations) c.violations.pop_front();
+        c.violations.add(v);
         if (events_.size() >= kQueuedEvents) {
             events_.pop_front();
             ++dropped_;
@@ -90,7 +89,7 @@ spc::ControllerAnalysis SpcSink::analysis(int id) const
     const Controller& c = controllers_[static_cast<std::size_t>(id)];
     spc::ControllerAnalysis a = spc::engineAnalysis(id, *c.engine);
     a.volt = c.volt;
-    a.violations.assign(c.violations.begin(), c.violations.end());
+    a.violations = c.violations.kept();
     return a;
 }
 

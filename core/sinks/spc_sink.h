@@ -9,6 +9,7 @@
 #include "sinks/controller_stats.h"
 #include "sinks/live_sink.h"
 #include "spc/spc_analysis.h"
+#include "spc/violation_list.h"
 
 #include <array>
 #include <cstddef>
@@ -62,7 +63,7 @@ private:
         std::optional<spc::SpcEngine> engine;
         std::optional<spc::SpecLimits> user;
         std::optional<Limits> judgement;
-        std::deque<spc::Violation> violations;
+        spc::ViolationList violations{spc::ViolationList::Keep::Newest, kKeptViolations};
         bool volt = false;
     };
     Controller& at(int id) { return controllers_[static_cast<std::size_t>(id)]; }

@@ -16,7 +16,8 @@ std::optional<RuleSet> ruleSetNamed(std::string_view name)
 
 namespace {
 
-int side(double z) { return z > 0 ? 1 : (z < 0 ? -1 : 0); }
+// The sign of d, 0 within the tie.
+int sign(double d, double tie) { return d > tie ? 1 : (d < -tie ? -1 : 0); }
 
 } // namespace
 
@@ -25,6 +26,7 @@ std::vector<int> RunRules::judge(double x)
     head_ = (head_ + 1) % kWindow;
     values_[head_] = x;
     window_[head_] = sigma_ > 0 ? (x - centre_) / sigma_ : 0;
+    sides_[head_] = sigma_ > 0 ? sign(x - centre_, ties_.centre) : 0;
     if (count_ < kWindow) ++count_;
     std::vector<int> broken;
     for (int rule = 1; rule <= kRuleCount; ++rule)
@@ -32,16 +34,21 @@ std::vector<int> RunRules::judge(double x)
     return broken;
 }
 
+int RunRules::step(std::size_t i) const
+{
+    return sign(value(i) - value(i + 1), ties_.step);
+}
+
 bool RunRules::breaks(int rule) const
 {
     // `of` of the newest `in` points beyond `limit` sigma on this point's side.
     auto beyondOnSide = [this](std::size_t of, std::size_t in, double limit) {
         if (count_ < in) return false;
-        const int s = side(z(0));
+        const int s = side(0);
         if (s == 0 || std::fabs(z(0)) <= limit) return false;
         std::size_t n = 0;
         for (std::size_t i = 0; i < in; ++i)
-            if (side(z(i)) == s && std::fabs(z(i)) > limit) ++n;
+            if (side(i) == s && std::fabs(z(i)) > limit) ++n;
         return n >= of;
     };
     // The newest `in` points all pass `test`.
@@ -55,18 +62,17 @@ bool RunRules::breaks(int rule) const
     case 1: return std::fabs(z(0)) > 3;
     case 2: return beyondOnSide(2, 3, 2);
     case 3: return beyondOnSide(4, 5, 1);
-    case 4: return side(z(0)) != 0 && run(8, [&](std::size_t i) { return side(z(i)) == side(z(0)); });
+    case 4: return side(0) != 0 && run(8, [&](std::size_t i) { return side(i) == side(0); });
     case 5: {
         // Six points: five steps all up or all down.
-        const int dir = side(value(0) - value(1));
-        return count_ >= 6 && dir != 0 &&
-               run(5, [&](std::size_t i) { return side(value(i) - value(i + 1)) == dir; });
+        const int dir = step(0);
+        return count_ >= 6 && dir != 0 && run(5, [&](std::size_t i) { return step(i) == dir; });
     }
     case 6:
         // Fourteen points: thirteen steps, each against the one before.
         return count_ >= 14 && run(13, [&](std::size_t i) {
-                   const int step = side(value(i) - value(i + 1));
-                   return step != 0 && (i == 0 || step == -side(value(i - 1) - value(i)));
+                   const int s = step(i);
+                   return s != 0 && (i == 0 || s == -step(i - 1));
                });
     case 7: return run(15, [&](std::size_t i) { return std::fabs(z(i)) < 1; });
     case 8: return run(8, [&](std::size_t i) { return std::fabs(z(i)) > 1; });

@@ -47,10 +47,22 @@ constexpr const char* kDefaultRuleSetName = "we";
 std::vector<std::string> ruleSetNames();
 std::optional<RuleSet> ruleSetNamed(std::string_view name);
 
+// How far apart two plotted values must be to differ: a point within
+// `centre` of the centre line is on it (no side, rules 4 and 2, 3, 8), and a
+// step of at most `step` is no step (rules 5 and 6). Zero: exact comparison.
+// Set from the data's resolution, so that a tie in the data stays a tie
+// whatever the rounding of the computed centre and means.
+struct Ties {
+    double centre = 0, step = 0;
+};
+
 class RunRules {
 public:
     // centre and sigma of the plotted statistic (sigma = (UCL - centre) / 3).
-    RunRules(RuleSet rules, double centre, double sigma) : rules_(rules), centre_(centre), sigma_(sigma) {}
+    RunRules(RuleSet rules, double centre, double sigma, Ties ties = {})
+        : rules_(rules), centre_(centre), sigma_(sigma), ties_(ties)
+    {
+    }
 
     // The rules this point breaks, in rule order.
     std::vector<int> judge(double x);
@@ -59,12 +71,18 @@ private:
     // The i-th newest point's distance from the centre in sigma (0: this one).
     double z(std::size_t i) const { return window_[(head_ + kWindow - i) % kWindow]; }
     double value(std::size_t i) const { return values_[(head_ + kWindow - i) % kWindow]; }
+    // The i-th newest point's side of the centre line (0: on it).
+    int side(std::size_t i) const { return sides_[(head_ + kWindow - i) % kWindow]; }
+    // The direction of the step from the (i+1)-th newest point to the i-th (0: none).
+    int step(std::size_t i) const;
     bool breaks(int rule) const;
 
     static constexpr std::size_t kWindow = 15;
     RuleSet rules_;
     double centre_, sigma_;
+    Ties ties_;
     std::array<double, kWindow> window_{};
+    std::array<int, kWindow> sides_{};
     std::array<double, kWindow> values_{};
     std::size_t head_ = kWindow - 1;
     std::size_t count_ = 0;

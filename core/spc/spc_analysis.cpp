@@ -9,6 +9,9 @@ ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine)
     a.options = engine.options();
     a.chart = engine.chart();
     a.limits = engine.limits();
+    a.baselineUsed = engine.baselineUsed();
+    a.judging = engine.judging();
+    a.violationCounts = engine.violationCounts();
     a.capability = engine.capability();
     a.subgroups = engine.subgroups();
     a.skipped = engine.skipped();

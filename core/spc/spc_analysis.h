@@ -5,6 +5,7 @@
 #pragma once
 
 #include "spc/spc_engine.h"
+#include "spc/value_tally.h"
 
 #include <optional>
 #include <string>
@@ -18,17 +19,28 @@ struct ControllerAnalysis {
     SpcOptions options;  // subgroup size, rules, baseline and the spec limits used
     ChartKind chart = ChartKind::IndividualsMovingRange;
     std::optional<ChartLimits> limits; // none before the baseline is complete
+    std::size_t baselineUsed = 0;      // the subgroups the limits were frozen from
+    bool judging = false;              // limits with a width: the points are judged
     CapabilityReport capability;
     std::size_t subgroups = 0;         // used
     std::size_t skipped = 0;           // spoiled by an unanswered or alarm tick
+    // Some of the violations (the first or the newest, see ViolationList);
+    // the counts are of every one.
     std::vector<Violation> violations;
-    // For charts and the histogram, only when the engine kept its points.
+    ViolationCounts violationCounts;
+    // For charts and the histogram, only when the engine kept its points:
+    // every point and value, or for a long recording a bounded selection
+    // (ChartSketch: points and, beyond `violations`, violations to mark;
+    // ValueTally: the values as counts).
     std::vector<ChartPoint> points;
     std::vector<double> values;
+    std::vector<Violation> marks;
+    std::vector<ValueCount> valueCounts;
 };
 
 // The engine's state as one controller's analysis: options, chart, limits,
-// capability and counts (no violations, points or values: the caller keeps those).
+// capability and counts, the violations counted (none listed, no points or
+// values: the caller keeps those).
 ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine);
 
 struct SpcAnalysis {

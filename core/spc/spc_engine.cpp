@@ -40,7 +40,11 @@ void SpcEngine::use(const Subgroup& g)
     p.location = g.mean;
     p.time = g.time;
     p.index = count_++;
-    meanSum_ += g.mean;
+    // Compensated (Neumaier) so that the centre is the means' mean to the
+    // last bits, however long the baseline.
+    const double sum = meanSum_ + g.mean;
+    meanCarry_ += std::fabs(meanSum_) >= std::fabs(g.mean) ? (meanSum_ - sum) + g.mean : (g.mean - sum) + meanSum_;
+    meanSum_ = sum;
     switch (kind_) {
     case ChartKind::IndividualsMovingRange: p.dispersion = g.movingRange; break;
     case ChartKind::MeanRange: p.dispersion = g.range; break;
@@ -61,9 +65,15 @@ void SpcEngine::use(const Subgroup& g)
 
 void SpcEngine::freeze()
 {
-    limits_ = controlLimits(kind_, options_.subgroupSize, meanSum_ / static_cast<double>(count_),
+    limits_ = controlLimits(kind_, options_.subgroupSize, (meanSum_ + meanCarry_) / static_cast<double>(count_),
                             spreadSum_ / static_cast<double>(spreads_));
-    rules_.emplace(options_.rules, limits_->location.centre, (limits_->location.upper - limits_->location.centre) / 3);
+    baselineUsed_ = count_;
+    // The exact centre is a multiple of resolution / (n K) and a mean one of
+    // resolution / n: half of each tells a tie from a difference.
+    const double n = options_.subgroupSize;
+    const Ties ties{options_.resolution / (2 * n * static_cast<double>(count_)), options_.resolution / (2 * n)};
+    rules_.emplace(options_.rules, limits_->location.centre, (limits_->location.upper - limits_->location.centre) / 3,
+                   ties);
     for (const Point& p : baseline_) judge(p);
     baseline_.clear();
     baseline_.shrink_to_fit();
@@ -78,11 +88,15 @@ bool SpcEngine::freezeNow()
 void SpcEngine::judge(const Point& p)
 {
     // Limits without width (a baseline of equal values) judge nothing.
-    if (!(limits_->sigmaWithin > 0)) return;
-    for (int rule : rules_->judge(p.location)) found_.push_back({rule, ChartSide::Location, p.index, p.time, p.location});
+    if (!judging()) return;
+    const auto found = [this](const Violation& v) {
+        found_.push_back(v);
+        counts_.add(v);
+    };
+    for (int rule : rules_->judge(p.location)) found({rule, ChartSide::Location, p.index, p.time, p.location});
     if (options_.rules.has(1) && p.dispersion &&
         (*p.dispersion > limits_->dispersion.upper || *p.dispersion < limits_->dispersion.lower))
-        found_.push_back({1, ChartSide::Dispersion, p.index, p.time, *p.dispersion});
+        found({1, ChartSide::Dispersion, p.index, p.time, *p.dispersion});
 }
 
 std::vector<Violation> SpcEngine::takeViolations()

@@ -12,7 +12,9 @@
 #include "spc/subgroups.h"
 #include "spc/welford.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -32,6 +34,11 @@ struct SpcOptions {
     // Keep every plotted point for takePoints() (a chart or a report);
     // without it the engine holds O(1) memory.
     bool keepPoints = false;
+    // The data's smallest step (a recording's four decimals: 0.0001), or 0.
+    // With it a point whose exact value lies on the centre line, or equals
+    // the point before, is judged so although the computed centre or mean
+    // is a rounding away (see Ties).
+    double resolution = 0;
 };
 
 enum class ChartSide { Location, Dispersion };
@@ -47,6 +54,20 @@ struct Violation {
 // One plotted point of the chart pair: the subgroup's mean (n = 1: the
 // value) and its dispersion statistic (MR, R or S; none for the first value
 // of an I-MR chain).
+// How many violations were found, per rule and chart.
+struct ViolationCounts {
+    std::array<std::uint64_t, kRuleCount> location{}, dispersion{};
+    std::uint64_t total = 0;
+
+    void add(const Violation& v)
+    {
+        if (v.rule < 1 || v.rule > kRuleCount) return;
+        auto& side = v.chart == ChartSide::Location ? location : dispersion;
+        ++side[static_cast<std::size_t>(v.rule - 1)];
+        ++total;
+    }
+};
+
 struct ChartPoint {
     std::size_t index = 0; // of the subgroup, from 0, counting only those used
     Time time;
@@ -86,6 +107,14 @@ public:
     // Whether the limits are frozen afterwards.
     bool freezeNow();
     std::size_t subgroups() const { return count_; }
+    // The subgroups the limits were frozen from (the baseline asked for, or
+    // fewer when freezeNow froze them); 0 before.
+    std::size_t baselineUsed() const { return baselineUsed_; }
+    // Whether points are judged: the limits are frozen and have a width (a
+    // baseline of equal values gives none and judges nothing).
+    bool judging() const { return limits_ && limits_->sigmaWithin > 0; }
+    // Every violation found so far, taken or not.
+    const ViolationCounts& violationCounts() const { return counts_; }
     std::size_t skipped() const { return builder_.skipped(); }
     CapabilityReport capability() const;
 
@@ -107,7 +136,9 @@ private:
     std::size_t count_ = 0;
     // Running sums: the subgroup means and the dispersion statistic, for the
     // centre lines and the within sigma.
-    double meanSum_ = 0, spreadSum_ = 0;
+    double meanSum_ = 0, meanCarry_ = 0, spreadSum_ = 0; // meanCarry_: the sum's lost low part
+    std::size_t baselineUsed_ = 0;
+    ViolationCounts counts_;
     std::size_t spreads_ = 0;
     Welford values_; // every value of the subgroups used
     std::vector<Point> baseline_; // until the limits freeze

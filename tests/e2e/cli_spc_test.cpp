@@ -360,6 +360,8 @@ TEST_F(CliSpc, UnreadableFilesExitOneAndUsageErrorsTwoLeavingTheFilesAsTheyWere)
         {{path("good.csv"), "--lsl", "0.5", "--usl", "0.5"}, 2, "--lsl must be below --usl"},
         {{path("good.csv"), "--lsl", "0.6", "--usl", "0.5"}, 2, "--lsl must be below --usl"},
         {{path("good.csv"), "--target", "0.5"}, 2, "--target requires --lsl"},
+        {{path("good.csv"), "--lsl", "0.1", "--usl", "0.5", "--target", "0.6"}, 2, "--target must lie within --lsl and --usl"},
+        {{path("good.csv"), "--lsl", "0.1", "--usl", "0.5", "--target", "0.05"}, 2, "--target must lie within --lsl and --usl"},
         {{path("good.csv"), "--subgroup", "0"}, 2, "--subgroup"},
         {{path("good.csv"), "--subgroup", "26"}, 2, "--subgroup"},
         {{path("good.csv"), "--baseline", "1"}, 2, "--baseline"},

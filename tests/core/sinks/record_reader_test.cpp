@@ -11,10 +11,12 @@
 #include "sinks/record_reader.h"
 #include "sinks/record_spc.h"
 #include "sinks/recorder.h"
+#include "spc/chart_sketch.h"
 #include "time_zone.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -185,10 +187,104 @@ TEST(RecordReader, GarbledOverlongAndTornLinesAreSkippedCountedAndNamed)
     ASSERT_EQ(cut.notes().size(), 1u);
     EXPECT_EQ(cut.notes()[0], torn.string() + ": line 3: the last line is torn (cut off); skipped");
     // A whole last record without its line end is used.
-    writeAll(torn, header + good1 + "2026-12-13T10:00:00.600+09:00;0,12;LO");
+    writeAll(torn, header + good1 + "2026-12-13T10:00:00.600+09:00;0,1200;LO");
     RecordReader whole({torn});
     EXPECT_EQ(readAllRows(whole).size(), 2u);
     EXPECT_EQ(whole.skippedLines(), 0u);
+}
+
+// Only the recorder's own forms are records: its number form (optional "-",
+// integer digits without a leading zero, the decimal character, exactly four
+// decimals) and real times of a clock. Anything else is skipped and counted;
+// a time going back is used, counted and noted.
+TEST(RecordReader, OnlyWhatTheRecorderWritesIsARecord)
+{
+    const std::string header = "time;ID0 value [mm];ID0 judgement\r\n";
+    struct Case {
+        const char* line; // after the header
+        bool record;
+        double value;
+    } cases[] = {
+        {"2026-12-13T10:00:00.000+09:00;0,1500;GO", true, 0.15},
+        {"2026-12-13T10:00:00.000+09:00;-0.0001;LO", true, -0.0001},
+        {"2026-12-13T10:00:00.000+09:00;123456789,1234;HI", true, 123456789.1234},
+        {"2024-02-29T23:59:59.999-14:00;0,1500;GO", true, 0.15}, // a leap day, the farthest offset
+        {"2026-12-13T10:00:00.000+09:00;1e308;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;0,0000000000000001;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;,3000;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;3,;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;+0,3000;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;0,300;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;0,30000;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;00,3000;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;1234567890,0000;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;0x1,0000;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;inf;GO", false, 0},
+        {"2026-12-13T10:00:00.000+09:00;-;GO", false, 0},
+        {"2026-02-31T10:00:00.000+09:00;0,1500;GO", false, 0},
+        {"2025-02-29T10:00:00.000+09:00;0,1500;GO", false, 0},
+        {"2026-04-31T10:00:00.000+09:00;0,1500;GO", false, 0},
+        {"0000-12-13T10:00:00.000+09:00;0,1500;GO", false, 0},
+        {"9999-12-13T10:00:00.000+09:00;0,1500;GO", false, 0},
+        {"2026-12-13T10:00:60.000+09:00;0,1500;GO", false, 0},
+        {"2026-12-13T10:00:00.000+15:00;0,1500;GO", false, 0},
+        {"2026-12-13T10:00:00.000+14:30;0,1500;GO", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempFolder folder;
+        const auto file = folder / "one.csv";
+        writeAll(file, header + c.line + "\r\n");
+        RecordReader reader({file});
+        const auto rows = readAllRows(reader);
+        EXPECT_EQ(reader.error(), "");
+        EXPECT_EQ(rows.size(), c.record ? 1u : 0u);
+        EXPECT_EQ(reader.skippedLines(), c.record ? 0u : 1u);
+        if (c.record && rows.size() == 1) {
+            EXPECT_TRUE(rows[0].cells[0].fresh);
+            EXPECT_EQ(rows[0].cells[0].value, c.value);
+        }
+    }
+
+    // Time going back (a clock set back) is used, counted and told.
+    TempFolder folder;
+    const auto file = folder / "back.csv";
+    writeAll(file, header + "2026-12-13T10:00:05.000+09:00;0,1000;GO\r\n2026-12-13T10:00:03.750+09:00;0,2000;GO\r\n"
+                            "2026-12-13T10:00:04.000+09:00;0,3000;GO\r\n");
+    RecordReader reader({file});
+    const auto rows = readAllRows(reader);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(reader.skippedLines(), 0u);
+    EXPECT_EQ(reader.timeBackwards(), 1u);
+    ASSERT_EQ(reader.notes().size(), 1u);
+    EXPECT_EQ(reader.notes()[0],
+              file.string() + ": line 3: the time goes back 1.250 s from the record before (the clock was set back?); used");
+}
+
+// A first line longer than any header is no recording: refused, never its
+// second line taken as the header, also when the file holds no line feed at
+// all (a stand-in of megabytes for a file of gigabytes: the same path).
+TEST(RecordReader, AFirstLineLongerThanAnyHeaderIsRefused)
+{
+    const std::string header = "time,ID1 value [mm],ID1 judgement\r\n";
+    const std::string line = "2026-12-13T10:00:00.000+00:00,0.1000,GO\r\n";
+    const std::string cases[] = {
+        std::string(RecordReader::kMaxLine + 1, 'x') + "\r\n" + header + line,
+        std::string(3 << 20, 'x'),
+        header.substr(0, header.size() - 2) + std::string(5000, ' ') + "\r\n" + line,
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes.size());
+        TempFolder folder;
+        const auto file = folder / "long.csv";
+        writeAll(file, bytes);
+        RecordReader reader({file});
+        RecordRow row;
+        EXPECT_EQ(reader.next(row), RecordReader::Step::Failed);
+        EXPECT_EQ(reader.error(),
+                  file.string() + ": is not a recording of this program (its first line is no recording header)");
+        EXPECT_EQ(readAll(file), bytes);
+    }
 }
 
 TEST(RecordReader, RotatedFilesAreOneStreamAndAFileThatIsNoPartOfItStopsTheReading)
@@ -285,9 +381,11 @@ void expectSame(const tavimo::spc::ControllerAnalysis& got, tavimo::spc::SpcEngi
     EXPECT_EQ(got.capability.overall->centred, cap.overall->centred);
     EXPECT_EQ(got.subgroups, want.subgroups());
     EXPECT_EQ(got.skipped, want.skipped());
+    // The first ones listed, every one counted.
     const auto violations = want.takeViolations();
-    ASSERT_EQ(got.violations.size(), violations.size());
-    for (std::size_t i = 0; i < violations.size(); ++i) {
+    EXPECT_EQ(got.violationCounts.total, violations.size());
+    ASSERT_EQ(got.violations.size(), std::min<std::size_t>(violations.size(), 1000));
+    for (std::size_t i = 0; i < got.violations.size(); ++i) {
         EXPECT_EQ(got.violations[i].rule, violations[i].rule);
         EXPECT_EQ(got.violations[i].index, violations[i].index);
         EXPECT_EQ(got.violations[i].time, violations[i].time);
@@ -317,7 +415,10 @@ TEST(RecordSpc, TheAnalysisOfARecordingEqualsTheEngineFedTheSameValues)
             const auto& got = r.analysis.controllers[c];
             EXPECT_EQ(got.id, id);
             EXPECT_EQ(got.volt, id == 6);
-            tavimo::spc::SpcEngine want(o.spc);
+            // At the recording's resolution: four decimals.
+            tavimo::spc::SpcOptions direct = o.spc;
+            direct.resolution = 1e-4;
+            tavimo::spc::SpcEngine want(direct);
             for (const auto& k : rec.ticks) {
                 const auto& rd = k.at(id);
                 if (rd.answered && rd.judgement != Judgement::Alarm) want.add(rd.value, k.time);
@@ -352,14 +453,18 @@ TEST(RecordSpc, RotatedFilesGivenInOrderEqualOneFileAndPointsOnlyWhenAsked)
     EXPECT_EQ(x.capability.sigmaOverall, y.capability.sigmaOverall);
     EXPECT_EQ(x.capability.sigmaWithin, y.capability.sigmaWithin);
     EXPECT_EQ(x.violations.size(), y.violations.size());
-    EXPECT_EQ(x.values, y.values);
-    // The points and the values of the subgroups used.
+    EXPECT_EQ(x.valueCounts, y.valueCounts);
+    // The points and the values of the subgroups used (as counts).
     EXPECT_EQ(x.points.size(), x.subgroups);
-    EXPECT_EQ(x.values.size(), x.subgroups * 3);
-    EXPECT_EQ(x.values.size(), x.capability.values);
+    std::uint64_t count = 0;
     double sum = 0;
-    for (double v : x.values) sum += v;
-    EXPECT_NEAR(sum / static_cast<double>(x.values.size()), x.capability.mean, 1e-12);
+    for (const auto& [v, n] : x.valueCounts) {
+        count += n;
+        sum += v * static_cast<double>(n);
+    }
+    EXPECT_EQ(count, x.subgroups * 3);
+    EXPECT_EQ(count, x.capability.values);
+    EXPECT_NEAR(sum / static_cast<double>(count), x.capability.mean, 1e-12);
 
     // An ID the recording does not hold.
     o.id = 3;
@@ -395,3 +500,111 @@ TEST(RecordSpc, ARecordingShorterThanTheBaselineStillGetsLimits)
 }
 
 } // namespace
+
+namespace {
+
+// ID0's values, one record each at 200 ms steps, `garbled` lines in place of
+// the records at those positions.
+std::string recordingOf(const std::vector<double>& values, const std::vector<std::size_t>& garbled = {})
+{
+    TimeZone zone("UTC");
+    std::string out = "time,ID0 value [mm],ID0 judgement\r\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (std::find(garbled.begin(), garbled.end(), i) != garbled.end()) {
+            out += "garbled by hand\r\n";
+            continue;
+        }
+        out += isoLocalTime(at(static_cast<long long>(i) * 200)) + "," +
+               recordValue(values[i], tavimo::waveform::CsvFormat{0, 0}) + ",GO\r\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// A line that is no record between two records stood for a tick: like a
+// missed reading it breaks the moving range and spoils its subgroup.
+TEST(RecordSpc, ASkippedLineBetweenRecordsIsAGap)
+{
+    const std::vector<double> values{0.1, 0.3, 0.2, 0.5, 0.1, 0.4, 0.2, 0.3, 0.6, 0.1, 0.2, 0.3};
+    const std::vector<std::size_t> garbled{3, 7};
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        TempFolder folder;
+        writeAll(folder / "g.csv", recordingOf(values, garbled));
+        RecordSpcOptions o;
+        o.spc.subgroupSize = n;
+        o.spc.baseline = 2;
+        const auto r = analyseRecording({folder / "g.csv"}, o);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.skippedLines, 2u);
+        tavimo::spc::SpcEngine want(o.spc);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (std::find(garbled.begin(), garbled.end(), i) != garbled.end()) want.gap();
+            else want.add(values[i], at(static_cast<long long>(i) * 200));
+        }
+        want.freezeNow();
+        const auto& got = r.analysis.controllers.at(0);
+        EXPECT_EQ(got.subgroups, want.subgroups());
+        EXPECT_EQ(got.skipped, want.skipped());
+        EXPECT_EQ(got.capability.sigmaWithin, want.capability().sigmaWithin);
+        EXPECT_EQ(got.capability.values, want.capability().values);
+    }
+}
+
+// A process that shifts after its baseline breaks a rule at nearly every
+// point: the first violations are kept, every one is counted per rule and
+// chart and passed on as found, and what a report draws stays bounded.
+TEST(RecordSpc, ViolationsBeyondTheKeptOnesAreCountedAndPassedOn)
+{
+    std::vector<double> values;
+    for (std::size_t i = 0; i < 30000; ++i)
+        values.push_back((i < 100 ? 0.3 : 0.33) + 0.002 * std::sin(static_cast<double>(i) * 1.3));
+    TempFolder folder;
+    writeAll(folder / "shift.csv", recordingOf(values));
+    RecordSpcOptions o;
+    o.spc.baseline = 100;
+    o.keptViolations = 1000;
+    o.keepPoints = true;
+    std::vector<tavimo::spc::Violation> passed;
+    o.onViolation = [&](int id, const tavimo::spc::Violation& v) {
+        EXPECT_EQ(id, 0);
+        passed.push_back(v);
+    };
+    const auto r = analyseRecording({folder / "shift.csv"}, o);
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto& got = r.analysis.controllers.at(0);
+
+    tavimo::spc::SpcOptions direct = o.spc;
+    direct.resolution = 1e-4;
+    tavimo::spc::SpcEngine want(direct);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        want.add(std::stod(recordValue(values[i], tavimo::waveform::CsvFormat{0, 0})), at(static_cast<long long>(i) * 200));
+    const auto all = want.takeViolations();
+    ASSERT_GT(all.size(), 4 * 29000u);
+    EXPECT_EQ(got.violationCounts.total, all.size());
+    tavimo::spc::ViolationCounts counts;
+    for (const auto& v : all) counts.add(v);
+    EXPECT_EQ(got.violationCounts.location, counts.location);
+    EXPECT_EQ(got.violationCounts.dispersion, counts.dispersion);
+    ASSERT_EQ(got.violations.size(), 1000u);
+    ASSERT_EQ(passed.size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto& v = passed[i];
+        if (v.rule != all[i].rule || v.index != all[i].index || v.chart != all[i].chart || v.time != all[i].time) {
+            ADD_FAILURE() << "violation " << i << " differs";
+            break;
+        }
+        if (i < 1000) {
+            EXPECT_EQ(got.violations[i].index, v.index);
+            EXPECT_EQ(got.violations[i].rule, v.rule);
+        }
+    }
+    // Bounded: a few points and marks per bucket, the values as counts.
+    EXPECT_LE(got.points.size(), 4 * tavimo::spc::ChartSketch::kBuckets);
+    EXPECT_LE(got.marks.size(), 4 * tavimo::spc::ChartSketch::kBuckets);
+    EXPECT_TRUE(got.values.empty());
+    std::uint64_t counted = 0;
+    for (const auto& [v, k] : got.valueCounts) counted += k;
+    EXPECT_EQ(counted, values.size());
+}
