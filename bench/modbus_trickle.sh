@@ -18,12 +18,13 @@ port=$(free_port)
 
 # watch --modbus in the background, once its server listens; its pid in `watch_pid`.
 start_watch() {
+  rm -f "$work/err.txt" # no earlier run's lines
   "$build/app/tavimo-cli" --port "$pty" --speed 115200 watch --modbus "127.0.0.1:$port" \
     >"$work/out.txt" 2>"$work/err.txt" &
   watch_pid=$!
   pids+=("$watch_pid")
   for _ in $(seq 300); do
-    grep -q "Modbus server on" "$work/err.txt" && return
+    grep -qs "Modbus server on" "$work/err.txt" && return
     sleep 0.1
   done
   echo "watch --modbus did not start" >&2
