@@ -1,5 +1,6 @@
 #include "plant/modbus_answers.h"
 
+#include <algorithm>
 #include <array>
 
 #ifndef TAVIMO_VERSION_TEXT
@@ -26,9 +27,13 @@ constexpr std::uint8_t kReadOneObject = 0x04;
 std::vector<std::uint8_t> framed(std::span<const std::uint8_t> request, const std::vector<std::uint8_t>& pdu)
 {
     const std::size_t length = pdu.size() + 1;
-    std::vector<std::uint8_t> answer{request[0], request[1], 0, 0, static_cast<std::uint8_t>(length >> 8),
-                                     static_cast<std::uint8_t>(length), request[6]};
-    answer.insert(answer.end(), pdu.begin(), pdu.end());
+    std::vector<std::uint8_t> answer(kModbusHeaderLength + pdu.size());
+    answer[0] = request[0];
+    answer[1] = request[1];
+    answer[4] = static_cast<std::uint8_t>(length >> 8);
+    answer[5] = static_cast<std::uint8_t>(length);
+    answer[6] = request[6];
+    std::copy(pdu.begin(), pdu.end(), answer.begin() + kModbusHeaderLength);
     return answer;
 }
 

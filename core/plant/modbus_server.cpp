@@ -242,9 +242,10 @@ void ModbusServer::serve()
                 if (clients.size() >= kModbusMaxClients) {
                     // The newcomer takes the place of the one idle longest;
                     // one that has not asked anything yet goes first.
-                    const auto idlest = std::min_element(clients.begin(), clients.end(), [](const Client& a, const Client& b) {
-                        return std::tie(a.asked, a.last) < std::tie(b.asked, b.last);
-                    });
+                    const auto idlest =
+                        std::min_element(clients.begin(), clients.end(), [](const Client& a, const Client& b) {
+                            return std::tie(a.asked, a.last) < std::tie(b.asked, b.last);
+                        });
                     ::close(idlest->fd);
                     clients.erase(idlest);
                     ++displaced_;

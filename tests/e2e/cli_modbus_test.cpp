@@ -196,7 +196,8 @@ TEST_F(CliModbus, WritesAndAddressesOutsideTheMapGetTheirExceptions)
 {
     auto cli = watch();
     EXPECT_EQ(client({"errors", std::to_string(port_)}),
-              (std::vector<json>{{{"06", 1}, {"16", 1}, {"200", 2}, {"120+16", 2}, {"07", 1}, {"08", 1}, {"after", 2}}}));
+              (std::vector<json>{
+                  {{"06", 1}, {"16", 1}, {"200", 2}, {"120+16", 2}, {"07", 1}, {"08", 1}, {"after", 2}}}));
     stop(*cli);
 }
 
