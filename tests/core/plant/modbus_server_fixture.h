@@ -115,6 +115,13 @@ protected:
         return c;
     }
 
+    // Whether `c` is still served: a read of the tick number answered.
+    static bool served(const Client& c)
+    {
+        std::uint16_t got[2];
+        return modbus_read_registers(c.get(), 129, 2, got) == 2;
+    }
+
     // A plain socket connected to the server.
     int rawSocket() const
     {

@@ -158,8 +158,7 @@ TEST_F(ModbusServerTest, WhatIsNotModbusIsDroppedAndOthersGoOn)
         ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
         EXPECT_TRUE(closedByServer(fd)) << bytes.size();
         ::close(fd);
-        std::uint16_t got[2];
-        EXPECT_EQ(modbus_read_registers(good.get(), 129, 2, got), 2);
+        EXPECT_TRUE(served(good));
     }
 }
 
@@ -213,8 +212,7 @@ TEST_F(ModbusServerTest, AFrameNotWholeWithinTheFrameLimitIsDroppedThoughBytesKe
     EXPECT_LT(sent, frame.size());
     EXPECT_TRUE(closedByServer(fd));
     ::close(fd);
-    std::uint16_t got[2];
-    EXPECT_EQ(modbus_read_registers(other.get(), 129, 2, got), 2);
+    EXPECT_TRUE(served(other));
 }
 
 TEST_F(ModbusServerTest, FinishingDoesNotWaitForAFrameSentByteByByte)
