@@ -1,6 +1,6 @@
 #include "plant/modbus_server.h"
 
-#include <modbus/modbus.h>
+#include "plant/modbus_answers.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -11,18 +11,74 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <span>
+#include <tuple>
 #include <vector>
 
 namespace tavimo::plant {
 
 namespace {
 
-constexpr int kMbapLength = 7; // transaction, protocol, length, unit
-// How long a frame may stall between two of its bytes before its client is
-// dropped: a frame is sent in one piece, so this only catches a broken one.
-constexpr int kByteTimeoutUs = 500000;
+using Clock = std::chrono::steady_clock;
+
+// One client: its socket and the frame it is sending, put together from
+// what has come of it so far.
+struct Client {
+    int fd = -1;
+    Clock::time_point last; // its last byte, or its connecting
+    bool asked = false; // it has sent a whole frame
+    Clock::time_point frameStarted; // the first byte of the frame in `frame`, while `have` > 0
+    std::array<std::uint8_t, kModbusMaxFrameLength> frame{};
+    int have = 0;
+};
+
+// The bytes of the frame being put together: its header until that is in, then
+// the header and what its length counts.
+int frameLength(const std::array<std::uint8_t, kModbusMaxFrameLength>& frame, int have)
+{
+    if (have < kModbusHeaderLength) return kModbusHeaderLength;
+    return kModbusHeaderLength - 1 + ((frame[4] << 8) | frame[5]);
+}
+
+// A Modbus TCP header: protocol 0 and a length of the unit id, a function
+// code and at most what a frame can hold. Anything else is not talked to.
+bool modbusHeader(const std::array<std::uint8_t, kModbusMaxFrameLength>& frame)
+{
+    const int length = (frame[4] << 8) | frame[5];
+    return frame[2] == 0 && frame[3] == 0 && length >= 2 && length <= kModbusMaxFrameLength - kModbusHeaderLength + 1;
+}
+
+enum class Frame { Unfinished, Whole, Drop };
+
+// Reads what the client has sent of its frame, never more and never waiting.
+Frame readFrame(Client& c, Clock::time_point now)
+{
+    for (int reads = 0; reads < 2; ++reads) { // the header, then the rest
+        const int want = frameLength(c.frame, c.have) - c.have;
+        const auto n = ::recv(c.fd, c.frame.data() + c.have, static_cast<std::size_t>(want), MSG_DONTWAIT);
+        if (n == 0) return Frame::Drop; // it went away
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Frame::Unfinished : Frame::Drop;
+        if (c.have == 0) c.frameStarted = now;
+        c.have += static_cast<int>(n);
+        c.last = now;
+        if (n < want) return Frame::Unfinished;
+        if (c.have > kModbusHeaderLength) return Frame::Whole;
+        if (!modbusHeader(c.frame)) return Frame::Drop;
+    }
+    return Frame::Unfinished;
+}
+
+// When the client is dropped unless it sends: a frame begun must be whole
+// within the frame limit, and some byte must come within the idle limit.
+Clock::time_point deadline(const Client& c, const ModbusServerOptions& o)
+{
+    const auto idle = c.last + o.idleLimit;
+    return c.have > 0 ? std::min(idle, c.frameStarted + o.frameLimit) : idle;
+}
 
 // The listening socket (non-blocking), or -1 with `error` saying why.
 int listenOn(const ListenAddress& at, std::string& error)
@@ -65,14 +121,6 @@ int boundPort(int fd)
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
     if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
     return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-}
-
-// A Modbus TCP frame as sent: protocol 0 and the header's length that of
-// what followed it. Anything else is not talked to.
-bool wellFormed(const std::uint8_t* frame, int length)
-{
-    return length > kMbapLength && frame[2] == 0 && frame[3] == 0 &&
-           ((frame[4] << 8) | frame[5]) == length - (kMbapLength - 1);
 }
 
 } // namespace
@@ -119,7 +167,9 @@ sinks::SinkSummary ModbusServer::finish()
     const auto served = accepted_.load();
     std::string text = "Modbus: " + std::to_string(answered_.load()) + " requests answered, " +
                        std::to_string(served) + (served == 1 ? " client" : " clients") + " served";
-    if (refused_.load() > 0) text += ", " + std::to_string(refused_.load()) + " refused (more than 8 at once)";
+    if (const auto closed = displaced_.load(); closed > 0)
+        text += ", " + std::to_string(closed) + (closed == 1 ? " client" : " clients") +
+                " closed to make room (more than 8 at once)";
     return {text, false};
 }
 
@@ -135,42 +185,26 @@ void ModbusServer::stop()
 
 void ModbusServer::serve()
 {
-    // The context only frames and answers: each client's socket is set on
-    // it in turn.
-    modbus_t* ctx = modbus_new_tcp("127.0.0.1", port_);
-    if (!ctx) return;
-    modbus_set_indication_timeout(ctx, 0, kByteTimeoutUs);
-    modbus_set_byte_timeout(ctx, 0, kByteTimeoutUs);
-    ModbusRegisters served{};
-    modbus_mapping_t mapping{};
-    mapping.nb_registers = mapping.nb_input_registers = kModbusRegisterCount;
-    mapping.tab_registers = mapping.tab_input_registers = served.data();
-    std::uint8_t request[MODBUS_TCP_MAX_ADU_LENGTH];
-
-    // One request of a client answered: false when it is to be dropped.
-    const auto answer = [&](int fd) {
-        modbus_set_socket(ctx, fd);
-        const int length = modbus_receive(ctx, request);
-        if (length < 0 || !wellFormed(request, length)) return false;
-        const int function = request[kMbapLength];
-        int rc;
-        if (function == MODBUS_FC_READ_HOLDING_REGISTERS || function == MODBUS_FC_READ_INPUT_REGISTERS) {
-            {
-                std::lock_guard lock(mapLock_);
-                served = map_;
-            }
-            rc = modbus_reply(ctx, request, length, &mapping);
-        } else {
-            rc = modbus_reply_exception(ctx, request, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+    ModbusRegisters served{}; // the map answers are read from
+    // Reads what the client sent and answers its frame once whole: false
+    // when it is to be dropped.
+    const auto serveClient = [&](Client& c, Clock::time_point now) {
+        const Frame read = readFrame(c, now);
+        if (read != Frame::Whole) return read == Frame::Unfinished;
+        const std::span<const std::uint8_t> frame(c.frame.data(), static_cast<std::size_t>(c.have));
+        if (modbusReadsRegisters(frame[kModbusHeaderLength])) {
+            std::lock_guard lock(mapLock_);
+            served = map_;
         }
-        if (rc < 0) return false; // its answers are not taken (a full send buffer) or it went away
+        const std::vector<std::uint8_t> answer = modbusAnswer(frame, served);
+        c.have = 0;
+        c.asked = true;
+        // Its answers not taken (its socket's send buffer full) or it went away.
+        if (::send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+            static_cast<ssize_t>(answer.size()))
+            return false;
         ++answered_;
         return true;
-    };
-
-    struct Client {
-        int fd;
-        std::chrono::steady_clock::time_point last;
     };
     std::vector<Client> clients;
     std::vector<pollfd> fds;
@@ -180,34 +214,46 @@ void ModbusServer::serve()
     for (;;) {
         fds.assign({{wakeFd_, POLLIN, 0}, {accepting ? listenFd_ : -1, POLLIN, 0}});
         for (const Client& c : clients) fds.push_back({c.fd, POLLIN, 0});
-        // Idle clients are looked at once a second.
-        const int n = ::poll(fds.data(), fds.size(), clients.empty() && accepting ? -1 : 1000);
+        // Awake again at the first client's deadline.
+        auto wake = accepting ? Clock::time_point::max() : Clock::now() + std::chrono::seconds(1);
+        for (const Client& c : clients) wake = std::min(wake, deadline(c, options_));
+        int timeout = -1;
+        if (wake != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
+            timeout = static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+        }
+        const int n = ::poll(fds.data(), fds.size(), timeout);
         accepting = true;
         if (n < 0 && errno != EINTR) break;
         if (fds[0].revents) break;
-        const auto now = std::chrono::steady_clock::now();
-        std::vector<Client> kept;
+        const auto now = Clock::now();
         for (std::size_t i = 0; i < clients.size(); ++i) {
-            Client c = clients[i];
-            bool keep = true;
-            if (n > 0 && fds[i + 2].revents) {
-                keep = answer(c.fd);
-                c.last = now;
-            } else {
-                keep = now - c.last < options_.idleLimit;
+            Client& c = clients[i];
+            const bool keep = (n <= 0 || !fds[i + 2].revents || serveClient(c, now)) &&
+                              now < deadline(c, options_);
+            if (!keep) {
+                ::close(c.fd);
+                c.fd = -1;
             }
-            if (keep) kept.push_back(c);
-            else ::close(c.fd);
         }
-        clients.swap(kept);
+        std::erase_if(clients, [](const Client& c) { return c.fd < 0; });
         if (n > 0 && fds[1].revents) {
             for (int fd; (fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
                 if (clients.size() >= kModbusMaxClients) {
-                    ::close(fd);
-                    ++refused_;
-                    continue;
+                    // The newcomer takes the place of the one idle longest;
+                    // one that has not asked anything yet goes first.
+                    const auto idlest =
+                        std::min_element(clients.begin(), clients.end(), [](const Client& a, const Client& b) {
+                            return std::tie(a.asked, a.last) < std::tie(b.asked, b.last);
+                        });
+                    ::close(idlest->fd);
+                    clients.erase(idlest);
+                    ++displaced_;
                 }
-                clients.push_back({fd, now});
+                Client fresh;
+                fresh.fd = fd;
+                fresh.last = now;
+                clients.push_back(fresh);
                 ++accepted_;
             }
             accepting = errno != EMFILE && errno != ENFILE;
@@ -216,7 +262,6 @@ void ModbusServer::serve()
     }
     for (const Client& c : clients) ::close(c.fd);
     clients_ = 0;
-    modbus_free(ctx);
 }
 
 } // namespace tavimo::plant

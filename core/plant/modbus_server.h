@@ -1,13 +1,15 @@
-// A Modbus TCP server of the live values (libmodbus), as a live sink: each
-// tick builds a fresh register map (plant/modbus_map) that is swapped in
-// under a mutex, so a client reading many registers in one request never
-// sees half a tick, and the ticking thread never waits for a client. The
-// server runs on a thread of its own: one poll loop over the listening
-// socket and up to 8 clients (one more is closed at once). Functions 03 and
-// 04 read the map; every other function answers exception 01, an address
-// outside the map exception 02; any unit id. A client that sends what is not
-// a Modbus TCP frame, leaves a frame unfinished, does not take its answers
-// or says nothing for a minute is dropped.
+// A Modbus TCP server of the live values, as a live sink: each tick builds a
+// fresh register map (plant/modbus_map) that is swapped in under a mutex, so
+// a client reading many registers in one request never sees half a tick, and
+// the ticking thread never waits for a client. The server runs on a thread
+// of its own: one poll loop over the listening socket and up to 8 clients,
+// whose bytes it reads without ever waiting for one of them. Each client's
+// frame is put together from the length in its MBAP header and answered when
+// whole (plant/modbus_answers: 03, 04, 2B/0E device identification,
+// exception 01 for the rest). A ninth client takes the place of the one idle
+// longest. A client that sends what is not a Modbus TCP frame, leaves a frame
+// unfinished a second after its first byte, does not take its answers or says
+// nothing for a minute is dropped; finishing never waits for a client.
 #pragma once
 
 #include "plant/listen_address.h"
@@ -32,6 +34,7 @@ inline constexpr int kModbusMaxClients = 8;
 struct ModbusServerOptions {
     ListenAddress address; // see parseListenAddress
     std::chrono::milliseconds idleLimit{60000}; // a client silent this long is dropped
+    std::chrono::milliseconds frameLimit{1000}; // a frame not whole this long after its first byte: dropped
 };
 
 class ModbusServer : public sinks::LiveSink {
@@ -69,7 +72,7 @@ private:
     std::atomic<int> clients_{0};
     std::atomic<std::uint64_t> answered_{0};
     std::atomic<std::uint64_t> accepted_{0};
-    std::atomic<std::uint64_t> refused_{0};
+    std::atomic<std::uint64_t> displaced_{0}; // closed to make room for a newer client
     std::thread thread_;
 };
 

@@ -1,9 +1,11 @@
 // tavimo-cli watch --modbus on loopback, read by a real Modbus client
 // (pymodbus) while the simulator runs on a real pty: each register block
 // read equals the --json line of the tick it names (value as float32,
-// judgement, unit, time), writes and addresses outside the map get their
-// exceptions, 8 clients are served at once and a 9th is closed, and clients
-// that are stuck do not stop the ticks.
+// judgement, unit, time), writes, functions not served and addresses outside
+// the map get their exceptions, the device identification names the program
+// and its version, 8 clients are served at once and a 9th takes the place of
+// the one idle longest, clients that are stuck do not stop the ticks, and
+// one sending a frame byte by byte does not hold up the end.
 #include "../core/files/temp_folder.h"
 #include "json_lines.h"
 #include "known_values.h"
@@ -20,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <csignal>
@@ -28,6 +31,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -191,19 +196,68 @@ TEST_F(CliModbus, WritesAndAddressesOutsideTheMapGetTheirExceptions)
 {
     auto cli = watch();
     EXPECT_EQ(client({"errors", std::to_string(port_)}),
-              (std::vector<json>{{{"06", 1}, {"16", 1}, {"200", 2}, {"120+16", 2}}}));
+              (std::vector<json>{
+                  {{"06", 1}, {"16", 1}, {"200", 2}, {"120+16", 2}, {"07", 1}, {"08", 1}, {"after", 2}}}));
     stop(*cli);
 }
 
-TEST_F(CliModbus, EightClientsAreServedAtOnceAndANinthIsClosed)
+TEST_F(CliModbus, TheDeviceIdentificationNamesTheProgramAndItsVersion)
 {
     auto cli = watch();
-    const std::vector<bool> all(8, true);
-    EXPECT_EQ(client({"clients", std::to_string(port_)}),
-              (std::vector<json>{{{"first", all}, {"ninth_closed", true}, {"again", all}}}));
+    const std::string version = TAVIMO_VERSION_TEXT;
+    EXPECT_EQ(client({"identity", std::to_string(port_)}),
+              (std::vector<json>{{{"conformity", 0x81},
+                                  {"basic", {{"0", "Tavimo"}, {"1", "Tavimo"}, {"2", version}}},
+                                  {"object2", {{"2", version}}},
+                                  {"object9", 2}}}));
     stop(*cli);
-    EXPECT_NE(readAll(path("err.txt")).find("1 refused (more than 8 at once)"), std::string::npos)
+}
+
+TEST_F(CliModbus, EightClientsAreServedAtOnceAndANinthTakesThePlaceOfTheOneIdleLongest)
+{
+    auto cli = watch();
+    EXPECT_EQ(client({"clients", std::to_string(port_)}),
+              (std::vector<json>{{{"first", std::vector<bool>(8, true)},
+                                  {"ninth", true},
+                                  {"first_closed", true},
+                                  {"again", std::vector<bool>(7, true)}}}));
+    stop(*cli);
+    EXPECT_NE(readAll(path("err.txt")).find("1 client closed to make room (more than 8 at once)"), std::string::npos)
         << readAll(path("err.txt"));
+}
+
+TEST_F(CliModbus, SigtermWhileAClientSendsAFrameByteByByteEndsWatchWithItsSummaries)
+{
+    auto cli = watch();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    // A write of 123 registers (259 bytes), one byte every 100 ms: whole
+    // after 26 s, were it not dropped.
+    std::vector<std::uint8_t> frame{0, 1, 0, 0, 0, 253, 1, 16, 0, 0, 0, 123, 246};
+    frame.resize(259, 0x55);
+    std::atomic<int> sent{0};
+    std::atomic<bool> done{false};
+    std::thread trickler([&] {
+        for (std::size_t i = 0; i < frame.size() && !done; ++i) {
+            if (::send(fd, &frame[i], 1, MSG_NOSIGNAL) != 1) return;
+            ++sent;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    EXPECT_TRUE(tavimo::testkit::waitUntil([&] { return sent >= 2; }, 60));
+    cli->signal(SIGTERM);
+    const int status = cli->wait(60);
+    done = true;
+    trickler.join();
+    ::close(fd);
+    const std::string err = readAll(path("err.txt"));
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(err.find("Modbus: 0 requests answered, 1 client served"), std::string::npos) << err;
+    EXPECT_EQ(err.find("ended by signal"), std::string::npos) << err;
 }
 
 TEST_F(CliModbus, StuckClientsDoNotStopTheTicks)

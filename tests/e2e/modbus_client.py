@@ -4,8 +4,12 @@
 Usage: modbus_client.py MODE PORT [N]; it talks to 127.0.0.1 only and prints
 one JSON object per line of what it read, for the test to check.
   read N   N rounds, 10 a second: ID0 (03), ID3 (04), ID1 (03), 128..130 (04)
-  errors   the exception codes of writes (06, 16) and reads outside the map
-  clients  8 clients read at once; a 9th is closed; the 8 read again
+  errors   the exception codes of writes (06, 16), reads outside the map and
+           functions not served (07, 08 with data)
+  identity the device identification: the basic stream, object 2 alone and
+           the exception code for an object there is not
+  clients  8 clients read at once; a 9th reads, the first is closed; the
+           other 7 read again
   stuck    a silent client and one that asks without reading its answers,
            while a third reads until the tick number has grown by 10
 """
@@ -16,6 +20,7 @@ import sys
 import time
 
 from pymodbus.client import ModbusTcpClient
+from pymodbus.mei_message import ReadDeviceInformationRequest
 
 HOST = "127.0.0.1"
 
@@ -61,16 +66,34 @@ def errors(port):
         "16": code(c.write_registers(0, [1, 2], slave=1)),
         "200": code(c.read_holding_registers(200, 1, slave=1)),
         "120+16": code(c.read_input_registers(120, 16, slave=1)),
+        "07": code(c.read_exception_status(slave=1)),
+        "08": code(c.diag_query_data(0x1234, slave=1)),
+        "after": len(registers(c.read_holding_registers(129, 2, slave=1))),
+    }))
+
+
+def identity(port):
+    c = client(port)
+
+    def ask(read_code, object_id):
+        return c.execute(ReadDeviceInformationRequest(read_code=read_code, object_id=object_id, slave=1))
+
+    basic = ask(1, 0)
+    one = ask(4, 2)
+    print(json.dumps({
+        "conformity": basic.conformity,
+        "basic": {str(k): v.decode() for k, v in basic.information.items()},
+        "object2": {str(k): v.decode() for k, v in one.information.items()},
+        "object9": code(ask(4, 9)),
     }))
 
 
 def closed(sock):
-    """Whether the server closed the socket (after sending a request)."""
+    """Whether the server closed the socket (waiting up to 30 s)."""
     sock.settimeout(30)
     try:
-        sock.sendall(struct.pack(">HHHBBHH", 1, 0, 6, 1, 3, 129, 2))
         return sock.recv(64) == b""
-    except (ConnectionResetError, BrokenPipeError):
+    except ConnectionResetError:
         return True
     except socket.timeout:
         return False
@@ -79,10 +102,11 @@ def closed(sock):
 def clients(port):
     eight = [client(port) for _ in range(8)]
     first = [len(registers(c.read_holding_registers(129, 2, slave=1))) == 2 for c in eight]
-    ninth = socket.create_connection((HOST, port))
-    ninth_closed = closed(ninth)
-    again = [len(registers(c.read_input_registers(129, 2, slave=1))) == 2 for c in eight]
-    print(json.dumps({"first": first, "ninth_closed": ninth_closed, "again": again}))
+    ninth = client(port)
+    ninth_read = len(registers(ninth.read_holding_registers(129, 2, slave=1))) == 2
+    first_closed = closed(eight[0].socket)
+    again = [len(registers(c.read_input_registers(129, 2, slave=1))) == 2 for c in eight[1:]]
+    print(json.dumps({"first": first, "ninth": ninth_read, "first_closed": first_closed, "again": again}))
 
 
 def stuck(port):
@@ -116,6 +140,8 @@ def main():
         read(port, int(sys.argv[3]))
     elif mode == "errors":
         errors(port)
+    elif mode == "identity":
+        identity(port)
     elif mode == "clients":
         clients(port)
     elif mode == "stuck":

@@ -1,18 +1,10 @@
-// The Modbus server on loopback against libmodbus clients: what is read is
-// the map of the last tick, whole; writes and addresses outside the map get
-// their exceptions; at most 8 clients; clients that speak something else or
-// stay silent are dropped; finishing never waits for a client.
-#include "plant/modbus_server.h"
-
-#include <modbus/modbus.h>
-
-#include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+// The Modbus server on loopback against libmodbus clients and plain sockets:
+// what is read is the map of the last tick, whole; writes and addresses
+// outside the map get their exceptions; at most 8 clients, a newcomer taking
+// the place of the one idle longest; a frame sent byte by byte delays no
+// other client; clients that speak something else, stay silent or leave a
+// frame unfinished are dropped; finishing never waits for a client.
+#include "modbus_server_fixture.h"
 
 #include <atomic>
 #include <cerrno>
@@ -26,94 +18,13 @@
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace tavimo::plant::testing;
 using tavimo::plant::ModbusRegisters;
 using tavimo::plant::ModbusServer;
 using tavimo::plant::ModbusServerOptions;
 using tavimo::plant::modbusRegisters;
-using tavimo::sinks::Judgement;
 using tavimo::sinks::LineStatus;
 using tavimo::sinks::LiveTick;
-
-struct ClientFree {
-    void operator()(modbus_t* c) const
-    {
-        modbus_close(c);
-        modbus_free(c);
-    }
-};
-using Client = std::unique_ptr<modbus_t, ClientFree>;
-
-LiveTick tickOf(std::uint64_t number)
-{
-    LiveTick t;
-    t.number = number;
-    t.time = std::chrono::system_clock::now();
-    t.ids = {0, 3};
-    t.readings[0] = {true, 0.25 + static_cast<double>(number), Judgement::Go, false};
-    t.readings[3] = {true, 2.5, Judgement::Hi, true};
-    return t;
-}
-
-// Waits for `done` (looking every 10 ms, up to 30 s): whether it held.
-template <class Done>
-bool waitFor(Done done)
-{
-    for (int i = 0; i < 3000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
-
-class ModbusServerTest : public ::testing::Test {
-protected:
-    void SetUp() override { start(ModbusServerOptions{{"127.0.0.1", 0}}); }
-
-    void start(const ModbusServerOptions& o)
-    {
-        std::string error;
-        server_ = ModbusServer::started(o, error);
-        ASSERT_TRUE(server_) << error;
-    }
-
-    Client client(int unit = 1) const
-    {
-        Client c(modbus_new_tcp("127.0.0.1", server_->port()));
-        modbus_set_slave(c.get(), unit);
-        modbus_set_response_timeout(c.get(), 10, 0);
-        EXPECT_EQ(modbus_connect(c.get()), 0) << modbus_strerror(errno);
-        return c;
-    }
-
-    // A plain socket connected to the server.
-    int rawSocket() const
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<std::uint16_t>(server_->port()));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        return fd;
-    }
-
-    // Whether the server closed `fd` (reading it gives the end), waiting up
-    // to 30 s; what arrives before is skipped.
-    static bool closedByServer(int fd)
-    {
-        for (int i = 0; i < 300; ++i) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char buffer[512];
-            const auto n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) return true;
-        }
-        return false;
-    }
-
-    std::unique_ptr<ModbusServer> server_;
-};
 
 TEST_F(ModbusServerTest, HoldingAndInputRegistersAreTheLastTicksMapForAnyUnit)
 {
@@ -195,7 +106,7 @@ TEST_F(ModbusServerTest, AClientNeverSeesHalfATick)
     EXPECT_EQ(reads, 300);
 }
 
-TEST_F(ModbusServerTest, EightClientsAreServedAndTheNinthIsClosedAtOnce)
+TEST_F(ModbusServerTest, ANinthClientTakesThePlaceOfTheOneIdleLongest)
 {
     server_->tick(tickOf(5));
     std::vector<Client> clients;
@@ -205,29 +116,41 @@ TEST_F(ModbusServerTest, EightClientsAreServedAndTheNinthIsClosedAtOnce)
         ASSERT_EQ(modbus_read_registers(clients.back().get(), 129, 2, got), 2) << i;
     }
     EXPECT_EQ(server_->clients(), 8);
-    const int ninth = rawSocket();
-    EXPECT_TRUE(closedByServer(ninth));
-    ::close(ninth);
-    for (auto& c : clients) EXPECT_EQ(modbus_read_registers(c.get(), 129, 2, got), 2);
+    // The first asked longest ago: the ninth is served in its place.
+    Client ninth = client();
+    EXPECT_EQ(modbus_read_registers(ninth.get(), 129, 2, got), 2) << modbus_strerror(errno);
     EXPECT_EQ(got[1], 5);
-    clients.pop_back();
+    EXPECT_TRUE(closedByServer(modbus_get_socket(clients[0].get())));
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(modbus_read_registers(clients[i].get(), 129, 2, got), 2) << i;
+    // Newcomers that ask nothing give way to each other: of those that
+    // asked, only the one idle longest (now the ninth) goes.
+    const int silent[3] = {rawSocket(), rawSocket(), rawSocket()};
+    EXPECT_TRUE(closedByServer(modbus_get_socket(ninth.get())));
+    EXPECT_TRUE(closedByServer(silent[0]));
+    EXPECT_TRUE(closedByServer(silent[1]));
+    for (int i = 1; i < 8; ++i) EXPECT_EQ(modbus_read_registers(clients[i].get(), 129, 2, got), 2) << i;
+    EXPECT_EQ(server_->clients(), 8);
+    for (int fd : silent) ::close(fd);
     ASSERT_TRUE(waitFor([&] { return server_->clients() == 7; }));
-    clients.push_back(client()); // a place is free again
-    EXPECT_EQ(modbus_read_registers(clients.back().get(), 129, 2, got), 2);
     const auto summary = server_->finish();
-    EXPECT_EQ(summary.text, "Modbus: 17 requests answered, 9 clients served, 1 refused (more than 8 at once)");
+    EXPECT_EQ(summary.text,
+              "Modbus: 23 requests answered, 12 clients served, 4 clients closed to make room (more than 8 at once)");
 }
 
 TEST_F(ModbusServerTest, WhatIsNotModbusIsDroppedAndOthersGoOn)
 {
     server_->tick(tickOf(3));
     Client good = client();
-    // An HTTP request, a frame of another protocol id, a header promising
-    // more than a frame can hold, and a frame left half sent.
+    // An HTTP request, a frame of another protocol id, headers promising
+    // more than a frame can hold or no function code, and a frame left half
+    // sent.
     const std::vector<std::vector<std::uint8_t>> table{
         {'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '1', '\r', '\n', '\r', '\n'},
         {0, 1, 0, 7, 0, 6, 1, 3, 0, 0, 0, 1},
         {0, 1, 0, 0, 0xFF, 0xF0, 1, 16, 0, 0, 0x7F, 0xFF, 0xFE},
+        {0, 1, 0, 0, 0, 255, 1, 16, 0, 0, 0x7F, 0xFF, 0xFE},
+        {0, 1, 0, 0, 0, 1, 1},
+        {0, 1, 0, 0, 0, 0, 1, 3, 0, 0, 0, 1},
         {0, 1, 0, 0, 0, 6, 1, 3},
     };
     for (const auto& bytes : table) {
@@ -235,9 +158,89 @@ TEST_F(ModbusServerTest, WhatIsNotModbusIsDroppedAndOthersGoOn)
         ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
         EXPECT_TRUE(closedByServer(fd)) << bytes.size();
         ::close(fd);
-        std::uint16_t got[2];
-        EXPECT_EQ(modbus_read_registers(good.get(), 129, 2, got), 2);
+        EXPECT_TRUE(served(good));
     }
+}
+
+TEST_F(ModbusServerTest, AClientSendingAFrameByteByByteDelaysNoOtherClient)
+{
+    // Each byte waits for another client's answer: a server that waited for
+    // the rest of a frame would answer neither. (Frames may take their time
+    // here: a loaded machine may be slow over 259 rounds.)
+    server_->finish();
+    start(ModbusServerOptions{{"127.0.0.1", 0}, 60s, 60s});
+    server_->tick(tickOf(9));
+    Client other = client();
+    struct Case {
+        const char* what;
+        Bytes frame;
+        Bytes answer;
+    };
+    const std::vector<Case> table{
+        {"a read of 2 registers (12 bytes)", frameOf({3, 0, 129, 0, 2}), frameOf({3, 4, 0, 0, 0, 9})},
+        {"a write of 123 registers (259 bytes)", longestWrite(), frameOf({0x90, 1})},
+    };
+    for (const Case& k : table) {
+        SCOPED_TRACE(k.what);
+        const int fd = rawSocket();
+        std::uint16_t got[2]{};
+        for (std::uint8_t byte : k.frame) {
+            ASSERT_EQ(::send(fd, &byte, 1, MSG_NOSIGNAL), 1);
+            ASSERT_EQ(modbus_read_registers(other.get(), 129, 2, got), 2) << modbus_strerror(errno);
+            EXPECT_EQ(got[1], 9);
+        }
+        EXPECT_EQ(answerOn(fd), k.answer);
+        ::close(fd);
+    }
+}
+
+TEST_F(ModbusServerTest, AFrameNotWholeWithinTheFrameLimitIsDroppedThoughBytesKeepComing)
+{
+    server_->finish();
+    start(ModbusServerOptions{{"127.0.0.1", 0}, 60s, 300ms});
+    Client other = client();
+    // One byte every 20 ms: the whole frame would take over 5 s.
+    const Bytes frame = longestWrite();
+    const int fd = rawSocket();
+    std::size_t sent = 0;
+    for (bool closed = false; sent < frame.size() && !closed;) {
+        if (::send(fd, &frame[sent], 1, MSG_NOSIGNAL) != 1) break;
+        ++sent;
+        pollfd p{fd, POLLIN, 0};
+        closed = ::poll(&p, 1, 20) > 0;
+    }
+    EXPECT_LT(sent, frame.size());
+    EXPECT_TRUE(closedByServer(fd));
+    ::close(fd);
+    EXPECT_TRUE(served(other));
+}
+
+TEST_F(ModbusServerTest, FinishingDoesNotWaitForAFrameSentByteByByte)
+{
+    server_->finish();
+    start(ModbusServerOptions{{"127.0.0.1", 0}, 60s, 60s});
+    const Bytes frame = longestWrite();
+    const int fd = rawSocket();
+    std::atomic<std::size_t> sent{0};
+    std::atomic<bool> stop{false};
+    // One byte every 50 ms until the server closes it: the frame would be
+    // whole after 13 s.
+    std::thread trickler([&] {
+        for (std::size_t i = 0; i < frame.size() && !stop; ++i) {
+            if (::send(fd, &frame[i], 1, MSG_NOSIGNAL) != 1) return;
+            ++sent;
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    EXPECT_TRUE(waitFor([&] { return sent >= 3 && server_->clients() == 1; }));
+    const auto summary = server_->finish();
+    const std::size_t sentWhenFinished = sent;
+    stop = true;
+    trickler.join();
+    EXPECT_LT(sentWhenFinished, frame.size());
+    EXPECT_EQ(summary.text, "Modbus: 0 requests answered, 1 client served");
+    EXPECT_TRUE(closedByServer(fd));
+    ::close(fd);
 }
 
 TEST_F(ModbusServerTest, AClientThatDoesNotTakeItsAnswersIsDroppedAndTicksGoOn)
