@@ -2,6 +2,7 @@
 // the mouse and keys. Start with the demo line, go online (the measured
 // values open; switch to the waveform screen and back), batch receive,
 // save a settings file, exit; then check the file and the configuration.
+// SIGTERM with a box open ends the program through the normal close.
 // Where the buttons are is taken from the same window built here offscreen
 // (same style, same fonts, same size); without a window manager the real
 // window sits at the screen's origin. Skipped when Xvfb or xdotool is missing.
@@ -18,6 +19,8 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include <csignal>
+#include <fstream>
 #include <functional>
 #include <thread>
 #include <unistd.h>
@@ -227,6 +230,38 @@ private Q_SLOTS:
         QCOMPARE(files::loadAppConfig(configFile, config, stored), files::FileError::None);
         QCOMPARE(stored.controllers[1].memories[0].HI_TH_LEVEL, 0.64);
         QCOMPARE(QString::fromStdString(config.environment.MAIN_SAVEFOLDER), home.path());
+    }
+
+    // A modal box is open (going online on a port that is not there):
+    // SIGTERM ends the box and the program through the normal close, with
+    // the configuration saved and the usual exit.
+    void sigtermEndsTheProgramWithABoxOpen()
+    {
+        QTemporaryDir home;
+        const std::filesystem::path configFile = home.path().toStdString() + "/Orvik/Tavimo/Tavimo.INI";
+        std::filesystem::create_directories(configFile.parent_path());
+        std::ofstream(configFile, std::ios::binary) << kEnglishConfig;
+        QProcessEnvironment env = xEnv();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        QProcess tavimo;
+        tavimo.setProcessEnvironment(env);
+        tavimo.start(TAVIMO_BINARY, {"--port", home.filePath("no-such-port"), "--online", "-style", "Fusion"});
+        QVERIFY(tavimo.waitForStarted());
+        // The main window and the box over it.
+        QCOMPARE(settleWindows(tavimo, 2, 15000), 2);
+        ::kill(static_cast<pid_t>(tavimo.processId()), SIGTERM);
+        const bool ended = tavimo.waitForFinished(10000);
+        if (!ended) tavimo.kill();
+        QVERIFY2(ended, "the box holds the program");
+        QCOMPARE(tavimo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tavimo.exitCode(), 0);
+        files::AppConfig config;
+        settings::SettingsModel stored;
+        QCOMPARE(files::loadAppConfig(configFile, config, stored), files::FileError::None);
+        QCOMPARE(stored.controllers[0].memories[0].HI_TH_LEVEL, 0.33);
+        std::ifstream in(configFile, std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QVERIFY2(saved.find("\r\nMAIN_TOP=") != std::string::npos, saved.c_str()); // written by the close
     }
 
     void secondInstanceIsRefused()
