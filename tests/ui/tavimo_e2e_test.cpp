@@ -255,13 +255,11 @@ private Q_SLOTS:
         QVERIFY2(ended, "the box holds the program");
         QCOMPARE(tavimo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tavimo.exitCode(), 0);
-        files::AppConfig config;
-        settings::SettingsModel stored;
-        QCOMPARE(files::loadAppConfig(configFile, config, stored), files::FileError::None);
-        QCOMPARE(stored.controllers[0].memories[0].HI_TH_LEVEL, 0.33);
         std::ifstream in(configFile, std::ios::binary);
         const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        QVERIFY2(saved.find("\r\nMAIN_TOP=") != std::string::npos, saved.c_str()); // written by the close
+        // Written by the close, the language kept.
+        QVERIFY2(saved.find("\r\nMAIN_TOP=") != std::string::npos, saved.c_str());
+        QVERIFY2(saved.find("\r\nLANGUAGE=1\r\n") != std::string::npos, saved.c_str());
     }
 
     void secondInstanceIsRefused()
