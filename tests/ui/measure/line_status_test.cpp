@@ -60,6 +60,26 @@ class LineStatusTest : public QObject {
         s.withController(id, [mm](sim::ControllerState& c) { c.signal.frozen = mm; });
     }
 
+    // Controllers 0 and 3 on a stable link, recording into `file`
+    // (line.csv), then the simulator and its link gone: false unless the
+    // recording ran and the line is lost.
+    bool recordThenLoseTheLine(std::string& file)
+    {
+        f->linkPath = f->dir.path().toStdString() + "/line";
+        f->openOnline({0, 3}, true);
+        file = f->dir.path().toStdString() + "/line.csv";
+        if (!screen()) return false;
+        auto* live = screen()->liveData();
+        live->chooseFile = [file] { return QString::fromStdString(file); };
+        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return live->recorder() && live->recorder()->linesWritten() >= 2; }, 10000))
+            return false;
+        f->sim->stop();
+        f->link.remove();
+        return QTest::qWaitFor([&] { return status().contains("| lost, "); }, 10000) && screen() &&
+               live->recordButton()->isChecked();
+    }
+
 private Q_SLOTS:
     void init() { f = std::make_unique<testkit::MeasureWindowsFixture>(); }
     void cleanup() { f.reset(); }
@@ -143,18 +163,9 @@ private Q_SLOTS:
 
     void aLineBackWithOtherControllersReopensTheScreenAndSaysTheRecordingStopped()
     {
-        f->linkPath = f->dir.path().toStdString() + "/line";
-        f->openOnline({0, 3}, true);
-        QVERIFY(screen());
+        std::string file;
+        QVERIFY(recordThenLoseTheLine(file));
         const QPointer<TForm2> before = screen();
-        auto* live = screen()->findChild<LiveDataPanel*>();
-        const std::string file = f->dir.path().toStdString() + "/line.csv";
-        live->chooseFile = [&] { return QString::fromStdString(file); };
-        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(live->recorder() && live->recorder()->linesWritten() >= 2, 10000);
-        f->sim->stop();
-        f->link.remove();
-        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);
         f->messages.clear();
         sim::Simulator second(sim::SimulatorOptions{{0, 1, 3}});
         QVERIFY(second.start());
@@ -176,18 +187,10 @@ private Q_SLOTS:
     // recording stopped, once the screen was opened anew.
     void aLineBackWithOtherControllersTellsOnceAndNeverFromATick()
     {
-        f->linkPath = f->dir.path().toStdString() + "/line";
-        f->openOnline({0, 3}, true);
-        QVERIFY(screen());
+        std::string file;
+        QVERIFY(recordThenLoseTheLine(file));
         const QPointer<TForm2> before = screen();
         const QPointer<LiveDataPanel> live = screen()->liveData();
-        const std::string file = f->dir.path().toStdString() + "/line.csv";
-        live->chooseFile = [&] { return QString::fromStdString(file); };
-        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(live->recorder() && live->recorder()->linesWritten() >= 2, 10000);
-        f->sim->stop();
-        f->link.remove();
-        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);
 
         QStringList boxes;
         QPointer<QMessageBox> current;
