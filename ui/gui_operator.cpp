@@ -20,6 +20,10 @@ GuiOperator::~GuiOperator()
 std::optional<shell::Answer> GuiOperator::showBox(QuestionKind kind, const QString& text)
 {
     if (terminated_ && kind == QuestionKind::Message) return std::nullopt;
+    if (hushed_) {
+        if (kind == QuestionKind::Message) return std::nullopt;
+        return kind == QuestionKind::YesNoCancel ? shell::Answer::Cancel : shell::Answer::No;
+    }
     if (hook_) return hook_(kind, text);
     // The normal arrow while the box waits for the user.
     QApplication::setOverrideCursor(Qt::ArrowCursor);

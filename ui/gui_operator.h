@@ -1,7 +1,8 @@
 // The windows' Operator and LinkReporter: message boxes captioned "Tavimo",
 // the progress window TForm20, the wait cursor, and the fatal exit. After a
 // termination has been requested nothing more is shown: the operations that
-// are still unwinding meet failures that only repeat the first one.
+// are still unwinding meet failures that only repeat the first one; nor
+// once the program closes (hush).
 #pragma once
 
 #include "link/link_reporter.h"
@@ -33,6 +34,11 @@ public:
     // Called once on the first termination request.
     void setTerminationHandler(std::function<void()> handler) { onTerminate_ = std::move(handler); }
     bool terminationRequested() const { return terminated_; }
+    // The program is closing: no box is shown from now on (a message is
+    // dropped, a question answered No or Cancel), so nothing holds the end.
+    // A new main window speaks again.
+    void hush(bool on = true) { hushed_ = on; }
+    bool hushed() const { return hushed_; }
 
     // Replaces the message boxes (tests, scripted runs): called with the
     // kind and text, returns the answer (nothing counts as No/OK).
@@ -73,6 +79,7 @@ private:
     std::function<void()> onTerminate_;
     MessageHook hook_;
     bool terminated_ = false;
+    bool hushed_ = false;
     int busy_ = 0;
     std::vector<std::unique_ptr<TForm20>> progress_;
     // Link reports from other threads: a message, or nothing for the

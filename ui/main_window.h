@@ -97,6 +97,15 @@ public:
     // ends, the configuration is not saved.
     void fatalExit();
 
+    // SIGTERM, SIGHUP, SIGINT: the normal close without a question or a
+    // box. When a box, a dialog or an operation is open, it is ended (every
+    // event loop left) and closeAfterStop() closes once they have unwound.
+    void stopBySignal();
+    void closeAfterStop();
+    // What the close could not do (the configuration not saved), said once
+    // when no box may open any more; standard error unless replaced.
+    std::function<void(const QString&)> tellAtEnd;
+
     // Going online and offline ask the window for these steps.
     void showOnline(bool online) override;
     void switchScreen(bool online) override;
@@ -156,10 +165,15 @@ private:
     bool runLoggingCheck();
     void closeScreen();
     void openScreenFor(int mode);
+    // A box, a dialog (their event loops) or an operation holds the window.
+    bool holdsWork() const;
 
     // main_window_line.cpp
     void buildLineStatus();
     void showLineLost(bool lost);
+    // The line came back with other controllers: the screen opened anew on
+    // them, after the line tick and only when nothing holds the window.
+    void reopenScreenOnNewControllers();
     // main_window_desktop.cpp
     void buildLanguageMenu();
     void chooseLanguage(shell::Language language);
@@ -199,6 +213,8 @@ private:
     bool widened_ = false;
     bool waiting_ = false; // runBlocking waits for its work
     bool closeWanted_ = false; // a close came during runBlocking
+    bool stopping_ = false;    // a stop signal came: the close asks nothing
+    bool reopenWanted_ = false; // the line returned with other controllers
     window::LineKeeper keeper_{session_};
     int statusTicks_ = 0;
     std::vector<int> idsAtLoss_;

@@ -4,8 +4,10 @@
 
 #include "shell/screen_keys.h"
 #include "shell/window_fonts.h"
+#include "files/file_error.h"
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
+#include "ui/progress_cancel_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/screen_registry.h"
 #include "ui/screen_texts.h"
@@ -25,9 +27,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <iostream>
 #include <system_error>
 #include <thread>
 
@@ -54,7 +58,9 @@ TForm1::TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Opti
     if (options_.demo) session_.config.port.COM = 0; // the demo line leads the list
     session_.link.setReporter(&op_);
     op_.setOwner(this);
+    op_.hush(false);
     op_.setTerminationHandler([this] { fatalExit(); });
+    tellAtEnd = [](const QString& text) { std::cerr << "Tavimo: " << text.toStdString() << std::endl; };
 
     prepareWindow(this);
     setWindowIcon(tavimoIcon());
@@ -127,16 +133,57 @@ void TForm1::closeEvent(QCloseEvent* event)
         closeWanted_ = true;
         return event->ignore();
     }
-    if (screenBusy(screen_) || !screenMayClose(screen_)) return event->ignore();
+    // The user is asked; a stop signal ends whatever the screen holds.
+    if (!stopping_ && (screenBusy(screen_) || !screenMayClose(screen_))) return event->ignore();
+    // From here on no box opens: nothing may hold the end.
+    op_.hush();
     session_.markOffline();
     storeWindow();
     closeScreen();
     session_.shared.screenMode = window::kScreenNone;
     keepWindowState();
-    const files::FileError saved = session_.finish(true);
+    std::string why;
+    const files::FileError saved = session_.finish(true, &why);
     closed_ = true;
-    fileFailure(saved);
+    if (saved != files::FileError::None) {
+        if (why.empty()) why = std::string(files::errorText(saved));
+        tellAtEnd(msgText(shell::Msg::ConfigNotSaved).arg(qs(session_.options().configPath.string()), qs(why)));
+    }
     event->accept();
+}
+
+bool TForm1::holdsWork() const
+{
+    return QThread::currentThread()->loopLevel() > 1 || !isEnabled() || screenBusy(screen_) || waiting_;
+}
+
+void TForm1::stopBySignal()
+{
+    if (fatal_ || closed_ || stopping_) return;
+    stopping_ = true;
+    op_.hush();
+    if (waiting_) {
+        closeWanted_ = true; // the port's open breaks off, the close follows it
+        return;
+    }
+    if (!holdsWork()) {
+        close();
+        return;
+    }
+    // A progress with Cancel is cancelled; every box and dialog returns as
+    // its Cancel does and nothing opens again: the program's stack unwinds
+    // to main(), which then closes.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<TForm23*>(w)) progress->cancel();
+    QCoreApplication::exit(0);
+}
+
+void TForm1::closeAfterStop()
+{
+    if (!stopping_ || fatal_ || closed_) return;
+    close();
+    // The screens closed meanwhile are deleted now, without an event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TForm1::fatalExit()
@@ -217,6 +264,7 @@ void TForm1::showOnline(bool online)
     p.setColor(QPalette::ButtonText, online ? QColor(Qt::red) : QGuiApplication::palette().color(QPalette::ButtonText));
     b->setPalette(p);
     keeper_.reset(window::LineKeeper::Clock::now());
+    reopenWanted_ = false; // going online or offline opens the screen anew anyway
     if (lineBanner_ && !lineBanner_->isHidden()) showLineLost(false);
     applyEnablingRules();
 }

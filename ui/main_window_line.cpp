@@ -63,6 +63,19 @@ void TForm1::showLineLost(bool lost)
     Q_EMIT lineLostChanged(lost);
 }
 
+void TForm1::reopenScreenOnNewControllers()
+{
+    if (!reopenWanted_ || fatal_ || closed_ || stopping_ || holdsWork()) return;
+    reopenWanted_ = false;
+    if (!session_.active.online()) return;
+    // A recording ends with its screen: one message says so and why.
+    auto* live = screen_ ? screen_->findChild<LiveDataPanel*>() : nullptr;
+    const bool recordingEnded = live && live->endRecordingForNewControllers();
+    showControllers(session_.active);
+    switchScreen(true);
+    if (recordingEnded) op_.message(msgText(shell::Msg::RecordingStoppedLineReturned));
+}
+
 void TForm1::lineTick()
 {
     if (fatal_ || closed_) return;
@@ -79,16 +92,16 @@ void TForm1::lineTick()
         applyEnablingRules();
         // The open screen goes on (its recording and statistics with it);
         // only a line that came back with other controllers opens it anew.
-        if (activeIds(session_.active) != idsAtLoss_) {
-            const auto* live = screen_ ? screen_->findChild<LiveDataPanel*>() : nullptr;
-            const bool recording = live && live->recordButton()->isChecked();
-            showControllers(session_.active);
-            switchScreen(true);
-            if (recording) op_.message(msgText(shell::Msg::RecordingStoppedLineReturned));
-        }
+        if (activeIds(session_.active) != idsAtLoss_) reopenWanted_ = true;
         break;
     case window::LineKeeper::Change::None: break;
     }
+    // Not from this tick (the screen's question or the message would open
+    // a box in it), and not while a box, a dialog or an operation holds the
+    // window (the screen they run in would be deleted under them): the
+    // next tick tries again.
+    if (reopenWanted_ && !holdsWork())
+        QMetaObject::invokeMethod(this, [this] { reopenScreenOnNewControllers(); }, Qt::QueuedConnection);
     if (change != window::LineKeeper::Change::None || ++statusTicks_ >= kTicksPerStatus) {
         statusTicks_ = 0;
         lineStatus_->setText(qs(keeper_.statusText(now)));

@@ -1,8 +1,9 @@
 // Tavimo: the window program. Start-up in order: the single-instance lock,
 // the application object with the C number format, the splash, the help
 // file of the configured language, the optional demo line, the main window
-// (which loads the configuration), the event loop. SIGTERM and SIGHUP close
-// the main window as the user does.
+// (which loads the configuration), the event loop. SIGTERM, SIGHUP and
+// SIGINT close the main window as the user does, without a question or a box
+// (one that is open is ended first).
 #include "command_line.h"
 #include "demo_line.h"
 #include "startup.h"
@@ -117,9 +118,10 @@ int main(int argc, char** argv)
         ui::GuiOperator op;
         ui::TForm1 main(session, op, help, {!options.firstPort.empty(), command.online});
         app.setFatalHandler([&main] { main.fatalExit(); });
-        gui::onStopSignal(&main, [&main] { main.close(); });
+        gui::onStopSignal(&main, [&main] { main.stopBySignal(); });
         main.show();
         app.exec();
+        main.closeAfterStop(); // a signal that ended a box, a dialog or an operation
         app.setFatalHandler({});
     } catch (...) {
         gui::TavimoApplication::showUnknownError();

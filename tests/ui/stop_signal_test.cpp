@@ -1,12 +1,14 @@
 // The real Tavimo binary on the offscreen platform: SIGTERM, SIGHUP and SIGINT end
 // it through the main window's normal close, so the configuration is saved
 // and the exit is a normal one; they end a second instance's message box as
-// its OK does; a configuration folder that cannot be made is named, and the
-// program ends with a failure status; a file-size limit never ends it.
+// its OK does; a configuration that cannot be saved ends nothing late and
+// is named once; a configuration folder that cannot be made is named, and
+// the program ends with a failure status; a file-size limit never ends it.
 #include "window/instance_lock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,6 +85,48 @@ private Q_SLOTS:
         QVERIFY(after.contains("\r\nLANGUAGE=1\r\n"));
         QVERIFY(after.contains("\r\nMAIN_TOP="));
         QVERIFY(after.contains("[RS232C]"));
+    }
+
+    // A configuration that cannot be saved (a folder in its place, or a
+    // link to a device that takes no bytes: root writes anywhere, so no
+    // permission is relied on) holds nothing up: SIGTERM ends the program
+    // with the usual exit, and standard error names the file once.
+    void aConfigurationThatCannotBeSavedIsNamedOnce_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("/dev/full") << "/dev/full";
+    }
+
+    void aConfigurationThatCannotBeSavedIsNamedOnce()
+    {
+        QFETCH(QString, inTheWay);
+        QTemporaryDir home;
+        const QString folder = home.filePath("Orvik/Tavimo");
+        const QString file = folder + "/Tavimo.INI";
+        QVERIFY(QDir().mkpath(folder));
+        if (inTheWay == "folder") QVERIFY(QDir().mkpath(file));
+        else QVERIFY(QFile::link(inTheWay, file));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess tavimo;
+        tavimo.setProcessEnvironment(env);
+        tavimo.start(TAVIMO_BINARY, {"--demo", "--language", "en"});
+        QVERIFY(tavimo.waitForStarted());
+        // Kept until the window listens, if it comes first.
+        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(tavimo.processId()), 15000);
+        ::kill(static_cast<pid_t>(tavimo.processId()), SIGTERM);
+        const bool ended = tavimo.waitForFinished(10000);
+        if (!ended) tavimo.kill();
+        QVERIFY2(ended, "a box holds the end");
+        QCOMPARE(tavimo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tavimo.exitCode(), 0);
+        const QString err = QString::fromUtf8(tavimo.readAllStandardError());
+        QCOMPARE(err.count(file), 1);
+        QVERIFY2(err.contains("The configuration could not be saved in " + file), qPrintable(err));
+        QVERIFY(QFileInfo(file).isDir() || QFileInfo(file).isSymLink()); // nothing put in its place
     }
 
     void endTheSecondInstancesBox()

@@ -16,11 +16,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tavimo::ui {
@@ -133,17 +135,25 @@ void LiveDataPanel::tick()
     if (servers_) servers_->tick();
     if (!fresh_.read(session_.shared, session_.active, last_)) return;
     last_.number = ++ticks_;
+    // The line returned with other controllers: the screen is about to be
+    // opened anew and the main window says the recording stopped; no file
+    // of the new columns is begun meanwhile.
+    if (recorder_ && last_.ids != recordingIds_) {
+        stopRecording();
+        endedForNewControllers_ = true;
+    }
     sinks_.tick(last_);
     const auto events = spc_->tick(last_);
     if (publisher_ && publishSpcEvents && !events.empty()) publishSpcEvents(*publisher_, events);
     // A line that cannot be written is lost and counted, recording goes on:
-    // the first notice in a box, the count and the latest why in the row.
+    // the first notice in a box (after this tick), the count and the latest
+    // why in the row.
     if (recorder_)
         if (const auto notice = recorder_->takeNotice(std::chrono::steady_clock::now())) {
             notice_ = qs(*notice);
             const bool first = !told_;
-            told_ = true; // before the box: ticks go on while it is open
-            if (first) showMessage(msgText(shell::Msg::RecordFailed).arg(notice_));
+            told_ = true;
+            if (first) tellLater(msgText(shell::Msg::RecordFailed).arg(notice_));
         }
     refresh();
     if (spcWindow_ && spcWindow_->isVisible()) spcWindow_->refresh();
@@ -203,6 +213,9 @@ bool LiveDataPanel::startRecording()
     recorder_ = sinks_.add(std::make_unique<sinks::Recorder>(o));
     notice_.clear();
     told_ = false;
+    endedForNewControllers_ = false;
+    recordingIds_.clear();
+    for (int i = 0; i < session_.active.activeCount(); ++i) recordingIds_.push_back(session_.active.activeId(i));
     label_->setText(msgText(shell::Msg::RecordingLines).arg(qs(file)).arg(0));
     return true;
 }
@@ -214,6 +227,37 @@ void LiveDataPanel::toggleRecording()
     record_->setChecked(on);
     record_->setText(msgText(on ? shell::Msg::StopRecording : shell::Msg::Record));
     if (!on) label_->setText(msgText(shell::Msg::NotRecording));
+}
+
+void LiveDataPanel::stopRecording()
+{
+    if (recorder_) toggleRecording();
+}
+
+bool LiveDataPanel::endRecordingForNewControllers()
+{
+    if (recorder_) {
+        stopRecording();
+        endedForNewControllers_ = true;
+    }
+    return std::exchange(endedForNewControllers_, false);
+}
+
+QString LiveDataPanel::recordingFile() const
+{
+    if (recorder_ && !recorder_->currentFile().empty()) return qs(recorder_->currentFile().string());
+    return publish_ ? qs(publish_->config().recordFile) : QString();
+}
+
+void LiveDataPanel::tellLater(const QString& text)
+{
+    // A box runs an event loop of its own, in which the screen may be
+    // rebuilt: it is opened from the event loop, not from the tick, and
+    // not at all once this panel is gone.
+    QTimer::singleShot(0, this, [this, text] {
+        const auto show = showMessage; // the box returns into nothing of this panel
+        show(text);
+    });
 }
 
 void LiveDataPanel::chooseRecordFile()
@@ -252,8 +296,9 @@ void LiveDataPanel::showSpc()
 
 void LiveDataPanel::runServers(ServersSwitch* servers)
 {
+    // A server that cannot start is found in the tick: told after it.
     servers_ = std::make_unique<LiveServers>(sinks_, stats_, &session_.link.counters(), servers,
-                                             [this](const QString& text) { showMessage(text); });
+                                             [this](const QString& text) { tellLater(text); });
 }
 
 void LiveDataPanel::showBroker()

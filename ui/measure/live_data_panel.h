@@ -7,8 +7,9 @@
 // from 1 for the servers. Recording and publishing follow
 // the display tick of this screen: they run while it is open, also across a
 // lost line and its return (those ticks hold no values), and stop when the
-// screen switch closes it (the file keeps whole lines; Record appends, to a
-// recording of the same columns only). A line that cannot be written is
+// screen switch closes it (the screen asks first; the file keeps whole
+// lines; Record appends, to a recording of the same columns only) or the
+// line returns with other controllers. A line that cannot be written is
 // lost and counted in the row while recording goes on, told as the
 // recorder's notices come (at once, then at most once a minute). The
 // "SPC..." button beside Statistics opens the SPC screen of the same ticks.
@@ -48,7 +49,8 @@ public:
     // Asked for a file when there is none yet or for "..."; empty: cancelled.
     std::function<QString()> chooseFile;
     // Told when a file is refused for recording, and the first notice of
-    // each recording (lines lost, a file set aside).
+    // each recording (lines lost, a file set aside). What a tick has to
+    // tell comes after the tick has returned, never from inside it.
     std::function<void(const QString&)> showMessage;
     // Writes the SPC report of the analysis shown ("Save report..." on the
     // SPC screen; disabled while unset).
@@ -62,6 +64,15 @@ public:
     // The judgement limits for Cp / Cpk (worker paused by `ctx`).
     void readLimits(settings::OperationContext ctx);
     void toggleRecording();
+    bool recording() const { return recorder_ != nullptr; }
+    // The file the lines go to now (the one chosen until the first tick).
+    QString recordingFile() const;
+    // Ends the recording: the file closed with whole lines.
+    void stopRecording();
+    // The line returned with other controllers (the screen is opened anew):
+    // a recording still going is ended; true when a recording ended for
+    // that reason, now or at the tick that first met the new controllers.
+    bool endRecordingForNewControllers();
     void chooseRecordFile();
     void resetStats();
     // Opens (or raises) the SPC screen.
@@ -101,6 +112,8 @@ Q_SIGNALS:
 
 private:
     bool startRecording();
+    // Shows `text` once the present tick or action has returned.
+    void tellLater(const QString& text);
     void refresh();
     // The broker's state and counts while publishing; hidden otherwise.
     void showBroker();
@@ -126,6 +139,8 @@ private:
     QLabel* label_ = nullptr;
     QString notice_;    // the recorder's latest notice
     bool told_ = false; // the first notice of this recording was shown in a box
+    std::vector<int> recordingIds_; // the controllers of the recording's columns
+    bool endedForNewControllers_ = false;
     QLabel* broker_ = nullptr;
     QLabel* banner_ = nullptr; // the line is lost
     QTableWidget* table_ = nullptr;

@@ -166,6 +166,15 @@ void TForm2::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+bool TForm2::mayCloseScreen()
+{
+    if (!liveData_->recording()) return true;
+    if (!main_.op().askDefaultNo(msgText(shell::Msg::RecordingStopsWithScreen).arg(liveData_->recordingFile())))
+        return false;
+    liveData_->stopRecording(); // whole lines; later steps of the same close do not ask again
+    return true;
+}
+
 void TForm2::applyChecks()
 {
     const auto& checks = main_.state().checks();

@@ -3,10 +3,12 @@
 // polling worker published, and the six actions (display unit, teaching,
 // zero set) on the controllers checked in the main window. Created by the
 // main window's screen switch while online; the user cannot close it.
-// Below the buttons, the live-data row (recording, statistics, publishing).
+// Below the buttons, the live-data row (recording, statistics, publishing);
+// a screen switch, going offline or closing asks first while it records.
 #pragma once
 
 #include "measure/measured_value_screen.h"
+#include "ui/screen_registry.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -22,7 +24,7 @@ class TForm1;
 class ValuePanel;
 class LiveDataPanel;
 
-class TForm2 : public QWidget {
+class TForm2 : public QWidget, public DiscardingScreen {
     Q_OBJECT
 public:
     explicit TForm2(TForm1& main, QWidget* parent = nullptr);
@@ -41,6 +43,9 @@ public:
     void applyChecks();
     // The judgement limits of the statistics (on opening, after a send).
     void readLimits();
+    // Recording runs only while this screen is open: asks before a
+    // recording ends with it (No keeps the screen and the recording).
+    bool mayCloseScreen() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

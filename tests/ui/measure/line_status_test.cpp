@@ -3,8 +3,10 @@
 // a banner on the main window and on the measured-value screen, values
 // empty, lamps off, commands refused with one message), a new simulator on
 // the same link (the same screen goes on with its values, its recording
-// kept across the outage). Also the port list: a typed port, a network
-// port in the communication settings, a port remembered by name.
+// kept across the outage); a line back with other controllers (the
+// recording stopped and told once, never from a tick). Also the port list:
+// a typed port, a network port in the communication settings, a port
+// remembered by name.
 #include "measure_windows_fixture.h"
 
 #include "measure/measured_value_screen.h"
@@ -13,14 +15,20 @@
 #include "ui/measure/measured_value_window.h"
 #include "ui/measure/value_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace tavimo;
 using namespace tavimo::ui;
@@ -50,6 +58,26 @@ class LineStatusTest : public QObject {
     static void freeze(sim::Simulator& s, int id, double mm)
     {
         s.withController(id, [mm](sim::ControllerState& c) { c.signal.frozen = mm; });
+    }
+
+    // Controllers 0 and 3 on a stable link, recording into `file`
+    // (line.csv), then the simulator and its link gone: false unless the
+    // recording ran and the line is lost.
+    bool recordThenLoseTheLine(std::string& file)
+    {
+        f->linkPath = f->dir.path().toStdString() + "/line";
+        f->openOnline({0, 3}, true);
+        file = f->dir.path().toStdString() + "/line.csv";
+        if (!screen()) return false;
+        auto* live = screen()->liveData();
+        live->chooseFile = [file] { return QString::fromStdString(file); };
+        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return live->recorder() && live->recorder()->linesWritten() >= 2; }, 10000))
+            return false;
+        f->sim->stop();
+        f->link.remove();
+        return QTest::qWaitFor([&] { return status().contains("| lost, "); }, 10000) && screen() &&
+               live->recordButton()->isChecked();
     }
 
 private Q_SLOTS:
@@ -135,18 +163,9 @@ private Q_SLOTS:
 
     void aLineBackWithOtherControllersReopensTheScreenAndSaysTheRecordingStopped()
     {
-        f->linkPath = f->dir.path().toStdString() + "/line";
-        f->openOnline({0, 3}, true);
-        QVERIFY(screen());
+        std::string file;
+        QVERIFY(recordThenLoseTheLine(file));
         const QPointer<TForm2> before = screen();
-        auto* live = screen()->findChild<LiveDataPanel*>();
-        const std::string file = f->dir.path().toStdString() + "/line.csv";
-        live->chooseFile = [&] { return QString::fromStdString(file); };
-        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(live->recorder() && live->recorder()->linesWritten() >= 2, 10000);
-        f->sim->stop();
-        f->link.remove();
-        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);
         f->messages.clear();
         sim::Simulator second(sim::SimulatorOptions{{0, 1, 3}});
         QVERIFY(second.start());
@@ -157,6 +176,69 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(status().contains("| online, ") && screen() && before.isNull(), 15000);
         QVERIFY2(f->messages.contains(qs(shell::Catalog::instance().text(shell::Msg::RecordingStoppedLineReturned))),
                  qPrintable(f->messages.join("|")));
+        f->close();
+        second.stop();
+    }
+
+    // Real boxes, each read for a second as a user does: the tick that first
+    // meets the returned line's other controllers opens none (the old
+    // window opened one there, and the screen rebuilt under it crashed on
+    // OK), no file of the new columns is begun, and one box says the
+    // recording stopped, once the screen was opened anew.
+    void aLineBackWithOtherControllersTellsOnceAndNeverFromATick()
+    {
+        std::string file;
+        QVERIFY(recordThenLoseTheLine(file));
+        const QPointer<TForm2> before = screen();
+        const QPointer<LiveDataPanel> live = screen()->liveData();
+
+        QStringList boxes;
+        QPointer<QMessageBox> current;
+        QElapsedTimer shown;
+        QTimer reader;
+        connect(&reader, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (box != current) {
+                current = box;
+                boxes << box->text();
+                shown.start();
+            } else if (shown.elapsed() >= 1000) {
+                box->done(QMessageBox::Ok);
+            }
+        });
+        reader.start(20);
+        f->op.setMessageHook({});
+
+        const std::uint64_t returns = f->session->runtime().returns();
+        sim::Simulator second(sim::SimulatorOptions{{0, 1, 3}});
+        QVERIFY(second.start());
+        std::string error;
+        sim::PortLink secondLink;
+        QVERIFY(secondLink.create(second.portPath(), f->linkPath, error));
+        // The screen's tick meets the new controllers before the main
+        // window's line tick does: no event is handled meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while ((f->session->runtime().returns() == returns || f->session->active.activeCount() != 3) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QCOMPARE(f->session->active.activeCount(), 3);
+        before->Timer1Timer();
+        QVERIFY(before && live);
+        QCOMPARE(boxes, QStringList());
+        QVERIFY(!live->recordButton()->isChecked());
+
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull() && screen() && !boxes.isEmpty() && !QApplication::activeModalWidget(),
+                                 15000);
+        QTest::qWait(600); // a second box would come with the next ticks
+        QCOMPARE(boxes, QStringList{qs(shell::Catalog::instance().text(shell::Msg::RecordingStoppedLineReturned))});
+        // One recording file, of the old columns, ended with whole lines.
+        QCOMPARE(QDir(f->dir.path()).entryList({"*.csv"}, QDir::Files), QStringList{"line.csv"});
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        QVERIFY2(text.rfind("time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement\r\n", 0) == 0, text.c_str());
+        QVERIFY(text.size() > 2 && text.substr(text.size() - 2) == "\r\n");
+        QVERIFY(!f->window->fatalEnded());
         f->close();
         second.stop();
     }

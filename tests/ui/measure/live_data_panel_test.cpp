@@ -1,8 +1,8 @@
 // The measured-value screen's live-data row against the simulator: Record
 // writes the screen's values to the file chosen once (remembered in the
 // configuration, appended to on the next Record), the statistics show what
-// the controllers hold and reset, a screen switch ends the recording with
-// whole lines, a file that is not a recording is refused and left byte for
+// the controllers hold and reset, a screen switch or going offline asks
+// first and ends the recording with whole lines, a file that is not a recording is refused and left byte for
 // byte, a file that cannot grow loses and counts lines while recording goes
 // on, and the Publish setting sends every tick to a real broker.
 #include "measure_windows_fixture.h"
@@ -124,6 +124,62 @@ private Q_SLOTS:
         const auto all = crlfLines(after);
         QVERIFY(all.size() >= first.size() + 2);
         QVERIFY(std::equal(first.begin(), first.end(), all.begin()));
+        for (std::size_t i = 1; i < all.size(); ++i) QVERIFY2(std::regex_match(all[i], line), all[i].c_str());
+        QTest::qWait(600);
+        QCOMPARE(readFile(file), after);
+    }
+
+    // Recording runs only while the measured-value screen is open: leaving
+    // it (another screen, offline) asks first, naming the file, with No
+    // preselected. No stays on the screen and the recording goes on; Yes
+    // ends the file with whole lines, then leaves.
+    void leavingTheScreenWhileRecordingAsksFirst_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("the waveform screen") << false;
+        QTest::newRow("offline") << true;
+    }
+
+    void leavingTheScreenWhileRecordingAsksFirst()
+    {
+        QFETCH(bool, offline);
+        openWithKnownValues();
+        const std::string file = f->dir.path().toStdString() + "/line.csv";
+        live()->chooseFile = [&] { return QString::fromStdString(file); };
+        QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(live()->recorder() && live()->recorder()->linesWritten() >= 2, 10000);
+        TForm2* const recording = screen();
+        const QString question = f->text(shell::Msg::RecordingStopsWithScreen).arg(QString::fromStdString(file));
+        const auto leave = [&] {
+            if (offline) QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
+            else QTest::mouseClick(f->window->findChild<QToolButton*>("SpeedButton2"), Qt::LeftButton);
+        };
+
+        f->messages.clear();
+        f->kinds.clear();
+        f->answers = {false};
+        leave();
+        QCOMPARE(f->messages, QStringList{question});
+        QCOMPARE(f->kinds, QList<QuestionKind>{QuestionKind::YesNoDefaultNo});
+        QCOMPARE(screen(), recording);
+        QVERIFY(f->session->active.online());
+        QVERIFY(f->window->findChild<QToolButton*>("SpeedButton1")->isChecked());
+        QVERIFY(live()->recordButton()->isChecked());
+        const auto stayed = live()->recorder()->linesWritten();
+        QTRY_VERIFY_WITH_TIMEOUT(live()->recorder()->linesWritten() >= stayed + 2, 10000);
+
+        f->messages.clear();
+        f->answers = {true};
+        leave();
+        QCOMPARE(f->messages, QStringList{question}); // asked once for the whole switch
+        QVERIFY(!screen());
+        QCOMPARE(f->session->active.online(), !offline);
+        const std::string after = readFile(file);
+        QVERIFY(after.size() > 2 && after.substr(after.size() - 2) == "\r\n");
+        const auto all = crlfLines(after);
+        QVERIFY(all.size() >= 5);
+        QCOMPARE(all[0], std::string("time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement"));
+        const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,0\.3456,GO|,,)(,0\.6543,HI|,,))");
         for (std::size_t i = 1; i < all.size(); ++i) QVERIFY2(std::regex_match(all[i], line), all[i].c_str());
         QTest::qWait(600);
         QCOMPARE(readFile(file), after);
