@@ -18,7 +18,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         {MsgGroup::Words, 24},       {MsgGroup::ExportLabels, 51}, {MsgGroup::SendFailures, 25},
         {MsgGroup::ReceiveFailures, 25}, {MsgGroup::CsvHeaders, 2}, {MsgGroup::Notices, 53},
         {MsgGroup::Supplement, 8},       {MsgGroup::Desktop, 14},
-        {MsgGroup::LineStatus, 20},      {MsgGroup::LiveData, 84},
+        {MsgGroup::LineStatus, 22},      {MsgGroup::LiveData, 109},
         {MsgGroup::Report, 54},
     };
     std::size_t total = 0;
@@ -26,7 +26,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         EXPECT_EQ(messageCount(group), count) << static_cast<int>(group);
         total += count;
     }
-    EXPECT_EQ(kMsgCount, 360u);
+    EXPECT_EQ(kMsgCount, 387u);
     EXPECT_EQ(total, kMsgCount);
 }
 
