@@ -8,6 +8,7 @@
 #include "shell/operator.h"
 
 #include <QPointer>
+#include <QProgressBar>
 #include <QString>
 #include <QWidget>
 
@@ -65,6 +66,10 @@ public:
     bool askDefaultNo(const QString& text);
     int busyDepth() const { return busy_; }
     int progressDepth() const { return static_cast<int>(progress_.size()); }
+    // While set, progress is shown on this bar (a wait window with its own
+    // text and Cancel) instead of a TForm20 of its own; a TForm20 already
+    // open hands its range and position over and closes.
+    void setProgressBar(QProgressBar* bar);
 
 private:
     std::optional<shell::Answer> showBox(QuestionKind kind, const QString& text);
@@ -74,7 +79,8 @@ private:
     MessageHook hook_;
     bool terminated_ = false;
     int busy_ = 0;
-    std::vector<std::unique_ptr<TForm20>> progress_;
+    std::vector<std::unique_ptr<TForm20>> progress_; // nullptr: shown on bar_
+    QPointer<QProgressBar> bar_;
     // Link reports from other threads: a message, or nothing for the
     // termination request.
     std::mutex queuedLock_;
