@@ -49,6 +49,8 @@ protected:
 private:
     QGroupBox* buildButtons();
     void placePanels();
+    // The least width of the panels, the buttons and the live-data row.
+    int panelsWidth() const;
     void setButtonsEnabled(bool enabled);
 
     TForm1& main_;
