@@ -207,6 +207,9 @@ void SpcWindow::showViolations(const spc::ControllerAnalysis& a)
         setCell(violations_, row, 3, timeText(v.time));
         setCell(violations_, row, 4, qs(text::fixedText(v.value, 4)));
     }
+    // Texts changed in rows that were there: the columns are measured again
+    // so that a longer rule name is shown whole.
+    violations_->resizeColumnsToContents();
 }
 
 } // namespace tavimo::ui

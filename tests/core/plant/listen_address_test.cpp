@@ -76,7 +76,9 @@ TEST(ListenAddress, MessagesInTheLanguageAskedFor)
         SCOPED_TRACE(c.error);
         std::string error;
         const auto address = parseListenAddress(c.text, error, c.language);
-        if (address) EXPECT_FALSE(tavimo::plant::ModbusServer::started({*address}, error));
+        if (address) {
+            EXPECT_FALSE(tavimo::plant::ModbusServer::started({*address}, error));
+        }
         EXPECT_EQ(error, c.error);
     }
 }

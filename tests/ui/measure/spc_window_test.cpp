@@ -238,6 +238,7 @@ private Q_SLOTS:
             const auto t = tickOf(i, v);
             sinks.tick(t);
             live.tick(t);
+            w.refresh(); // as the screen does, tick by tick
         }
         w.lslEdit()->setText("0.99");
         w.uslEdit()->setText("1.02");
