@@ -133,15 +133,18 @@ void TForm2::placePanels()
     const QSize frame = framed.frameGeometry().size() - framed.geometry().size();
 
     // As wide as the form where that fits beside the main window, else as
-    // wide as fits there: the panels are drawn smaller for it (down to the
-    // least scale; narrower than that, the window goes over the main window).
+    // wide as fits there with the panels drawn smaller (down to the least
+    // scale; where even that does not fit, the window goes over the main
+    // window at the full scale).
     for (ValuePanel* p : panels_) p->setScale(kPanelScale);
     const int wanted = std::max(kWindowWidth, group_->sizeHint().width() + 2 * margin);
     const int beside = area.right() - main_.frameGeometry().right() - frame.width();
     const int full = panelsWidth() + 2 * margin;
     double scale = kPanelScale;
-    if (full > beside && beside > 2 * margin)
-        scale = std::max(kLeastPanelScale, kPanelScale * static_cast<double>(beside - 2 * margin) / (full - 2 * margin));
+    if (full > beside) {
+        const double narrower = kPanelScale * static_cast<double>(beside - 2 * margin) / (full - 2 * margin);
+        if (narrower >= kLeastPanelScale) scale = narrower;
+    }
 
     // As high as the screen holds below the main window's screen buttons, so
     // that they stay free when the window goes over the main window: every

@@ -26,9 +26,9 @@ inline const QColor kDarkColour{0x00, 0x00, 0x00};
 // times larger, so the values can be read from beside the machine.
 inline constexpr int kPanelScale = 2;
 inline constexpr int kPanelHeight = 30 * kPanelScale; // rows are 32 units apart
-// Where the screen is too short for the panels at kPanelScale, they are drawn
-// smaller, down to this.
-inline constexpr double kLeastPanelScale = 1.25;
+// Where the screen has no room for the panels at kPanelScale, they are drawn
+// smaller, down to the form's own size.
+inline constexpr double kLeastPanelScale = 1.0;
 
 class ValuePanel : public QFrame {
     Q_OBJECT
