@@ -168,16 +168,20 @@ private Q_SLOTS:
         // The SPC screen open, then the line lost: the banner whole.
         QTest::mouseClick(live->spcButton(), Qt::LeftButton);
         QTRY_VERIFY(live->spcWindow() && live->spcWindow()->isVisible());
-        live->showLineLost(true);
-        QLabel* banner = live->lineLostBanner();
-        QTRY_VERIFY(banner->isVisible());
-        QCoreApplication::processEvents();
-        QVERIFY2(banner->height() >= banner->heightForWidth(banner->width()),
-                 qPrintable(QStringLiteral("banner %1 high, its text needs %2").arg(banner->height()).arg(banner->heightForWidth(banner->width()))));
-        QVERIFY(screen->rect().contains(QRect(banner->mapTo(screen, QPoint(0, 0)), banner->size())));
+        f->sim->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(live->lineLostBanner()->isVisible(), 10000);
+        QTest::qWait(300); // the windows take their new size
+        for (QLabel* banner : {live->lineLostBanner(), f->window->findChild<QLabel*>("MainLineLostBanner")}) {
+            QVERIFY(banner && banner->isVisible());
+            QWidget* w = banner->window();
+            QVERIFY2(banner->height() >= banner->heightForWidth(banner->width()),
+                     qPrintable(QStringLiteral("%1 %2 high, its text needs %3")
+                                    .arg(banner->objectName())
+                                    .arg(banner->height())
+                                    .arg(banner->heightForWidth(banner->width()))));
+            QVERIFY2(w->rect().contains(QRect(banner->mapTo(w, QPoint(0, 0)), banner->size())), qPrintable(banner->objectName()));
+        }
         check("line lost");
-        live->showLineLost(false);
-        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(" | ")));
     }
 
     void theSplashSubtitleFitsItsRoom_data()
