@@ -63,17 +63,21 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     column->addWidget(banner_);
     row->addWidget(record_);
     row->addWidget(choose_);
-    row->addWidget(label_, 1);
+    row->addStretch(1);
     broker_ = new QLabel(this);
     broker_->setObjectName("BrokerLabel");
     broker_->setWordWrap(true);
     broker_->setTextFormat(Qt::PlainText);
     broker_->hide();
-    row->addWidget(broker_, 1);
     row->addWidget(statsButton_);
     row->addWidget(spcButton_);
     row->addWidget(reset_);
     column->addLayout(row);
+    // The recording's and the broker's texts on lines of their own, the
+    // window's whole width: a file's path and why lines are lost, the
+    // broker's counts, shown whole.
+    column->addWidget(label_);
+    column->addWidget(broker_);
     table_ = new QTableWidget(0, sinks::kStatsColumns, this);
     table_->setObjectName("StatsTable");
     QStringList headers;

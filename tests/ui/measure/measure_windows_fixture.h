@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,9 +27,13 @@ namespace tavimo::testkit {
 inline QString cutText(const QLabel* label)
 {
     const QRect r = label->contentsRect();
-    const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                         : label->fontMetrics().horizontalAdvance(label->text());
+    int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                   : label->fontMetrics().horizontalAdvance(label->text());
     const int room = label->wordWrap() ? label->height() : r.width();
+    // A wrapped text breaks between words only: each word must fit a line.
+    if (label->wordWrap())
+        for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+            if (label->fontMetrics().horizontalAdvance(word) > r.width()) needed = room + 1;
     const QWidget* window = label->window();
     const QRect inWindow(label->mapTo(window, QPoint(0, 0)), label->size());
     if (needed <= room && window->rect().contains(inWindow)) return {};
