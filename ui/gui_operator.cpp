@@ -95,8 +95,11 @@ void GuiOperator::progressBegin(int max)
     }
     auto dialog = std::make_unique<TForm20>(owner_);
     dialog->setRange(0, max);
-    dialog->showNow();
+    // Counted before it paints: the events it lets through come with a
+    // progress window open.
+    TForm20* shown = dialog.get();
     progress_.push_back(std::move(dialog));
+    shown->showNow();
 }
 
 void GuiOperator::setProgressBar(QProgressBar* bar)

@@ -90,8 +90,6 @@ QGroupBox* TForm2::buildButtons()
     auto* box = new QGroupBox(this);
     box->setObjectName("GroupBox1");
     auto* row = new QHBoxLayout(box);
-    QFont font = this->font();
-    font.setPixelSize(11 * kPanelScale);
     const int groups[][2] = {{0, 1}, {2, 3}, {4, 5}};
     const char* groupNames[] = {"GroupBox4", "GroupBox5", "GroupBox6"};
     for (int g = 0; g < 3; ++g) {
@@ -101,8 +99,6 @@ QGroupBox* TForm2::buildButtons()
         for (int i : groups[g]) {
             auto* b = new QPushButton(sub);
             b->setObjectName(kButtons[i].name);
-            b->setFont(font);
-            b->setMinimumHeight(14 * kPanelScale);
             const MeasureAction action = kButtons[i].action;
             connect(b, &QPushButton::clicked, this, [this, action] { runAction(action); });
             buttons->addWidget(b);
@@ -111,6 +107,18 @@ QGroupBox* TForm2::buildButtons()
         row->addWidget(sub);
     }
     return box;
+}
+
+void TForm2::setScale(double scale)
+{
+    for (ValuePanel* p : panels_) p->setScale(scale);
+    // The six buttons in the panels' scale, as the form draws them.
+    QFont font = this->font();
+    font.setPixelSize(std::max(1, static_cast<int>(11 * scale + 0.5)));
+    for (QPushButton* b : buttons_) {
+        b->setFont(font);
+        b->setMinimumHeight(static_cast<int>(14 * scale + 0.5));
+    }
 }
 
 int TForm2::panelsWidth() const
@@ -136,7 +144,7 @@ void TForm2::placePanels()
     // wide as fits there with the panels drawn smaller (down to the least
     // scale; where even that does not fit, the window goes over the main
     // window at the full scale).
-    for (ValuePanel* p : panels_) p->setScale(kPanelScale);
+    setScale(kPanelScale);
     const int wanted = std::max(kWindowWidth, group_->sizeHint().width() + 2 * margin);
     const int beside = area.right() - main_.frameGeometry().right() - frame.width();
     const int full = panelsWidth() + 2 * margin;
@@ -157,12 +165,12 @@ void TForm2::placePanels()
     const auto liveHeightAt = [&](int inner) {
         return liveData_->hasHeightForWidth() ? liveData_->heightForWidth(inner) : liveData_->sizeHint().height();
     };
-    for (ValuePanel* p : panels_) p->setScale(scale);
+    setScale(scale);
     int width = std::max(std::min(wanted, std::max(beside, 0)), panelsWidth() + 2 * margin);
     int live = liveHeightAt(width - 2 * margin);
     const int fixed = groupHeight + live + 2 * margin;
     scale = std::clamp(static_cast<double>(room - fixed) / layout.groupTop, kLeastPanelScale, scale);
-    for (ValuePanel* p : panels_) p->setScale(scale);
+    setScale(scale);
     width = std::max(std::min(wanted, std::max(beside, 0)), panelsWidth() + 2 * margin);
     const int inner = width - 2 * margin;
     live = liveHeightAt(inner);

@@ -107,22 +107,26 @@ void drawControlChart(QCustomPlot* plot, const spc::ControllerAnalysis& a, Chart
     points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
     points->setData(xs, ys, true);
     const double x0 = xs.isEmpty() ? 0 : xs.front(), x1 = xs.isEmpty() ? 1 : std::max(xs.back(), x0 + 1);
-    // Every line with its name and value at its right end: the control
-    // limits above their line, the specification below it.
+    // Every line with its name and value, on the side of it towards the
+    // middle of the chart so that it stays inside: the control limits at
+    // the right end, the specification at the left.
+    const auto inward = [](const std::string& cls) {
+        return cls == "ucl" || cls == "usl" ? Qt::AlignTop : Qt::AlignBottom;
+    };
     if (a.limits) {
         const spc::ChartLine& line = side == ChartSide::Location ? a.limits->location : a.limits->dispersion;
         const QColor centre(0, 140, 0), limit(200, 0, 0);
         for (const report::Level& l : report::limitLevels(line)) {
             const QColor colour = l.cls == "cl" ? centre : limit;
             level(plot, qs(l.cls).toUpper(), l.value, x0, x1, QPen(colour, 1.5));
-            label(plot, l, x1, l.value, Qt::AlignRight | Qt::AlignBottom, colour);
+            label(plot, l, x1, l.value, Qt::AlignRight | inward(l.cls), colour);
         }
     }
     if (side == ChartSide::Location)
         for (const report::Level& l : report::specLevels(a, shell::Catalog::instance().language())) {
             const QColor colour = l.cls == "target" ? QColor(0, 140, 0) : QColor(150, 0, 150);
             level(plot, l.cls == "target" ? QStringLiteral("target") : qs(l.cls).toUpper(), l.value, x0, x1, dashed(colour));
-            label(plot, l, x1, l.value, Qt::AlignRight | Qt::AlignTop, colour);
+            label(plot, l, x0, l.value, Qt::AlignLeft | inward(l.cls), colour);
         }
     // Violations of the points still shown, as red marks over them.
     QVector<double> vx, vy;
@@ -183,12 +187,12 @@ void drawHistogram(QCustomPlot* plot, const spc::ControllerAnalysis& a)
         top = std::max(top, cy.back());
     }
     graph(plot, "curve", QPen(QColor(220, 120, 0), 2))->setData(cx, cy, true);
-    // Each mark with its name and value at its top: LSL to its left, the
-    // others to its right.
+    // Each mark with its name and value at its top, towards the middle:
+    // USL to its left, the others to its right.
     for (const report::Level& l : report::specLevels(a, shell::Catalog::instance().language())) {
         const QColor colour = l.cls == "target" ? QColor(0, 140, 0) : QColor(150, 0, 150);
         mark(plot, l.cls == "target" ? QStringLiteral("target") : qs(l.cls).toUpper(), l.value, top * 1.05, dashed(colour));
-        label(plot, l, l.value, top * 1.05, (l.cls == "lsl" ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, colour);
+        label(plot, l, l.value, top * 1.05, (l.cls == "usl" ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, colour);
     }
     const double pad = h->width;
     plot->xAxis->setRange(h->lower - pad, upper + pad);
