@@ -119,6 +119,10 @@ void TForm2::setScale(double scale)
         b->setFont(font);
         b->setMinimumHeight(static_cast<int>(14 * scale + 0.5));
     }
+    // The layouts measure their new fonts now, not at the next event.
+    for (QGroupBox* box : group_->findChildren<QGroupBox*>())
+        if (box->layout()) box->layout()->invalidate();
+    group_->layout()->invalidate();
 }
 
 int TForm2::panelsWidth() const

@@ -75,6 +75,7 @@ void ValuePanel::setScale(double scale)
     }
     row_->setContentsMargins(px(3), px(2), px(3), px(2));
     row_->setSpacing(px(3));
+    row_->invalidate(); // measured with the new fonts at once
 }
 
 QLabel* ValuePanel::lamp(const char* prefix, const QColor& lit)
