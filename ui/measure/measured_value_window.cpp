@@ -90,6 +90,8 @@ QGroupBox* TForm2::buildButtons()
     auto* box = new QGroupBox(this);
     box->setObjectName("GroupBox1");
     auto* row = new QHBoxLayout(box);
+    QFont font = this->font();
+    font.setPixelSize(11 * kPanelScale);
     const int groups[][2] = {{0, 1}, {2, 3}, {4, 5}};
     const char* groupNames[] = {"GroupBox4", "GroupBox5", "GroupBox6"};
     for (int g = 0; g < 3; ++g) {
@@ -99,6 +101,8 @@ QGroupBox* TForm2::buildButtons()
         for (int i : groups[g]) {
             auto* b = new QPushButton(sub);
             b->setObjectName(kButtons[i].name);
+            b->setFont(font);
+            b->setMinimumHeight(14 * kPanelScale);
             const MeasureAction action = kButtons[i].action;
             connect(b, &QPushButton::clicked, this, [this, action] { runAction(action); });
             buttons->addWidget(b);
@@ -112,17 +116,6 @@ QGroupBox* TForm2::buildButtons()
 void TForm2::setScale(double scale)
 {
     for (ValuePanel* p : panels_) p->setScale(scale);
-    // The six buttons in the panels' scale, as the form draws them.
-    QFont font = this->font();
-    font.setPixelSize(std::max(1, static_cast<int>(11 * scale + 0.5)));
-    for (QPushButton* b : buttons_) {
-        b->setFont(font);
-        b->setMinimumHeight(static_cast<int>(14 * scale + 0.5));
-    }
-    // The layouts measure their new fonts now, not at the next event.
-    for (QGroupBox* box : group_->findChildren<QGroupBox*>())
-        if (box->layout()) box->layout()->invalidate();
-    group_->layout()->invalidate();
 }
 
 int TForm2::panelsWidth() const

@@ -49,7 +49,7 @@ protected:
 private:
     QGroupBox* buildButtons();
     void placePanels();
-    // The panels and the six buttons drawn `scale` times the form's size.
+    // The panels drawn `scale` times the form's size.
     void setScale(double scale);
     // The least width of the panels, the buttons and the live-data row.
     int panelsWidth() const;
