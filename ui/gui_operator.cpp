@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <algorithm>
+
 namespace tavimo::ui {
 
 GuiOperator::GuiOperator(QWidget* owner) : owner_(owner), mailbox_(std::make_unique<QObject>()) {}
@@ -89,15 +91,36 @@ shell::Answer GuiOperator::askYesNoCancel(const std::string& text)
 
 void GuiOperator::progressBegin(int max)
 {
+    if (bar_) {
+        bar_->setRange(0, max);
+        bar_->setValue(0);
+        progress_.push_back(nullptr);
+        return;
+    }
     auto dialog = std::make_unique<TForm20>(owner_);
     dialog->setRange(0, max);
-    dialog->showNow();
+    // Counted before it paints: the events it lets through come with a
+    // progress window open.
+    TForm20* shown = dialog.get();
     progress_.push_back(std::move(dialog));
+    shown->showNow();
+}
+
+void GuiOperator::setProgressBar(QProgressBar* bar)
+{
+    bar_ = bar;
+    if (!bar || progress_.empty() || !progress_.back()) return;
+    const QProgressBar* open = progress_.back()->bar();
+    bar->setRange(open->minimum(), open->maximum());
+    bar->setValue(open->value());
+    progress_.back().reset();
 }
 
 void GuiOperator::progressSet(int value)
 {
-    if (!progress_.empty()) progress_.back()->setPosition(value);
+    if (progress_.empty()) return;
+    if (progress_.back()) progress_.back()->setPosition(value);
+    else if (bar_) bar_->setValue(std::clamp(value, bar_->minimum(), bar_->maximum()));
 }
 
 void GuiOperator::progressEnd()

@@ -9,6 +9,7 @@
 #include "shell/operator.h"
 
 #include <QPointer>
+#include <QProgressBar>
 #include <QString>
 #include <QWidget>
 
@@ -71,6 +72,10 @@ public:
     bool askDefaultNo(const QString& text);
     int busyDepth() const { return busy_; }
     int progressDepth() const { return static_cast<int>(progress_.size()); }
+    // While set, progress is shown on this bar (a wait window with its own
+    // text and Cancel) instead of a TForm20 of its own; a TForm20 already
+    // open hands its range and position over and closes.
+    void setProgressBar(QProgressBar* bar);
 
 private:
     std::optional<shell::Answer> showBox(QuestionKind kind, const QString& text);
@@ -81,7 +86,8 @@ private:
     bool terminated_ = false;
     bool hushed_ = false;
     int busy_ = 0;
-    std::vector<std::unique_ptr<TForm20>> progress_;
+    std::vector<std::unique_ptr<TForm20>> progress_; // nullptr: shown on bar_
+    QPointer<QProgressBar> bar_;
     // Link reports from other threads: a message, or nothing for the
     // termination request.
     std::mutex queuedLock_;

@@ -112,12 +112,17 @@ public:
     void showControllers(const link::ActiveControllers& active) override;
     void applyEnablingRules() override;
     // The port's open on a thread of its own while the window's events go
-    // on; the windows are disabled meanwhile. Closing the window (or
-    // SIGTERM) breaks the open off and closes afterwards.
+    // on; the windows are disabled meanwhile and a wait of more than a
+    // moment shows its text and a Cancel (TForm23). Cancel breaks the open
+    // or the scan off and stays offline; closing the window (or SIGTERM)
+    // breaks it off and closes afterwards.
     bool runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step) override;
+    bool tellsPortFailureReason() const override;
     // The line status bar's tick: counters shown, a lost line noticed and
     // reopened every second.
     void lineTick();
+    // The line status bar's text, wrapped onto as many lines as it needs.
+    void showStatusText(const QString& text);
     const window::LineKeeper& lineKeeper() const { return keeper_; }
     // While the line is lost: says so once (nothing was sent or changed)
     // and returns true; a command on the controllers then does nothing.

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -213,6 +214,13 @@ void TForm1::OnlineButtonClick()
     if (!fatal_) render();
 }
 
+namespace {
+// A wait shorter than this shows no window of its own.
+constexpr int kWaitShownAfterMs = 300;
+} // namespace
+
+bool TForm1::tellsPortFailureReason() const { return true; }
+
 bool TForm1::runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step)
 {
     BusyGuard busy({this, screen_.data()}, [this] { applyEnablingRules(); });
@@ -236,16 +244,31 @@ bool TForm1::runBlocking(const std::function<void(const Notify& notify)>& work, 
         return true;
     }
     // The window's events go on meanwhile (a close request among them), and
-    // the work's steps are shown as they come.
+    // the work's steps are shown as they come. A wait that lasts shows what
+    // it waits for and a Cancel (its own window: this one is disabled).
+    TForm23 wait;
+    wait.setText(msgText(step ? shell::Msg::GoingOnlineScanning : shell::Msg::GoingOnlineOpening)
+                     .arg(qs(session_.onlineLine().port)));
+    if (!step) wait.bar()->setRange(0, 0); // no steps: the bar only moves
+    op_.setProgressBar(wait.bar());
+    QTimer showWait;
+    showWait.setSingleShot(true);
+    connect(&showWait, &QTimer::timeout, this, [this, &wait] {
+        wait.adjustSize();
+        wait.move(frameGeometry().center() - QPoint(wait.width() / 2, wait.height() / 2));
+        wait.showNow();
+    });
+    showWait.start(kWaitShownAfterMs);
     waiting_ = true;
-    while (!done && !closeWanted_ && !fatal_) {
+    while (!done && !closeWanted_ && !fatal_ && !wait.cancelled()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (stepped.exchange(false) && step) step();
         op_.deliverLinkMessages();
     }
     waiting_ = false;
-    // A close or a fatal end came first: the port's waits end at once and
-    // the thread with them.
+    showWait.stop();
+    // A close, a fatal end or Cancel came first: the port's waits end at
+    // once and the thread with them.
     const bool cut = !done;
     if (cut) session_.port.interrupt();
     thread.join();
@@ -253,6 +276,7 @@ bool TForm1::runBlocking(const std::function<void(const Notify& notify)>& work, 
     // What the work reported from its thread is shown now, before the caller
     // goes on (a fatal line status: its message and the program's end).
     if (stepped.exchange(false) && step && !cut) step();
+    op_.setProgressBar(nullptr);
     op_.deliverLinkMessages();
     return !cut && !closeWanted_ && !fatal_;
 }

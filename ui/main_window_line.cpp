@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <algorithm>
+
 namespace tavimo::ui {
 
 namespace {
@@ -33,12 +35,16 @@ void TForm1::buildLineStatus()
 {
     lineStatus_ = new QLabel(this);
     lineStatus_->setObjectName("LineStatus");
+    // A long status (a network port, the last link error) wraps rather than
+    // being cut at the window's edge.
+    lineStatus_->setWordWrap(true);
+    lineStatus_->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(lineStatus_, 1);
     lineTimer_.setObjectName("LineTimer");
     lineTimer_.setInterval(kLineTickMs);
     connect(&lineTimer_, &QTimer::timeout, this, &TForm1::lineTick);
     lineTimer_.start();
-    lineStatus_->setText(qs(keeper_.statusText(window::LineKeeper::Clock::now())));
+    showStatusText(qs(keeper_.statusText(window::LineKeeper::Clock::now())));
     // Under the top bar, where the user looks, not only in the status bar.
     lineBanner_ = new QLabel(this);
     lineBanner_->setObjectName("MainLineLostBanner");
@@ -104,8 +110,18 @@ void TForm1::lineTick()
         QMetaObject::invokeMethod(this, [this] { reopenScreenOnNewControllers(); }, Qt::QueuedConnection);
     if (change != window::LineKeeper::Change::None || ++statusTicks_ >= kTicksPerStatus) {
         statusTicks_ = 0;
-        lineStatus_->setText(qs(keeper_.statusText(now)));
+        showStatusText(qs(keeper_.statusText(now)));
     }
+}
+
+void TForm1::showStatusText(const QString& text)
+{
+    if (lineStatus_->text() != text) lineStatus_->setText(text);
+    // The status bar takes the height of its widgets' minimum: the lines
+    // the text wraps onto at the label's width (followed as the window is
+    // resized, at the next tick).
+    const int height = lineStatus_->heightForWidth(std::max(1, lineStatus_->width()));
+    if (height > 0 && height != lineStatus_->minimumHeight()) lineStatus_->setMinimumHeight(height);
 }
 
 } // namespace tavimo::ui

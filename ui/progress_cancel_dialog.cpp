@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,7 +14,7 @@ namespace tavimo::ui {
 
 TForm23::TForm23(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      bar_(new QProgressBar(this)), cancel_(new QPushButton(this))
+      label_(new QLabel(this)), bar_(new QProgressBar(this)), cancel_(new QPushButton(this))
 {
     setObjectName("TForm23");
     prepareWindow(this);
@@ -21,13 +22,24 @@ TForm23::TForm23(QWidget* parent)
     bar_->setRange(0, 24);
     bar_->setTextVisible(false);
     bar_->setMinimumWidth(320);
+    label_->setObjectName("WaitText");
+    label_->setWordWrap(true);
+    label_->hide();
     cancel_->setObjectName("BitBtn1");
     cancel_->setDefault(true); // Enter
     connect(cancel_, &QPushButton::clicked, this, &TForm23::cancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
     layout->addWidget(bar_);
     layout->addWidget(cancel_, 0, Qt::AlignHCenter);
     applyScreenTexts(this, shell::form::kProgressWithCancel);
+}
+
+void TForm23::setText(const QString& text)
+{
+    label_->setText(text);
+    label_->setVisible(!text.isEmpty());
+    adjustSize();
 }
 
 void TForm23::showNow()

@@ -1,5 +1,6 @@
 #include "ui/servers_dialog.h"
 
+#include "shell/catalog.h"
 #include "ui/qt_text.h"
 
 #include <QCheckBox>
@@ -78,7 +79,7 @@ bool ServersDialog::apply()
         const Row& row = rows_[index(r.kind)];
         const std::string address = utf8(row.address->text().trimmed());
         std::string error;
-        if (!plant::parseListenAddress(address, error)) {
+        if (!plant::parseListenAddress(address, error, shell::Catalog::instance().language())) {
             showMessage(msgText(shell::Msg::ServerBadAddress).arg(msgText(r.name), qs(error)));
             return false;
         }

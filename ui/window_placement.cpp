@@ -40,16 +40,14 @@ private:
     bool fitting_ = false;
 };
 
-// The bottom edge, in screen coordinates, of the main window's row of screen
-// buttons; above the main window when it has none.
+} // namespace
+
 int screenButtonsBottom(const QWidget& main)
 {
     const auto* button = main.findChild<QWidget*>(QStringLiteral("SpeedButton1"));
     if (!button) return main.frameGeometry().top() - 1;
     return button->mapTo(&main, QPoint(0, button->height() - 1)).y() + main.geometry().top();
 }
-
-} // namespace
 
 void placeScreenWindow(QWidget& window, const QWidget& main, int left, int top)
 {

@@ -14,6 +14,10 @@ namespace tavimo::ui {
 
 void placeScreenWindow(QWidget& window, const QWidget& main, int left, int top);
 
+// The bottom edge, in screen coordinates, of the main window's row of screen
+// buttons; above the main window when it has none.
+int screenButtonsBottom(const QWidget& main);
+
 // Moves a top-level window, frame included, inside the available geometry
 // of its screen, first making it smaller (not below its minimum size) where
 // it is larger than that. Before the window is first shown its frame is not

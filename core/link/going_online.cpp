@@ -14,9 +14,16 @@ using shell::FailureContext;
 
 int failOnline(OnlineParts& p, int code)
 {
-    p.commands.link().port().closePort();
+    SerialPort& port = p.commands.link().port();
+    const std::string why = port.lastError();
+    port.closePort();
     p.active.setOnline(false);
-    shell::reportFailure(p.op, FailureContext::GoingOnline, code);
+    // The port's reason after the message, in the same box.
+    const shell::FailureReport report = shell::failureReport(FailureContext::GoingOnline, code);
+    if (code == shell::kCodePortNotOpened && report.message && !why.empty() && p.view.tellsPortFailureReason())
+        p.op.showMessage(shell::Catalog::instance().text(*report.message) + "\n" + why);
+    else
+        shell::reportFailure(p.op, FailureContext::GoingOnline, code);
     return code;
 }
 

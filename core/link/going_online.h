@@ -44,8 +44,9 @@ public:
     // lookup, connect, device open; the scan). A window runs it off its
     // event loop's thread and keeps the loop running meanwhile; `step` runs
     // on the caller's thread each time the work calls the notifier it is
-    // given (the scan's progress). False when the program is ending during
-    // the wait: the work was broken off and nothing more is shown.
+    // given (the scan's progress). False when the program is ending or the
+    // user cancelled during the wait: the work was broken off and nothing
+    // more is shown.
     using Notify = std::function<void()>;
     virtual bool runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step)
     {
@@ -56,6 +57,9 @@ public:
     {
         return runBlocking([&](const Notify&) { work(); }, {});
     }
+    // True when the port's reason for not opening goes into the failure
+    // message (a front end that prints the reason by itself says false).
+    virtual bool tellsPortFailureReason() const { return false; }
 };
 
 struct OnlineParts {
@@ -69,8 +73,8 @@ struct OnlineParts {
 // Offline -> online: open the port, scan IDs 0..7, set the online flag, let
 // the view follow, resume the worker. 0 on success; on 400 and 401 the port
 // is closed and the program stays offline; 501 closes the port and ends the
-// application. An open the view broke off because the program ends: 400
-// without a message. Already online: 0, nothing done.
+// application. An open or a scan the view broke off (the program ends, the
+// user cancelled): 400 without a message. Already online: 0, nothing done.
 int goOnline(OnlineParts parts, const OnlineLine& line);
 
 // Online -> offline: pause the worker, clear the online flag, let the view

@@ -141,7 +141,8 @@ HttpServer::HttpServer(const ListenAddress& address, const sinks::LiveStats* sta
     mg_error_data error{&code, text, sizeof text};
     context_ = mg_start2(&init, &error);
     if (!context_) {
-        error_ = "cannot listen on " + ports + (text[0] ? std::string(": ") + text : std::string());
+        error_ = text[0] ? serverText(address.language, shell::Msg::ServerCannotListen, {ports, text})
+                         : serverText(address.language, shell::Msg::ServerCannotListenAt, {ports});
         return;
     }
     mg_set_websocket_handler(context_, kStreamPath, onConnect, onReady, onData, onClose, nullptr);

@@ -1,6 +1,8 @@
 #include "plant/listen_address.h"
 
 #include "link/host_port.h"
+#include "shell/catalog.h"
+#include "shell/fill_in.h"
 
 #include <arpa/inet.h>
 
@@ -9,14 +11,20 @@
 
 namespace tavimo::plant {
 
-std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error)
+std::string serverText(shell::Language language, shell::Msg pattern, std::initializer_list<std::string_view> words)
+{
+    return shell::fillIn(shell::Catalog::instance().text(pattern, language), words);
+}
+
+std::optional<ListenAddress> parseListenAddress(std::string_view text, std::string& error, shell::Language language)
 {
     const bool portOnly =
         !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
     ListenAddress out;
+    out.language = language;
     if (portOnly) {
         if (text.size() > 5 || std::stoi(std::string(text)) > 65535) {
-            error = "the port must be from 0 to 65535, not " + std::string(text);
+            error = serverText(language, shell::Msg::ServerPortRange, {text});
             return std::nullopt;
         }
         out.port = std::stoi(std::string(text));
@@ -32,7 +40,7 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text, std::stri
     out.host = hostPort->host == "localhost" ? "127.0.0.1" : hostPort->host;
     in_addr ip{};
     if (inet_pton(AF_INET, out.host.c_str(), &ip) != 1) {
-        error = "the address to listen on must be an IPv4 address such as 127.0.0.1 or 0.0.0.0, not " + hostPort->host;
+        error = serverText(language, shell::Msg::ServerNotIpv4, {hostPort->host});
         return std::nullopt;
     }
     return out;

@@ -90,7 +90,7 @@ int listenOn(const ListenAddress& at, std::string& error)
     addrinfo* found = nullptr;
     const std::string where = link::hostPortText(at.host, at.port);
     if (getaddrinfo(at.host.c_str(), std::to_string(at.port).c_str(), &hints, &found) != 0 || !found) {
-        error = where + " is not an address to listen on";
+        error = serverText(at.language, shell::Msg::ServerNotListenable, {where});
         return -1;
     }
     const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -107,10 +107,10 @@ int listenOn(const ListenAddress& at, std::string& error)
         ::close(fd);
     }
     freeaddrinfo(found);
-    if (err == EADDRINUSE) error = "port " + std::to_string(at.port) + " of " + at.host + " is already in use";
-    else if (err == EADDRNOTAVAIL) error = at.host + " is not an address of this machine";
-    else if (err == EACCES) error = "listening on port " + std::to_string(at.port) + " needs more privileges";
-    else error = "cannot listen on " + where + ": " + std::strerror(err);
+    if (err == EADDRINUSE) error = serverText(at.language, shell::Msg::ServerPortInUse, {std::to_string(at.port), at.host});
+    else if (err == EADDRNOTAVAIL) error = serverText(at.language, shell::Msg::ServerNotThisMachine, {at.host});
+    else if (err == EACCES) error = serverText(at.language, shell::Msg::ServerNeedsPrivileges, {std::to_string(at.port)});
+    else error = serverText(at.language, shell::Msg::ServerCannotListen, {where, std::strerror(err)});
     return -1;
 }
 
@@ -131,7 +131,7 @@ std::unique_ptr<ModbusServer> ModbusServer::started(const ModbusServerOptions& o
     if (listenFd < 0) return nullptr;
     const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd < 0) {
-        error = std::string("cannot start the Modbus server: ") + std::strerror(errno);
+        error = serverText(options.address.language, shell::Msg::ServerCannotStartModbus, {std::strerror(errno)});
         ::close(listenFd);
         return nullptr;
     }

@@ -21,17 +21,11 @@ class Texts {
 public:
     explicit Texts(shell::Language language) : language_(language) {}
     std::string operator()(Msg id) const { return shell::Catalog::instance().text(id, language_); }
+    shell::Language language() const { return language_; }
 
 private:
     shell::Language language_;
 };
-
-// A number in a chart label: fixed decimals while that stays short, else the
-// shortest text ("1e+308").
-std::string labelNumber(double v)
-{
-    return std::isfinite(v) && std::abs(v) >= 1e9 ? text::shortestText(v) : number(v, kStatisticDecimals);
-}
 
 std::string cell(const std::optional<double>& v, int decimals)
 {
@@ -76,24 +70,6 @@ std::string ruleName(int rule, const Texts& t)
 {
     if (rule < 1 || rule > spc::kRuleCount) return std::to_string(rule);
     return t(static_cast<Msg>(static_cast<int>(Msg::ReportRule1) + rule - 1));
-}
-
-std::vector<Level> specLevels(const spc::ControllerAnalysis& a, const Texts& t)
-{
-    std::vector<Level> out;
-    if (!a.options.spec) return out;
-    const spc::SpecLimits& s = *a.options.spec;
-    out.push_back({s.lower, "lsl", "LSL " + labelNumber(s.lower)});
-    out.push_back({s.upper, "usl", "USL " + labelNumber(s.upper)});
-    if (s.target) out.push_back({*s.target, "target", t(Msg::ReportTarget) + " " + labelNumber(*s.target)});
-    return out;
-}
-
-std::vector<Level> limitLevels(const spc::ChartLine& line)
-{
-    return {{line.upper, "ucl", "UCL " + labelNumber(line.upper)},
-            {line.centre, "cl", "CL " + labelNumber(line.centre)},
-            {line.lower, "lcl", "LCL " + labelNumber(line.lower)}};
 }
 
 void settingsTable(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
@@ -185,7 +161,7 @@ void charts(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
         location.limits = limitLevels(a.limits->location);
         dispersion.limits = limitLevels(a.limits->dispersion);
     }
-    location.spec = specLevels(a, t);
+    location.spec = specLevels(a, t.language());
     for (const auto* list : {&a.violations, &a.marks})
         for (const spc::Violation& v : *list)
             (v.chart == spc::ChartSide::Location ? location : dispersion)
@@ -200,7 +176,7 @@ void charts(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
     for (double v : a.values) h.values.emplace_back(v, 1);
     h.mean = a.capability.mean;
     h.sigma = a.capability.sigmaOverall;
-    h.spec = specLevels(a, t);
+    h.spec = specLevels(a, t.language());
     out += histogramSvg(h);
     if (h.values.empty()) out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoData)) + "</p>\n";
     else if (h.sigma)
@@ -254,6 +230,31 @@ std::string ruleList(const spc::RuleSet& rules)
         r = last;
     }
     return out;
+}
+
+std::string labelNumber(double v)
+{
+    return std::isfinite(v) && std::abs(v) >= 1e9 ? text::shortestText(v) : number(v, kStatisticDecimals);
+}
+
+std::vector<Level> specLevels(const spc::ControllerAnalysis& a, shell::Language language)
+{
+    std::vector<Level> out;
+    if (!a.options.spec) return out;
+    const spc::SpecLimits& s = *a.options.spec;
+    out.push_back({s.lower, "lsl", "LSL " + labelNumber(s.lower)});
+    out.push_back({s.upper, "usl", "USL " + labelNumber(s.upper)});
+    if (s.target)
+        out.push_back({*s.target, "target",
+                       shell::Catalog::instance().text(Msg::ReportTarget, language) + " " + labelNumber(*s.target)});
+    return out;
+}
+
+std::vector<Level> limitLevels(const spc::ChartLine& line)
+{
+    return {{line.upper, "ucl", "UCL " + labelNumber(line.upper)},
+            {line.centre, "cl", "CL " + labelNumber(line.centre)},
+            {line.lower, "lcl", "LCL " + labelNumber(line.lower)}};
 }
 
 std::string controllerSection(const spc::ControllerAnalysis& a, const ReportSettings& settings)

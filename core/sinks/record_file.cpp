@@ -1,5 +1,8 @@
 #include "sinks/record_file.h"
 
+#include "shell/catalog.h"
+#include "shell/fill_in.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,14 +18,19 @@ constexpr int kAppendFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
 
 } // namespace
 
+std::string recordText(shell::Language language, shell::Msg pattern, std::initializer_list<std::string_view> words)
+{
+    return shell::fillIn(shell::Catalog::instance().text(pattern, language), words);
+}
+
 RecordFile::~RecordFile()
 {
     close();
 }
 
-bool RecordFile::fail(const std::string& what)
+bool RecordFile::fail(shell::Msg what)
 {
-    error_ = what + " " + path_.string() + ": " + std::strerror(errno);
+    error_ = recordText(language_, what, {path_.string(), std::strerror(errno)});
     return false;
 }
 
@@ -44,7 +52,7 @@ bool RecordFile::create(const std::filesystem::path& path)
     fd_ = ::open(path.c_str(), kAppendFlags | O_CREAT | O_EXCL, 0644);
     if (fd_ >= 0) return true;
     taken_ = errno == EEXIST;
-    return fail("cannot create");
+    return fail(shell::Msg::RecordCannotCreate);
 }
 
 bool RecordFile::openExisting(const std::filesystem::path& path, RecordTarget& target)
@@ -54,20 +62,20 @@ bool RecordFile::openExisting(const std::filesystem::path& path, RecordTarget& t
     fd_ = ::open(path.c_str(), kAppendFlags | O_NONBLOCK);
     if (fd_ < 0) {
         if (errno == ELOOP) {
-            error_ = path.string() + ": is a symbolic link; a recording is not written through one: give the file itself";
+            error_ = recordText(language_, shell::Msg::RecordSymbolicLink, {path.string()});
             target.kind = RecordTarget::Kind::Refused;
             return false;
         }
-        return fail("cannot open");
+        return fail(shell::Msg::RecordCannotOpen);
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
-        fail("cannot read");
+        fail(shell::Msg::RecordCannotRead);
         close();
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error_ = path.string() + ": is not a regular file";
+        error_ = recordText(language_, shell::Msg::RecordNotRegular, {path.string()});
         target.kind = RecordTarget::Kind::Refused;
         close();
         return false;
@@ -81,7 +89,7 @@ bool RecordFile::openExisting(const std::filesystem::path& path, RecordTarget& t
     size_ = static_cast<std::uint64_t>(st.st_size);
     if (target.kind == RecordTarget::Kind::Recording && target.keep != size_) {
         if (::ftruncate(fd_, static_cast<off_t>(target.keep)) != 0) {
-            fail("cannot cut the torn last record of");
+            fail(shell::Msg::RecordCannotCut);
             close();
             return false;
         }
@@ -102,10 +110,10 @@ bool RecordFile::append(const std::string& line)
 {
     if (fd_ < 0) {
         errno = EBADF;
-        return fail("not open:");
+        return fail(shell::Msg::RecordNotOpen);
     }
     if (torn_) {
-        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return fail("cannot take back a partial line of");
+        if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return fail(shell::Msg::RecordCannotTakeBack);
         torn_ = false;
     }
     // Short writes go on with the rest; an error takes back what was written.
@@ -121,7 +129,7 @@ bool RecordFile::append(const std::string& line)
         // If even taking it back fails, that is tried again before the next line.
         torn_ = done > 0 && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0;
         errno = err;
-        return fail("cannot write to");
+        return fail(shell::Msg::RecordCannotWrite);
     }
     size_ += line.size();
     const auto now = std::chrono::steady_clock::now();

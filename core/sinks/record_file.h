@@ -7,14 +7,21 @@
 // second.
 #pragma once
 
+#include "shell/language.h"
+#include "shell/msg.h"
 #include "sinks/record_target.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace tavimo::sinks {
+
+// A recording's message in `language`: the catalog's `pattern` filled in.
+std::string recordText(shell::Language language, shell::Msg pattern, std::initializer_list<std::string_view> words);
 
 class RecordFile {
 public:
@@ -32,6 +39,8 @@ public:
     bool openExisting(const std::filesystem::path& path, RecordTarget& target);
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    // The language of error() (English unless set).
+    void setLanguage(shell::Language language) { language_ = language; }
     bool taken() const { return taken_; }
 
     // Appends the whole line or nothing. False with a message in error().
@@ -42,7 +51,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    bool fail(const std::string& what);
+    bool fail(shell::Msg what); // `what` filled with the path and the system's reason
     void begin(const std::filesystem::path& path);
 
     int fd_ = -1;
@@ -51,6 +60,7 @@ private:
     std::uint64_t size_ = 0;
     std::filesystem::path path_;
     std::string error_;
+    shell::Language language_ = shell::Language::English;
     std::chrono::steady_clock::time_point lastSync_{};
 };
 

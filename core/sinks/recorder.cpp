@@ -101,7 +101,7 @@ bool Recorder::createNumbered(const std::string& stamp, const std::string& heade
         if (!file_.taken()) return lose(file_.error());
         pending_ = numberedPath(options_.path, stamp_, ++number_);
     }
-    return lose("no free name for a new file beside " + options_.path.string());
+    return lose(recordText(options_.noticeLanguage, shell::Msg::RecordNoFreeName, {options_.path.string()}));
 }
 
 bool Recorder::openUserFile(const std::string& header)
@@ -122,7 +122,7 @@ bool Recorder::openUserFile(const std::string& header)
     if (headerPending_ || target.header == header) return true;
     // A recording of other columns: it stays as it is, the lines go beside it.
     file_.close();
-    setAside_ = path.string() + " holds other columns (controllers, units, language or separator)";
+    setAside_ = recordText(options_.noticeLanguage, shell::Msg::RecordOtherColumns, {path.string()});
     return false;
 }
 
@@ -133,10 +133,10 @@ bool Recorder::openFor(const LiveTick& tick, const std::string& header)
     if (user && openUserFile(header)) return true;
     if (user && !userFileDone_) return false; // refused or failing: tried again next tick
     const bool columns = file_.isOpen() && header != fileHeader_;
-    if (columns) setAside_ = "the controllers or their units changed (" + file_.path().string() + " keeps the earlier columns)";
+    if (columns) setAside_ = recordText(options_.noticeLanguage, shell::Msg::RecordColumnsChanged, {file_.path().string()});
     file_.close();
     if (!createNumbered(periodStamp(options_.rotation, tick.time), header)) return false;
-    if (!setAside_.empty()) setAside_ += ": recording goes on in " + file_.path().string();
+    if (!setAside_.empty()) setAside_ = recordText(options_.noticeLanguage, shell::Msg::RecordGoesOnIn, {setAside_, file_.path().string()});
     return true;
 }
 
@@ -160,7 +160,7 @@ bool Recorder::record(const LiveTick& tick)
 {
     const auto header = encodedHeader(tick);
     bool ok = false;
-    if (!header) lose("the header cannot be written in CP932");
+    if (!header) lose(recordText(options_.noticeLanguage, shell::Msg::RecordHeaderNotCp932, {}));
     else if ((file_.isOpen() && !rotationDue(tick) && *header == fileHeader_) || openFor(tick, *header))
         ok = writeLine(tick);
     failing_ = !ok;
@@ -190,8 +190,8 @@ std::optional<std::string> Recorder::takeNotice(std::chrono::steady_clock::time_
     if (!failing_ || (reported_ && now - lastReport_ < kNoticeEvery)) return std::nullopt;
     reported_ = true;
     lastReport_ = now;
-    return error_ + " (" + std::to_string(lost_) + (lost_ == 1 ? " line" : " lines") +
-           " lost so far; every new line is tried again)";
+    return recordText(options_.noticeLanguage, lost_ == 1 ? shell::Msg::RecordLostOneSoFar : shell::Msg::RecordLostSoFar,
+                {error_, std::to_string(lost_)});
 }
 
 } // namespace tavimo::sinks

@@ -54,6 +54,9 @@ struct RecorderOptions {
     shell::Language language = shell::Language::English;
     waveform::CsvFormat format;
     Rotation rotation;
+    // The language of error() and the notices (the window's; the
+    // command-line tool keeps English).
+    shell::Language noticeLanguage = shell::Language::English;
 };
 
 // The start of the period that holds `t` as it goes into a name: 20261212
@@ -65,7 +68,10 @@ std::filesystem::path numberedPath(const std::filesystem::path& path, const std:
 
 class Recorder : public LiveSink {
 public:
-    explicit Recorder(RecorderOptions options) : options_(std::move(options)) {}
+    explicit Recorder(RecorderOptions options) : options_(std::move(options))
+    {
+        file_.setLanguage(options_.noticeLanguage);
+    }
 
     const char* name() const override { return "recording"; }
     void tick(const LiveTick& tick) override { record(tick); }

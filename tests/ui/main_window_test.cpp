@@ -3,6 +3,7 @@
 // the close.
 #include "main_window_fixture.h"
 
+#include "../core/link/loopback_port.h"
 #include "../e2e/head_code_cases.h"
 
 #include "files/app_config.h"
@@ -11,6 +12,7 @@
 #include "shell/catalog.h"
 #include "shell/screen_keys.h"
 #include "ui/number_edit.h"
+#include "ui/progress_cancel_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"
 #include "ui/screen_registry.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -583,8 +586,77 @@ private Q_SLOTS:
         } else {
             QCOMPARE(openTicks, 0); // no command could start meanwhile
             QVERIFY(w().isEnabled());
-            QCOMPARE(f->messages, QStringList{text(static_cast<shell::Msg>(message))});
+            QCOMPARE(f->messages.size(), 1);
+            // A port that did not open says why after the message.
+            const QString said = text(static_cast<shell::Msg>(message));
+            if (message == static_cast<int>(shell::Msg::PortOpenFailed))
+                QVERIFY2(f->messages[0].startsWith(said + "\n") && f->messages[0].size() > said.size() + 1,
+                         qPrintable(f->messages[0]));
+            else
+                QCOMPARE(f->messages[0], said);
         }
+    }
+
+    // Going online to a device server that keeps the line waiting shows,
+    // after a moment, what it waits for and a Cancel; Cancel breaks the open
+    // or the scan off at once (the window never stops), stays offline and
+    // says nothing more.
+    void aLongWaitGoingOnlineCanBeCancelled_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("says");
+        QTest::newRow("hanging connect") << static_cast<int>(sim::HostileKind::Unreachable)
+                                         << static_cast<int>(shell::Msg::GoingOnlineOpening);
+        QTest::newRow("trickling server") << static_cast<int>(sim::HostileKind::Trickle)
+                                          << static_cast<int>(shell::Msg::GoingOnlineScanning);
+    }
+    void aLongWaitGoingOnlineCanBeCancelled()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, says);
+        sim::HostilePeer server(static_cast<sim::HostileKind>(kind));
+        if (!server.ready()) QSKIP("the loopback accepted every connection");
+        f->open();
+        f->session->choosePort(server.address());
+        f->messages.clear();
+        QString shown;
+        bool cancelVisible = false;
+        QTimer look;
+        look.setInterval(50);
+        connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* wait = qobject_cast<TForm23*>(top);
+                if (!wait || !wait->isVisible() || !shown.isEmpty()) continue;
+                shown = wait->label()->isVisible() ? wait->label()->text() : QStringLiteral("(no text)");
+                cancelVisible = wait->cancelButton()->isVisible() && wait->cancelButton()->isEnabled() &&
+                                !wait->cancelButton()->text().isEmpty();
+                QTest::mouseClick(wait->cancelButton(), Qt::LeftButton);
+            }
+        });
+        look.start();
+        QTest::mouseClick(get<QPushButton>("OnlineButton"), Qt::LeftButton);
+        look.stop();
+        QCOMPARE(shown, text(static_cast<shell::Msg>(says)).arg(QString::fromStdString(server.address())));
+        QVERIFY(cancelVisible);
+        // Broken off, not failed at its own end: no message at all.
+        QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(" | ")));
+        QVERIFY(!f->session->active.online());
+        QVERIFY(!f->session->port.isOpen());
+        QVERIFY(w().isEnabled());
+        QVERIFY(w().isVisible());
+    }
+
+    // A port that does not open: the message, then why, in one box.
+    void aPortThatDoesNotOpenSaysWhyInTheBox()
+    {
+        const std::string port = std::to_string(testkit::closedLoopbackPort());
+        f->open();
+        f->session->choosePort("tcp://127.0.0.1:" + port);
+        f->messages.clear();
+        QTest::mouseClick(get<QPushButton>("OnlineButton"), Qt::LeftButton);
+        QCOMPARE(f->messages, QStringList{text(shell::Msg::PortOpenFailed) + "\nconnection refused by 127.0.0.1:" +
+                                          QString::fromStdString(port)});
+        QVERIFY(!f->session->active.online());
     }
 
     // The scan runs off the window's thread: a port that fails under it (a

@@ -5,6 +5,9 @@
 // subtitle fits its room.
 #include "main_window_fixture.h"
 
+#include "ui/measure/live_data_panel.h"
+#include "ui/measure/measured_value_window.h"
+#include "ui/measure/spc_window.h"
 #include "ui/register_screens.h"
 #include "ui/splash.h"
 #include "window/screen_switch.h"
@@ -13,7 +16,11 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +112,76 @@ private Q_SLOTS:
             QVERIFY2(inside(screen), qPrintable(where(screen)));
         }
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(" | ")));
+    }
+
+    // Eight controllers with their statistics: the measured-value window
+    // inside the screen with every statistics row in sight, the main
+    // window's screen buttons free (and the whole main window where the
+    // screen is wide enough for both side by side); a lost line's banner
+    // whole, also with the SPC screen open.
+    void theMeasuredValuesLeaveTheMainWindowFree_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::newRow("Japanese") << QString();
+        QTest::newRow("English") << QString("[ENVIRONMENT]\r\nLANGUAGE=1\r\n");
+    }
+
+    void theMeasuredValuesLeaveTheMainWindowFree()
+    {
+        QFETCH(QString, config);
+        if (!config.isEmpty()) f->writeConfig(config.toStdString());
+        f->open({0, 1, 2, 3, 4, 5, 6, 7});
+        QVERIFY(f->sim);
+        QTRY_VERIFY(f->window->isVisible());
+        f->window->OnlineButtonClick();
+        QVERIFY(f->session->active.online());
+        f->window->switchScreenTo(window::kScreenMeasuredValues);
+        auto* screen = qobject_cast<TForm2*>(f->window->openScreen());
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->isVisible());
+        LiveDataPanel* live = screen->liveData();
+        QTest::mouseClick(live->statsButton(), Qt::LeftButton);
+        QTest::qWait(300); // the values come in and the window takes its size
+
+        const auto frameOf = [](const QWidget* w) { return w->frameGeometry(); };
+        const auto check = [&](const char* when) {
+            QVERIFY2(inside(screen), qPrintable(QStringLiteral("%1: %2").arg(when, where(screen))));
+            QTableWidget* table = live->table();
+            QVERIFY2(table->isVisible(), when);
+            QCOMPARE(table->rowCount(), 8);
+            QTRY_COMPARE(table->verticalScrollBar()->maximum(), 0);
+            for (int row = 0; row < 8; ++row) {
+                const QRect cell = table->visualRect(table->model()->index(row, 0));
+                QVERIFY2(table->viewport()->rect().contains(cell), qPrintable(QStringLiteral("%1: ID%2").arg(when).arg(row)));
+            }
+            for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3"}) {
+                auto* b = f->window->findChild<QWidget*>(name);
+                const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+                QVERIFY2(!frameOf(screen).intersects(r), qPrintable(QStringLiteral("%1: %2 under %3").arg(when, name, where(screen))));
+            }
+            if (area().width() >= 1920)
+                QVERIFY2(!frameOf(screen).intersects(frameOf(f->window.get())),
+                         qPrintable(QStringLiteral("%1: %2 over %3").arg(when, where(screen), where(f->window.get()))));
+        };
+        check("statistics");
+
+        // The SPC screen open, then the line lost: the banner whole.
+        QTest::mouseClick(live->spcButton(), Qt::LeftButton);
+        QTRY_VERIFY(live->spcWindow() && live->spcWindow()->isVisible());
+        f->sim->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(live->lineLostBanner()->isVisible(), 10000);
+        QTest::qWait(300); // the windows take their new size
+        for (QLabel* banner : {live->lineLostBanner(), f->window->findChild<QLabel*>("MainLineLostBanner")}) {
+            QVERIFY(banner && banner->isVisible());
+            QWidget* w = banner->window();
+            QVERIFY2(banner->height() >= banner->heightForWidth(banner->width()),
+                     qPrintable(QStringLiteral("%1 %2 high, its text needs %3")
+                                    .arg(banner->objectName())
+                                    .arg(banner->height())
+                                    .arg(banner->heightForWidth(banner->width()))));
+            QVERIFY2(w->rect().contains(QRect(banner->mapTo(w, QPoint(0, 0)), banner->size())), qPrintable(banner->objectName()));
+        }
+        check("line lost");
     }
 
     void theSplashSubtitleFitsItsRoom_data()

@@ -47,6 +47,9 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     label_ = new QLabel(msgText(shell::Msg::NotRecording), this);
     label_->setObjectName("RecordLabel");
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long texts (a file's path, why lines are lost) wrap rather than cut.
+    label_->setWordWrap(true);
+    label_->setTextFormat(Qt::PlainText);
     statsButton_ = new QPushButton(msgText(shell::Msg::Statistics), this);
     statsButton_->setObjectName("StatsButton");
     statsButton_->setCheckable(true);
@@ -62,15 +65,21 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     column->addWidget(banner_);
     row->addWidget(record_);
     row->addWidget(choose_);
-    row->addWidget(label_, 1);
+    row->addStretch(1);
     broker_ = new QLabel(this);
     broker_->setObjectName("BrokerLabel");
+    broker_->setWordWrap(true);
+    broker_->setTextFormat(Qt::PlainText);
     broker_->hide();
-    row->addWidget(broker_);
     row->addWidget(statsButton_);
     row->addWidget(spcButton_);
     row->addWidget(reset_);
     column->addLayout(row);
+    // The recording's and the broker's texts on lines of their own, the
+    // window's whole width: a file's path and why lines are lost, the
+    // broker's counts, shown whole.
+    column->addWidget(label_);
+    column->addWidget(broker_);
     table_ = new QTableWidget(0, sinks::kStatsColumns, this);
     table_->setObjectName("StatsTable");
     QStringList headers;
@@ -78,6 +87,9 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     table_->setHorizontalHeaderLabels(headers);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Rows as high as their text: eight controllers fit under the panels.
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     column->addWidget(table_);
     connect(record_, &QPushButton::clicked, this, [this] { toggleRecording(); });
     connect(choose_, &QPushButton::clicked, this, [this] { chooseRecordFile(); });
@@ -159,6 +171,12 @@ void LiveDataPanel::tick()
     if (spcWindow_ && spcWindow_->isVisible()) spcWindow_->refresh();
 }
 
+void LiveDataPanel::fitTexts()
+{
+    // A wrapped text that takes another line makes the row taller.
+    if (hasHeightForWidth() && heightForWidth(width()) != height()) Q_EMIT resized();
+}
+
 void LiveDataPanel::refresh()
 {
     if (const auto* rec = recorder_) {
@@ -168,6 +186,7 @@ void LiveDataPanel::refresh()
         if (rec->linesLost() > 0)
             text += msgText(shell::Msg::RecordLost).arg(static_cast<qulonglong>(rec->linesLost())).arg(notice_);
         label_->setText(text);
+        fitTexts();
     }
     for (int row = 0; row < table_->rowCount() && row < static_cast<int>(last_.ids.size()); ++row) {
         const auto cells = sinks::statsCells(*stats_, last_.ids[static_cast<std::size_t>(row)]);
@@ -200,6 +219,7 @@ bool LiveDataPanel::startRecording()
     sinks::RecorderOptions o;
     o.path = file;
     o.language = shell::Catalog::instance().language();
+    o.noticeLanguage = o.language;
     // Files with Japanese text are written in CP932, as the program's other CSV files.
     o.encoding = o.language == shell::Language::Japanese ? sinks::RecordEncoding::Cp932 : sinks::RecordEncoding::Utf8;
     const files::CsvChoice csv = files::configuredCsvChoice(session_.config.environment);
@@ -309,6 +329,7 @@ void LiveDataPanel::showBroker()
     broker_->setText(qs(sinks::brokerStatusText(publisher_->target(), counts)));
     // A broker that is not there stands out in the row.
     broker_->setStyleSheet(counts.state == sinks::BrokerState::Retrying ? QStringLiteral("color: #c00000;") : QString());
+    fitTexts();
 }
 
 void LiveDataPanel::applyPublish()

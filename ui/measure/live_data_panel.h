@@ -107,7 +107,8 @@ public:
     SpcWindow* spcWindow() const { return spcWindow_; }
 
 Q_SIGNALS:
-    // The panel's height changed (the statistics shown or hidden).
+    // The panel's height changed (the statistics shown or hidden, a text
+    // wrapped onto more or fewer lines).
     void resized();
 
 private:
@@ -115,6 +116,8 @@ private:
     // Shows `text` once the present tick or action has returned.
     void tellLater(const QString& text);
     void refresh();
+    // Says resized() when a text took more or fewer lines.
+    void fitTexts();
     // The broker's state and counts while publishing; hidden otherwise.
     void showBroker();
 

@@ -3,6 +3,7 @@
 #include "link/host_port.h"
 #include "plant/http_server.h"
 #include "plant/modbus_server.h"
+#include "shell/catalog.h"
 #include "ui/qt_text.h"
 #include "ui/servers_switch.h"
 
@@ -57,7 +58,8 @@ void LiveServers::apply()
 void LiveServers::start(plant::ServerKind kind, const plant::ServerSetting& setting)
 {
     std::string error;
-    const auto address = plant::parseListenAddress(setting.address, error);
+    // Its messages in the window's language.
+    const auto address = plant::parseListenAddress(setting.address, error, shell::Catalog::instance().language());
     if (address && kind == plant::ServerKind::Modbus) {
         if (auto server = plant::ModbusServer::started(plant::ModbusServerOptions{*address}, error))
             modbus_ = sinks_.add(std::move(server));

@@ -11,6 +11,7 @@
 #include "ui/servers_switch.h"
 #include "ui/qt_text.h"
 #include "ui/screen_texts.h"
+#include "ui/window_placement.h"
 #include "window/checks_publisher.h"
 
 #include <QCloseEvent>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -111,29 +113,79 @@ QGroupBox* TForm2::buildButtons()
     return box;
 }
 
+void TForm2::setScale(double scale)
+{
+    for (ValuePanel* p : panels_) p->setScale(scale);
+}
+
+int TForm2::panelsWidth() const
+{
+    int widest = group_->minimumSizeHint().width();
+    for (const ValuePanel* p : panels_) widest = std::max(widest, p->minimumSizeHint().width());
+    return std::max(widest, liveData_->minimumSizeHint().width());
+}
+
 void TForm2::placePanels()
 {
     const link::ActiveControllers& active = main_.session().active;
     for (ValuePanel* p : panels_) p->hide();
     const measure::PanelLayout layout = measure::stackPanels(active, 0);
     const int margin = 8 * kPanelScale;
-    const int width = std::max(kWindowWidth, group_->sizeHint().width() + 2 * margin);
+    const QScreen* where = screen();
+    const QRect area = where ? where->availableGeometry() : QRect(0, 0, 1366, 768);
+    // The frame (title bar) is the main window's until this one has its own.
+    const QWidget& framed = isVisible() ? static_cast<const QWidget&>(*this) : main_;
+    const QSize frame = framed.frameGeometry().size() - framed.geometry().size();
+
+    // As wide as the form where that fits beside the main window, else as
+    // wide as fits there with the panels drawn smaller (down to the least
+    // scale; where even that does not fit, the window goes over the main
+    // window at the full scale).
+    setScale(kPanelScale);
+    const int wanted = std::max(kWindowWidth, group_->sizeHint().width() + 2 * margin);
+    const int beside = area.right() - main_.frameGeometry().right() - frame.width();
+    const int full = panelsWidth() + 2 * margin;
+    double scale = kPanelScale;
+    if (full > beside) {
+        const double narrower = kPanelScale * static_cast<double>(beside - 2 * margin) / (full - 2 * margin);
+        if (narrower >= kLeastPanelScale) scale = narrower;
+    }
+
+    // As high as the screen holds below the main window's screen buttons, so
+    // that they stay free when the window goes over the main window: every
+    // statistics row shown, the panels drawn smaller for it, and only below
+    // the least scale does the table scroll.
+    const int top = std::clamp(screenButtonsBottom(main_) + 1, area.top(), area.top() + area.height() / 3);
+    const int room = area.bottom() + 1 - top - frame.height();
+    liveData_->showControllers(0);
+    const int groupHeight = group_->sizeHint().height();
+    const auto liveHeightAt = [&](int inner) {
+        return liveData_->hasHeightForWidth() ? liveData_->heightForWidth(inner) : liveData_->sizeHint().height();
+    };
+    setScale(scale);
+    int width = std::max(std::min(wanted, std::max(beside, 0)), panelsWidth() + 2 * margin);
+    int live = liveHeightAt(width - 2 * margin);
+    const int fixed = groupHeight + live + 2 * margin;
+    scale = std::clamp(static_cast<double>(room - fixed) / layout.groupTop, kLeastPanelScale, scale);
+    setScale(scale);
+    width = std::max(std::min(wanted, std::max(beside, 0)), panelsWidth() + 2 * margin);
+    const int inner = width - 2 * margin;
+    live = liveHeightAt(inner);
+    const int groupTop = static_cast<int>(layout.groupTop * scale + 0.5);
+    if (groupTop + groupHeight + live + 2 * margin > room) {
+        const int table = liveData_->table()->isVisibleTo(liveData_) ? liveData_->table()->height() : 0;
+        liveData_->showControllers(std::max(1, room - groupTop - groupHeight - 2 * margin - (live - table)));
+        live = liveHeightAt(inner);
+    }
     for (const auto& [id, y] : layout.panels) {
         ValuePanel* p = panel(id);
-        p->setGeometry(margin, y * kPanelScale, width - 2 * margin, kPanelHeight);
+        p->setGeometry(margin, static_cast<int>(y * scale + 0.5), inner, p->height());
         p->show();
     }
-    const int groupHeight = group_->sizeHint().height();
-    group_->setGeometry(margin, layout.groupTop * kPanelScale, width - 2 * margin, groupHeight);
-    const int liveTop = layout.groupTop * kPanelScale + groupHeight + margin;
-    // The statistics table scrolls rather than take the window off the screen.
-    const QScreen* where = screen();
-    const int screenHeight = where ? where->availableGeometry().height() : 768;
-    const int rowHeight = liveData_->recordButton()->sizeHint().height() + 3 * margin;
-    liveData_->showControllers(screenHeight - liveTop - rowHeight - 4 * margin);
-    const int liveHeight = liveData_->sizeHint().height();
-    liveData_->setGeometry(margin, liveTop, width - 2 * margin, liveHeight);
-    setFixedSize(width, liveTop + liveHeight + margin);
+    group_->setGeometry(margin, groupTop, inner, groupHeight);
+    const int liveTop = groupTop + groupHeight + margin;
+    liveData_->setGeometry(margin, liveTop, inner, live);
+    setFixedSize(width, liveTop + live + margin);
 }
 
 void TForm2::showEvent(QShowEvent* event)

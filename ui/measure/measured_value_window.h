@@ -54,6 +54,10 @@ protected:
 private:
     QGroupBox* buildButtons();
     void placePanels();
+    // The panels drawn `scale` times the form's size.
+    void setScale(double scale);
+    // The least width of the panels, the buttons and the live-data row.
+    int panelsWidth() const;
     void setButtonsEnabled(bool enabled);
 
     TForm1& main_;

@@ -1,5 +1,7 @@
 #include "ui/measure/spc_plots.h"
 
+#include "report/controller_section.h"
+#include "shell/catalog.h"
 #include "spc/histogram.h"
 #include "ui/qt_text.h"
 
@@ -36,6 +38,20 @@ void mark(QCustomPlot* plot, const QString& name, double x, double top, const QP
     graph(plot, name, pen)->setData({x, x}, {0, top}, true);
 }
 
+// The name and value of a line, as the report labels it, written beside
+// it at (x, y) with `align` as its anchor.
+void label(QCustomPlot* plot, const report::Level& level, double x, double y, Qt::Alignment align, const QColor& colour)
+{
+    auto* text = new QCPItemText(plot);
+    text->setObjectName(QStringLiteral("label ") + qs(level.cls));
+    text->setText(qs(level.label));
+    text->setColor(colour);
+    text->setPositionAlignment(align);
+    text->position->setType(QCPItemPosition::ptPlotCoords);
+    text->position->setCoords(x, y);
+    text->setPadding(QMargins(2, 0, 2, 0));
+}
+
 QPen dashed(const QColor& colour)
 {
     QPen p(colour, 1.5);
@@ -69,12 +85,18 @@ QCPGraph* namedGraph(QCustomPlot* plot, const QString& name)
     return nullptr;
 }
 
+namespace {
+QString unitText(const spc::ControllerAnalysis& a) { return a.volt ? QStringLiteral("V") : QStringLiteral("mm"); }
+} // namespace
+
 void drawControlChart(QCustomPlot* plot, const spc::ControllerAnalysis& a, ChartSide side)
 {
     plot->clearGraphs();
     plot->clearPlottables();
-    const QString unit = a.volt ? "V" : "mm";
-    plot->yAxis->setLabel(chartName(a.chart, side) + (side == ChartSide::Location ? " [" + unit + "]" : QString()));
+    plot->clearItems();
+    // The axes as the report names them: both charts in the values' unit.
+    plot->xAxis->setLabel(msgText(shell::Msg::ReportSubgroupAxis));
+    plot->yAxis->setLabel(chartName(a.chart, side) + " (" + unitText(a) + ")");
     QVector<double> xs, ys;
     for (const auto& p : a.points)
         if (auto v = pointValue(p, side)) {
@@ -85,16 +107,27 @@ void drawControlChart(QCustomPlot* plot, const spc::ControllerAnalysis& a, Chart
     points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 4));
     points->setData(xs, ys, true);
     const double x0 = xs.isEmpty() ? 0 : xs.front(), x1 = xs.isEmpty() ? 1 : std::max(xs.back(), x0 + 1);
+    // Every line with its name and value, on the side of it towards the
+    // middle of the chart so that it stays inside: the control limits at
+    // the right end, the specification at the left.
+    const auto inward = [](const std::string& cls) {
+        return cls == "ucl" || cls == "usl" ? Qt::AlignTop : Qt::AlignBottom;
+    };
     if (a.limits) {
         const spc::ChartLine& line = side == ChartSide::Location ? a.limits->location : a.limits->dispersion;
-        level(plot, "CL", line.centre, x0, x1, QPen(QColor(0, 140, 0), 1.5));
-        level(plot, "UCL", line.upper, x0, x1, QPen(QColor(200, 0, 0), 1.5));
-        level(plot, "LCL", line.lower, x0, x1, QPen(QColor(200, 0, 0), 1.5));
+        const QColor centre(0, 140, 0), limit(200, 0, 0);
+        for (const report::Level& l : report::limitLevels(line)) {
+            const QColor colour = l.cls == "cl" ? centre : limit;
+            level(plot, qs(l.cls).toUpper(), l.value, x0, x1, QPen(colour, 1.5));
+            label(plot, l, x1, l.value, Qt::AlignRight | inward(l.cls), colour);
+        }
     }
-    if (side == ChartSide::Location && a.options.spec) {
-        level(plot, "LSL", a.options.spec->lower, x0, x1, dashed(QColor(150, 0, 150)));
-        level(plot, "USL", a.options.spec->upper, x0, x1, dashed(QColor(150, 0, 150)));
-    }
+    if (side == ChartSide::Location)
+        for (const report::Level& l : report::specLevels(a, shell::Catalog::instance().language())) {
+            const QColor colour = l.cls == "target" ? QColor(0, 140, 0) : QColor(150, 0, 150);
+            level(plot, l.cls == "target" ? QStringLiteral("target") : qs(l.cls).toUpper(), l.value, x0, x1, dashed(colour));
+            label(plot, l, x0, l.value, Qt::AlignLeft | inward(l.cls), colour);
+        }
     // Violations of the points still shown, as red marks over them.
     QVector<double> vx, vy;
     for (const auto& v : a.violations)
@@ -128,7 +161,9 @@ void drawHistogram(QCustomPlot* plot, const spc::ControllerAnalysis& a)
 {
     plot->clearGraphs();
     plot->clearPlottables();
-    plot->xAxis->setLabel(a.volt ? "V" : "mm");
+    plot->clearItems();
+    plot->xAxis->setLabel(unitText(a));
+    plot->yAxis->setLabel(msgText(shell::Msg::ReportFrequency));
     std::vector<double> show;
     if (a.options.spec) show = {a.options.spec->lower, a.options.spec->upper};
     const auto h = spc::histogram(a.values, kBins, show);
@@ -152,10 +187,12 @@ void drawHistogram(QCustomPlot* plot, const spc::ControllerAnalysis& a)
         top = std::max(top, cy.back());
     }
     graph(plot, "curve", QPen(QColor(220, 120, 0), 2))->setData(cx, cy, true);
-    if (a.options.spec) {
-        mark(plot, "LSL", a.options.spec->lower, top * 1.05, dashed(QColor(150, 0, 150)));
-        mark(plot, "USL", a.options.spec->upper, top * 1.05, dashed(QColor(150, 0, 150)));
-        if (a.options.spec->target) mark(plot, "target", *a.options.spec->target, top * 1.05, dashed(QColor(0, 140, 0)));
+    // Each mark with its name and value at its top, towards the middle:
+    // USL to its left, the others to its right.
+    for (const report::Level& l : report::specLevels(a, shell::Catalog::instance().language())) {
+        const QColor colour = l.cls == "target" ? QColor(0, 140, 0) : QColor(150, 0, 150);
+        mark(plot, l.cls == "target" ? QStringLiteral("target") : qs(l.cls).toUpper(), l.value, top * 1.05, dashed(colour));
+        label(plot, l, l.value, top * 1.05, (l.cls == "usl" ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop, colour);
     }
     const double pad = h->width;
     plot->xAxis->setRange(h->lower - pad, upper + pad);

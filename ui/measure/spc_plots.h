@@ -3,7 +3,10 @@
 // specification limits on the location chart, the violations as red marks)
 // and the histogram of the values with LSL / USL and the fitted normal
 // curve. Each line is a graph named after what it shows ("points", "CL",
-// "UCL", "LCL", "LSL", "USL", "violations", "curve"), so it can be read back.
+// "UCL", "LCL", "LSL", "USL", "target", "violations", "curve"), so it can be
+// read back; each limit line carries a text item with its name and value as
+// the report labels it ("UCL 0.123456"), and the axes name what they show
+// and its unit, as the report's do.
 #pragma once
 
 #include "spc/spc_analysis.h"

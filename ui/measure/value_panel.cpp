@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace tavimo::ui {
 
 namespace {
@@ -27,40 +29,53 @@ ValuePanel::ValuePanel(int id, QWidget* parent) : QFrame(parent), id_(id)
     setObjectName(name("Panel", id));
     setFrameShape(QFrame::StyledPanel);
     setFrameShadow(QFrame::Raised);
-    setFixedHeight(kPanelHeight);
 
-    auto* label = new QLabel(qs(" ID ") + QString::number(id), this);
-    label->setObjectName(name("Label", id));
-    label->setFont(pixelFont(13 * kPanelScale, false));
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral(" ID 0 ")));
+    label_ = new QLabel(qs(" ID ") + QString::number(id), this);
+    label_->setObjectName(name("Label", id));
 
     value_ = new QLabel(QStringLiteral("0.0000"), this);
     value_->setObjectName(name("MeasureValue", id));
-    value_->setFont(pixelFont(22 * kPanelScale, true));
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value_->setStyleSheet(QStringLiteral("QLabel { background: #000000; color: #FFFFFF; padding: 0 8px; }"
                                          "QLabel:disabled { color: #7F7F7F; }"));
-    // Room for the widest value the controllers show ("-1000.0000").
-    value_->setMinimumWidth(value_->fontMetrics().horizontalAdvance(QStringLiteral("-0000.0000")) + 20);
 
     volt_ = new QLabel(QStringLiteral("V"), this);
     volt_->setObjectName(name("VoltIndicator", id));
-    volt_->setFont(pixelFont(18 * kPanelScale, false));
     volt_->setStyleSheet(QStringLiteral("QLabel:disabled { color: #7F7F7F; }"));
-    volt_->setMinimumWidth(volt_->fontMetrics().horizontalAdvance(QStringLiteral("VV")));
 
     hi_ = lamp("HiIndicator", kHiColour);
     go_ = lamp("GoIndicator", kGoColour);
     lo_ = lamp("LoIndicator", kLoColour);
     zero_ = lamp("ZeroIndicator", kZeroColour);
 
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(3 * kPanelScale, 2 * kPanelScale, 3 * kPanelScale, 2 * kPanelScale);
-    row->setSpacing(3 * kPanelScale);
-    row->addWidget(label);
-    row->addWidget(value_, 1);
-    row->addWidget(volt_);
-    for (QLabel* l : {hi_, go_, lo_, zero_}) row->addWidget(l);
+    row_ = new QHBoxLayout(this);
+    row_->addWidget(label_);
+    row_->addWidget(value_, 1);
+    row_->addWidget(volt_);
+    for (QLabel* l : {hi_, go_, lo_, zero_}) row_->addWidget(l);
+    setScale(kPanelScale);
+}
+
+void ValuePanel::setScale(double scale)
+{
+    if (scale == scale_) return;
+    scale_ = scale;
+    const auto px = [scale](int units) { return std::max(1, static_cast<int>(units * scale + 0.5)); };
+    setFixedHeight(px(30));
+    label_->setFont(pixelFont(px(13), false));
+    label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(QStringLiteral(" ID 0 ")));
+    value_->setFont(pixelFont(px(22), true));
+    // Room for the widest value the controllers show ("-1000.0000").
+    value_->setMinimumWidth(value_->fontMetrics().horizontalAdvance(QStringLiteral("-0000.0000")) + 20);
+    volt_->setFont(pixelFont(px(18), false));
+    volt_->setMinimumWidth(volt_->fontMetrics().horizontalAdvance(QStringLiteral("VV")));
+    for (QLabel* l : {hi_, go_, lo_, zero_}) {
+        l->setFont(pixelFont(px(12), false));
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("ZERO")) + px(12));
+    }
+    row_->setContentsMargins(px(3), px(2), px(3), px(2));
+    row_->setSpacing(px(3));
+    row_->invalidate(); // measured with the new fonts at once
 }
 
 QLabel* ValuePanel::lamp(const char* prefix, const QColor& lit)
@@ -68,8 +83,6 @@ QLabel* ValuePanel::lamp(const char* prefix, const QColor& lit)
     auto* l = new QLabel(this);
     l->setObjectName(name(prefix, id_));
     l->setAlignment(Qt::AlignCenter);
-    l->setFont(pixelFont(12 * kPanelScale, false));
-    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("ZERO")) + 12 * kPanelScale);
     l->setProperty("litColour", lit);
     light(l, false);
     return l;

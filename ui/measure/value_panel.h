@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFrame>
 
+class QHBoxLayout;
 class QLabel;
 
 namespace tavimo::ui {
@@ -25,6 +26,9 @@ inline const QColor kDarkColour{0x00, 0x00, 0x00};
 // times larger, so the values can be read from beside the machine.
 inline constexpr int kPanelScale = 2;
 inline constexpr int kPanelHeight = 30 * kPanelScale; // rows are 32 units apart
+// Where the screen has no room for the panels at kPanelScale, they are drawn
+// smaller, down to the form's own size.
+inline constexpr double kLeastPanelScale = 1.0;
 
 class ValuePanel : public QFrame {
     Q_OBJECT
@@ -39,6 +43,9 @@ public:
     // Takes the unit text the catalog gave the "V" label (after the
     // window's screen texts were applied).
     void keepTexts();
+    // Draws the panel `scale` times the form's size (30 units high).
+    void setScale(double scale);
+    double scale() const { return scale_; }
 
     QLabel* value() const { return value_; }
     QLabel* volt() const { return volt_; }
@@ -50,6 +57,9 @@ private:
     void light(QLabel* lamp, bool on);
 
     int id_;
+    double scale_ = 0;
+    QHBoxLayout* row_;
+    QLabel* label_;
     QLabel* value_;
     QLabel* volt_;
     QLabel* hi_;

@@ -337,6 +337,47 @@ TEST(Recorder, AFailedOpenLosesTheLineAndSaysWhere)
     EXPECT_NE(rec.error().find("missing/rec.csv"), std::string::npos) << rec.error();
 }
 
+// What the recorder tells is in the language it is given: the English
+// sentences exactly as the command-line tool prints them, the Japanese ones
+// from the catalog, each naming the file.
+TEST(Recorder, TellsInTheLanguageItIsGiven)
+{
+    using tavimo::shell::Language;
+    TempFolder folder;
+    const std::string missing = (folder / "missing" / "rec.csv").string();
+    const std::string linked = (folder / "linked.csv").string();
+    std::filesystem::create_symlink(folder / "nowhere.txt", folder / "linked.csv");
+    struct Case {
+        Language language;
+        std::string path;
+        std::string error;
+        std::string notice;
+    } cases[] = {
+        {Language::English, missing, "cannot create " + missing + ": No such file or directory",
+         "cannot create " + missing + ": No such file or directory (2 lines lost so far; every new line is tried again)"},
+        {Language::Japanese, missing, missing + " を作成できません: No such file or directory",
+         missing + " を作成できません: No such file or directory（これまでに 2 行を失いました。新しい行はそのつど書き直します）"},
+        {Language::English, linked,
+         linked + ": is a symbolic link; a recording is not written through one: give the file itself",
+         linked + ": is a symbolic link; a recording is not written through one: give the file itself (2 lines lost so "
+                  "far; every new line is tried again)"},
+        {Language::Japanese, linked,
+         linked + ": シンボリックリンクです。記録はリンク越しには書きません。ファイルそのものを指定してください",
+         linked + ": シンボリックリンクです。記録はリンク越しには書きません。ファイルそのものを指定してください"
+                  "（これまでに 2 行を失いました。新しい行はそのつど書き直します）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        RecorderOptions o{c.path, RecordEncoding::Utf8, Language::English, {}, {}};
+        o.noticeLanguage = c.language;
+        Recorder rec(o);
+        EXPECT_FALSE(rec.record(tick(at())));
+        EXPECT_FALSE(rec.record(tick(at(200))));
+        EXPECT_EQ(rec.error(), c.error);
+        EXPECT_EQ(rec.takeNotice(std::chrono::steady_clock::now()), c.notice);
+    }
+}
+
 TEST(Recorder, RotationOptions)
 {
     EXPECT_EQ(parseRotation("hourly")->kind, Rotation::Kind::Hourly);

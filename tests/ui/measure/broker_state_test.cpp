@@ -146,6 +146,8 @@ private Q_SLOTS:
         QVERIFY(broker().contains(QStringLiteral("127.0.0.1:%1").arg(port)));
         QVERIFY(labelCounts().second > 0);
         QCOMPARE(labelCounts().first, 0ull);
+        // The row shows the whole state, the dropped count with it.
+        QTRY_COMPARE(testkit::cutText(live()->brokerLabel()), QString());
     }
 
     void aHangingNameLookupNeverHoldsTheWindow()

@@ -109,6 +109,8 @@ private Q_SLOTS:
         f->sim->stop();
         f->link.remove();
         QTRY_VERIFY_WITH_TIMEOUT(status().contains("| lost, "), 10000);
+        // The status bar shows the whole status, the link's last error with it.
+        QTRY_COMPARE(testkit::cutText(f->window->findChild<QLabel*>("LineStatus")), QString());
         QTRY_VERIFY_WITH_TIMEOUT(value(0).isEmpty() && value(3).isEmpty(), 5000);
         QVERIFY(!anyLampLit(0) && !anyLampLit(3));
         QVERIFY(f->session->active.online());

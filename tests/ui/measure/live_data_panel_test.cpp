@@ -228,7 +228,9 @@ private Q_SLOTS:
         QCOMPARE(rec->linesWritten(), std::uint64_t(2));
         QCOMPARE(told.size(), 1); // once, then the row counts
         QVERIFY2(told[0].contains("line.csv"), qPrintable(told[0]));
-        QVERIFY2(row.contains("cannot write to"), qPrintable(row));
+        // The row names the file it cannot write to and shows the whole text.
+        QVERIFY2(row.contains("cannot write to " + QString::fromStdString(file) + ": "), qPrintable(row));
+        QTRY_COMPARE(testkit::cutText(live()->recordLabel()), QString());
         // Room again: the same file goes on.
         QTRY_VERIFY_WITH_TIMEOUT(rec->linesWritten() >= 4, 10000);
         const auto written = rec->linesWritten(); // no tick comes between this and the stop

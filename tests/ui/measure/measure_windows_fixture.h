@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -18,6 +20,30 @@
 #include <vector>
 
 namespace tavimo::testkit {
+
+// Whether a label shows the whole of its text: on its lines when it wraps,
+// else in its width, and nothing of it beyond its window's edge. Empty when
+// it does; else what is cut.
+inline QString cutText(const QLabel* label)
+{
+    const QRect r = label->contentsRect();
+    int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                   : label->fontMetrics().horizontalAdvance(label->text());
+    const int room = label->wordWrap() ? label->height() : r.width();
+    // A wrapped text breaks between words only: each word must fit a line.
+    if (label->wordWrap())
+        for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+"))))
+            if (label->fontMetrics().horizontalAdvance(word) > r.width()) needed = room + 1;
+    const QWidget* window = label->window();
+    const QRect inWindow(label->mapTo(window, QPoint(0, 0)), label->size());
+    if (needed <= room && window->rect().contains(inWindow)) return {};
+    return QStringLiteral("\"%1\": %2 of %3 px shown, %4 in %5")
+        .arg(label->text())
+        .arg(room)
+        .arg(needed)
+        .arg(QStringLiteral("%1,%2 %3x%4").arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height()))
+        .arg(QStringLiteral("%1x%2").arg(window->width()).arg(window->height()));
+}
 
 class MeasureWindowsFixture : public MainWindowFixture {
 public:

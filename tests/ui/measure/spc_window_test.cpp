@@ -6,6 +6,8 @@
 #include "measure_windows_fixture.h"
 
 #include "../../e2e/known_values.h"
+#include "report/controller_section.h"
+#include "shell/catalog.h"
 #include "sinks/spc_cells.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
@@ -204,6 +206,95 @@ private Q_SLOTS:
         w.uslEdit()->setText("1.02");
         QCoreApplication::processEvents();
         if (qEnvironmentVariableIsSet("TAVIMO_SPC_SHOT")) w.grab().save(qEnvironmentVariable("TAVIMO_SPC_SHOT"));
+    }
+
+    // Every line of the charts carries its name and value as the report
+    // labels it, every axis its unit, and the list shows the whole rule
+    // name, in both languages.
+    void everyLineIsNamedAndEveryAxisHasItsUnit_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << int(shell::Language::English);
+        QTest::newRow("Japanese") << int(shell::Language::Japanese);
+    }
+
+    void everyLineIsNamedAndEveryAxisHasItsUnit()
+    {
+        QFETCH(int, language);
+        const auto lang = static_cast<shell::Language>(language);
+        auto& catalog = shell::Catalog::instance();
+        const shell::Language before = catalog.language();
+        catalog.setLanguage(lang);
+        QTemporaryDir dir;
+        const auto config = configWith(dir, "[SPC]\r\nRULES=we\r\nBASELINE=25\r\n");
+        sinks::LiveSinks sinks;
+        SpcLive live(sinks, config);
+        SpcWindow w(live, [] { return std::vector<int>{0}; }, nullptr);
+        w.show();
+        // The spike beyond 3 sigma (rule 1), then two of three beyond 2
+        // sigma on one side (rule 2).
+        for (int i = 0; i < 40; ++i) {
+            const double v = i == 34 || i == 35 ? 1.0052 : valueAt(i, 30);
+            const auto t = tickOf(i, v);
+            sinks.tick(t);
+            live.tick(t);
+            w.refresh(); // as the screen does, tick by tick
+        }
+        w.lslEdit()->setText("0.99");
+        w.uslEdit()->setText("1.02");
+        w.targetEdit()->setText("1.001");
+        w.apply();
+        w.refresh();
+        const auto analysis = live.analysis({0});
+        const spc::ControllerAnalysis& a = analysis.controllers.front();
+        QVERIFY(a.limits);
+
+        // The labels of a chart: its text items, each at its line's value.
+        const auto labels = [](QCustomPlot* plot) {
+            QStringList out;
+            for (int i = 0; i < plot->itemCount(); ++i)
+                if (auto* text = qobject_cast<QCPItemText*>(plot->item(i))) out << text->text();
+            out.sort();
+            return out;
+        };
+        const auto expected = [](std::vector<report::Level> levels) {
+            QStringList out;
+            for (const auto& l : levels) out << QString::fromStdString(l.label);
+            out.sort();
+            return out;
+        };
+        auto spec = report::specLevels(a, lang);
+        QCOMPARE(spec.size(), std::size_t(3));
+        auto location = report::limitLevels(a.limits->location);
+        location.insert(location.end(), spec.begin(), spec.end());
+        QCOMPARE(labels(w.locationChart()), expected(location));
+        QCOMPARE(labels(w.dispersionChart()), expected(report::limitLevels(a.limits->dispersion)));
+        QCOMPARE(labels(w.histogramChart()), expected(spec));
+        // The report's own words for two of them.
+        QVERIFY(labels(w.locationChart()).contains("UCL " + QString::fromStdString(report::labelNumber(a.limits->location.upper))));
+        QVERIFY(labels(w.histogramChart()).contains(msgText(shell::Msg::ReportTarget) + " 1.001000"));
+
+        const QString subgroup = msgText(shell::Msg::ReportSubgroupAxis);
+        QCOMPARE(w.locationChart()->xAxis->label(), subgroup);
+        QCOMPARE(w.locationChart()->yAxis->label(), QString("I (mm)"));
+        QCOMPARE(w.dispersionChart()->xAxis->label(), subgroup);
+        QCOMPARE(w.dispersionChart()->yAxis->label(), QString("MR (mm)"));
+        QCOMPARE(w.histogramChart()->xAxis->label(), QString("mm"));
+        QCOMPARE(w.histogramChart()->yAxis->label(), msgText(shell::Msg::ReportFrequency));
+
+        // Each rule's whole name fits its column.
+        auto* list = w.violationsTable();
+        QCoreApplication::processEvents();
+        QSet<int> rules;
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QString text = cell(list, r, 0);
+            rules << text.section(':', 0, 0).toInt();
+            const int room = list->visualItemRect(list->item(r, 0)).width();
+            const int needed = list->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(room >= needed, qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(room).arg(needed)));
+        }
+        QVERIFY(rules.contains(1) && rules.contains(2));
+        catalog.setLanguage(before);
     }
 
     void theSettingsSurviveARestart()
