@@ -15,6 +15,7 @@
 #include "window/checks_publisher.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -89,7 +90,7 @@ QGroupBox* TForm2::buildButtons()
 {
     auto* box = new QGroupBox(this);
     box->setObjectName("GroupBox1");
-    auto* row = new QHBoxLayout(box);
+    auto* row = new QGridLayout(box);
     QFont font = this->font();
     font.setPixelSize(11 * kPanelScale);
     const int groups[][2] = {{0, 1}, {2, 3}, {4, 5}};
@@ -108,9 +109,24 @@ QGroupBox* TForm2::buildButtons()
             buttons->addWidget(b);
             buttons_[static_cast<std::size_t>(i)] = b;
         }
-        row->addWidget(sub);
+        row->addWidget(sub, 0, g);
     }
     return box;
+}
+
+void TForm2::arrangeButtons(bool twoRows)
+{
+    // The three pairs in one row, or two pairs above the third where one
+    // row does not fit beside the main window.
+    auto* grid = static_cast<QGridLayout*>(group_->layout());
+    const char* groupNames[] = {"GroupBox4", "GroupBox5", "GroupBox6"};
+    for (int g = 0; g < 3; ++g) {
+        auto* sub = group_->findChild<QGroupBox*>(groupNames[g], Qt::FindDirectChildrenOnly);
+        grid->removeWidget(sub);
+        if (twoRows) grid->addWidget(sub, g / 2, g % 2);
+        else grid->addWidget(sub, 0, g);
+    }
+    grid->invalidate();
 }
 
 void TForm2::setScale(double scale)
@@ -142,8 +158,13 @@ void TForm2::placePanels()
     // scale; where even that does not fit, the window goes over the main
     // window at the full scale).
     setScale(kPanelScale);
-    const int wanted = std::max(kWindowWidth, group_->sizeHint().width() + 2 * margin);
     const int beside = area.right() - main_.frameGeometry().right() - frame.width();
+    arrangeButtons(false);
+    if (group_->sizeHint().width() + 2 * margin > beside) {
+        arrangeButtons(true);
+        if (group_->sizeHint().width() + 2 * margin > beside) arrangeButtons(false);
+    }
+    const int wanted = std::max(kWindowWidth, group_->sizeHint().width() + 2 * margin);
     const int full = panelsWidth() + 2 * margin;
     double scale = kPanelScale;
     if (full > beside) {
@@ -168,6 +189,12 @@ void TForm2::placePanels()
     const int fixed = groupHeight + live + 2 * margin;
     scale = std::clamp(static_cast<double>(room - fixed) / layout.groupTop, kLeastPanelScale, scale);
     setScale(scale);
+    // Texts do not narrow exactly with the scale: a window a few pixels too
+    // wide to stand beside the main window is drawn a little smaller.
+    while (panelsWidth() + 2 * margin > beside && panelsWidth() + margin <= beside && scale * 0.98 >= kLeastPanelScale) {
+        scale *= 0.98;
+        setScale(scale);
+    }
     width = std::max(std::min(wanted, std::max(beside, 0)), panelsWidth() + 2 * margin);
     const int inner = width - 2 * margin;
     live = liveHeightAt(inner);

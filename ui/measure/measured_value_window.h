@@ -53,6 +53,7 @@ protected:
 
 private:
     QGroupBox* buildButtons();
+    void arrangeButtons(bool twoRows);
     void placePanels();
     // The panels drawn `scale` times the form's size.
     void setScale(double scale);
