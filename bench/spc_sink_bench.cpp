@@ -26,7 +26,7 @@ std::vector<sinks::LiveTick> ticks()
             seed = seed * 1103515245u + 12345u;
             const double noise = static_cast<double>((seed >> 16) % 1000) / 1000.0 - 0.5;
             const double jump = i % 500 == 499 ? 1.0 : 0.0;
-            t.readings[static_cast<std::size_t>(id)] = {true, 0.4 + 0.01 * noise + jump, sinks::Judgement::Go, false};
+            t.readings[static_cast<std::size_t>(id)] = tavimo::sinks::freshReading(0.4 + 0.01 * noise + jump, sinks::Judgement::Go, false);
         }
     }
     return out;

@@ -24,15 +24,17 @@ void WatchOutput::line(const sinks::LiveTick& tick, double seconds, const char* 
     std::string text = fixedText(seconds, 1);
     for (int id : tick.ids) {
         const sinks::LiveReading& reading = tick.at(id);
-        if (reading.answered) text += "," + fixedText(reading.value, 4) + "," + sinks::judgementText(reading.judgement);
-        else text += ",,-";
+        // The recording's cells: a held reading is not repeated and is no
+        // missing answer either.
+        text += "," + (reading.fresh() ? fixedText(reading.value, 4) : std::string()) + "," +
+                sinks::streamJudgement(reading);
     }
     CommandRecord r;
     r.keys()
         .add("time", sinks::isoLocalTime(tick.time))
         .add("tick", tick.number)
         .add("elapsed_s", seconds, 1)
-        .addRaw("controllers", sinks::controllersJson(tick));
+        .addRaw("controllers", sinks::controllersJson(tick, sinks::ReadingView::Stream));
     if (status_) {
         r.keys().add("status", status);
         text += std::string(",") + status;

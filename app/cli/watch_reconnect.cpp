@@ -27,37 +27,29 @@ WatchLine::WatchLine(CliContext& ctx, OnlineSession& session, WatchLineOptions o
     nextStatus_ = now + kStatusEvery;
     meter_.read(ctx_.link(), link::LineState::Online, now);
     session_.watchLine(options_.reconnect);
-    returns_ = session_.runtime().returns();
 }
 
 std::string WatchLine::why() const { return session_.runtime().lostReason(); }
 
-WatchLine::Tick WatchLine::tick()
+void WatchLine::sayLost() const
+{
+    std::cerr << "tavimo-cli: line lost: " << why();
+    if (options_.reconnect) std::cerr << "; reopening " << ctx_.portName() << " every second";
+    std::cerr << "\n" << std::flush;
+}
+
+bool WatchLine::tell(const live::LineChange& change, bool lostNow)
 {
     const auto now = Clock::now();
     if (options_.status && now >= nextStatus_)
         printStatus(now, lost_ ? link::LineState::Lost : link::LineState::Online);
-    auto& runtime = session_.runtime();
-    const std::uint64_t returns = runtime.returns();
-    if (returns != returns_) {
-        returns_ = returns;
-        // Lost and back between two ticks: both are said.
-        if (!lost_)
-            std::cerr << "tavimo-cli: line lost: " << why() << "; reopening " << ctx_.portName() << " every second\n";
-        lost_ = false;
+    if (change.lost && options_.reconnect) sayLost();
+    if (change.returned)
         std::cerr << "tavimo-cli: line back on " << ctx_.portName() << ": " << session_.active().activeCount()
                   << " controller(s)\n"
                   << std::flush;
-        return Tick::Returned;
-    }
-    if (!runtime.lost()) return Tick::Live;
-    if (!options_.reconnect) return Tick::Ended;
-    if (!lost_) {
-        lost_ = true;
-        std::cerr << "tavimo-cli: line lost: " << why() << "; reopening " << ctx_.portName() << " every second\n"
-                  << std::flush;
-    }
-    return Tick::Lost;
+    lost_ = lostNow;
+    return !lostNow || options_.reconnect;
 }
 
 void WatchLine::finish()

@@ -73,9 +73,10 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
         ->needs(http);
 }
 
-bool WatchSinks::prepare(const SinkArgs& a)
+bool WatchSinks::prepare(const SinkArgs& a, sinks::LiveSinks& outputs)
 {
     args_ = a;
+    sinks_ = &outputs;
     if (!a.out.empty()) {
         sinks::RecorderOptions o;
         o.path = a.out;
@@ -98,7 +99,7 @@ bool WatchSinks::prepare(const SinkArgs& a)
                 return false;
             }
         }
-        sinks_.add(std::make_unique<sinks::Recorder>(o));
+        sinks_->add(std::make_unique<sinks::Recorder>(o));
     }
     if (!a.publish.empty()) {
         std::string why;
@@ -113,7 +114,7 @@ bool WatchSinks::prepare(const SinkArgs& a)
             std::cerr << "tavimo-cli: " << error << "\n";
             return false;
         }
-        publisher_ = sinks_.add(std::move(publisher));
+        publisher_ = sinks_->add(std::move(publisher));
         publisher_->waitConnected(kFirstConnectWait);
     }
     if (!a.modbus.empty()) {
@@ -126,10 +127,10 @@ bool WatchSinks::prepare(const SinkArgs& a)
             return false;
         }
         std::cerr << "tavimo-cli: Modbus server on " << link::hostPortText(o.address.host, server->port()) << "\n";
-        sinks_.add(std::move(server));
+        sinks_->add(std::move(server));
     }
     // The web server serves the statistics too; the table comes with --stats only.
-    if (a.stats || !a.http.empty()) stats_ = sinks_.add(std::make_unique<sinks::LiveStats>(a.statsLast));
+    if (a.stats || !a.http.empty()) stats_ = sinks_->add(std::make_unique<sinks::LiveStats>(a.statsLast));
     if (!a.http.empty()) {
         std::string why;
         const auto address = plant::parseListenAddress(a.http, why);
@@ -145,7 +146,7 @@ bool WatchSinks::prepare(const SinkArgs& a)
         }
         std::cerr << "tavimo-cli: HTTP: serving on http://" << address->host << ":" << server->port() << "/\n"
                   << std::flush;
-        http_ = sinks_.add(std::move(server));
+        http_ = sinks_->add(std::move(server));
     }
     if (a.stats && a.spc.subgroup) prepareSpc(a);
     return true;
@@ -154,14 +155,13 @@ bool WatchSinks::prepare(const SinkArgs& a)
 void WatchSinks::prepareSpc(const SinkArgs& a)
 {
     const spc::SpcOptions o = spcOptions(a.spc);
-    spc_ = sinks_.add(std::make_unique<sinks::SpcSink>(o));
+    spc_ = sinks_->add(std::make_unique<sinks::SpcSink>(o));
     if (o.spec)
         for (int id = 0; id < 8; ++id) spc_->setUserSpec(id, o.spec);
 }
 
 void WatchSinks::online(OnlineSession& session)
 {
-    sinks_.status(sinks::LineStatus::Online);
     if (!stats_) return;
     auto ctx = session.context();
     if (!sinks::readJudgementLimits(ctx, *stats_))
@@ -176,17 +176,13 @@ void WatchSinks::lineCounters(const link::LinkCounters& counters)
     if (http_) http_->setLineCounters(&counters);
 }
 
-void WatchSinks::tick(const sinks::LiveTick& tick)
+void WatchSinks::tell(const std::vector<sinks::LiveSinks::Notice>& notices) const
 {
-    sinks_.tick(tick);
-    if (spc_) {
-        // Violations go out as events; without a broker they are let go (the
-        // analysis keeps the newest).
-        for (const auto& e : spc_->takeEvents())
-            if (publisher_) publisher_->publishEvent(e);
-    }
-    for (const auto& notice : sinks_.takeNotices(std::chrono::steady_clock::now()))
-        std::cerr << "tavimo-cli: " << notice.from->name() << ": " << notice.text << "\n";
+    for (const auto& notice : notices) std::cerr << "tavimo-cli: " << notice.from << ": " << notice.text << "\n";
+}
+
+void WatchSinks::ticked(const sinks::LiveTick& tick)
+{
     if (last_.ids.empty()) first_ = tick.time;
     last_ = tick;
 }
@@ -205,7 +201,8 @@ bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
     publisher_ = nullptr;
     http_ = nullptr;
     bool whole = true;
-    for (const auto& summary : sinks_.finish()) {
+    if (!sinks_) return true;
+    for (const auto& summary : sinks_->finish()) {
         if (!summary.text.empty()) err << "tavimo-cli: " << summary.text << "\n";
         whole = whole && !summary.lostData;
     }

@@ -4,8 +4,9 @@
 // --subgroup also statistical process control (control charts, run rules,
 // capability; each violation published as an event with --publish),
 // --modbus (a Modbus TCP server of the live values) and --http (the live web
-// page, REST, WebSocket and metrics server). Each tick read by watch is
-// handed to every sink that is on; none of them runs on the polling worker.
+// page, REST, WebSocket and metrics server). They are the live pump's
+// outputs: it hands them every tick and routes the violations to the
+// publisher; none of them runs on the polling worker.
 #pragma once
 
 #include "cli/command_output.h"
@@ -48,16 +49,18 @@ void addSinkOptions(CLI::App& watch, SinkArgs& args);
 
 class WatchSinks {
 public:
-    // Checks the options and opens what needs opening before going online;
-    // false after saying why.
-    bool prepare(const SinkArgs& args);
+    // Checks the options and opens what needs opening before going online,
+    // adding each output to `outputs` (the live pump's); false after saying
+    // why.
+    bool prepare(const SinkArgs& args, sinks::LiveSinks& outputs);
     // Online: the judgement limits for the statistics.
     void online(OnlineSession& session);
     // The line's counters, for the metrics.
     void lineCounters(const link::LinkCounters& counters);
-    // The line lost or back.
-    void status(sinks::LineStatus status) { sinks_.status(status); }
-    void tick(const sinks::LiveTick& tick);
+    // The outputs' notices, on standard error.
+    void tell(const std::vector<sinks::LiveSinks::Notice>& notices) const;
+    // A tick the outputs have had: the span of the run, the columns.
+    void ticked(const sinks::LiveTick& tick);
     // The statistics table on standard output, each sink's summary (the
     // counts of the recording and of the publishing) on standard error.
     // False when a sink lost data.
@@ -71,7 +74,7 @@ private:
     void prepareSpc(const SinkArgs& args);
 
     SinkArgs args_;
-    sinks::LiveSinks sinks_;
+    sinks::LiveSinks* sinks_ = nullptr; // the pump's outputs
     sinks::SpcSink* spc_ = nullptr;             // --subgroup, for its analysis
     sinks::MqttPublisher* publisher_ = nullptr; // --publish, for the violations
     sinks::LiveStats* stats_ = nullptr;         // --stats (its table) or --http

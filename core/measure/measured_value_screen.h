@@ -1,5 +1,5 @@
 // What the measured-value screen shows and does, without a window: the
-// value text and lamps of each panel from the snapshot, the stacking of the
+// value text and lamps of each panel, the stacking of the
 // panels of the connected controllers, and the six actions on the checked
 // controllers (display unit, teaching, zero set).
 #pragma once
@@ -25,12 +25,8 @@ struct PanelView {
     bool hi = false, go = false, lo = false, zero = false;
     // The line is lost: no value is live; the value is empty, the lamps off.
     bool stale = false;
+    // The panels of one tick are made by the live pump (core/live).
 };
-
-// One display tick: the panels of the connected controllers, in list order,
-// read under the measurement lock; nothing when the lock was not had in time
-// (the tick then does nothing).
-std::optional<std::vector<PanelView>> displayTick(SharedData& shared, const link::ActiveControllers& active);
 
 struct PanelLayout {
     std::vector<std::pair<int, int>> panels; // (controller ID, y)

@@ -264,33 +264,24 @@ void TSdrvThread::run()
 
 void TSdrvThread::measuredValueCycle()
 {
-    struct Reading {
-        bool answered = false;
-        double value = 0;
-        int out = 0, zero = 0, unit = 0;
-        std::int64_t unixMs = 0;
-        long long steady = 0;
-    };
-    std::array<Reading, 8> readings{};
+    const long long began = steadyMs();
     const int n = active_.activeCount();
     for (int i = 0; i < n; ++i) {
         const int id = active_.activeId(i);
-        Reading& r = readings[static_cast<std::size_t>(id)];
         // Every read of the cycle follows the silent rule, and a pause is
         // honoured after every command, failed or not.
         if (!due(id)) {
             markUnanswered(id);
             continue;
         }
+        PolledReading r;
         bool ok = pollRead(link::cmd::MD, id, r.value);
         if (pauseRequested()) return;
         if (!ok) {
-            r = {};
             noteController(id, false);
             markUnanswered(id);
             continue;
         }
-        r.answered = true;
         r.steady = steadyMs();
         r.unixMs = unixMs();
         ok = pollRead(link::cmd::OT, id, r.out);
@@ -309,33 +300,41 @@ void TSdrvThread::measuredValueCycle()
             r.out = r.zero = r.unit = 0;
         }
         noteController(id, ok);
+        // Each reading is shared as soon as it is whole, so that its read
+        // time and the time a reader first sees it stay close.
+        publishReading(id, r);
     }
+    cycleMs_[cyclesTimed_++ % cycleMs_.size()] = steadyMs() - began;
     std::unique_lock lk(shared_.measureLock, std::defer_lock);
     if (!lk.try_lock_for(kDataLockWait)) return;
-    for (int i = 0; i < n; ++i) {
-        if (pauseRequested()) break;
-        const int id = active_.activeId(i);
-        const Reading& r = readings[static_cast<std::size_t>(id)];
-        MeasuredValue& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
-        m.answered = r.answered;
-        if (r.answered) {
-            ++m.reading;
-            m.readUnixMs = r.unixMs;
-            m.readSteadyMs = r.steady;
-        }
-        m.value = r.value;
-        bitsToFlags(r.out, m.hi, m.go, m.lo, m.alarm);
-        m.zeroSet = r.zero == 1;
-        m.voltageDisplay = r.unit == 1;
-    }
     ++shared_.snapshot.cycles;
+    shared_.snapshot.slowCycleMs = *std::max_element(cycleMs_.begin(), cycleMs_.end());
+}
+
+void TSdrvThread::publishReading(int id, const PolledReading& r)
+{
+    std::unique_lock lk(shared_.measureLock, std::defer_lock);
+    if (!lk.try_lock_for(kDataLockWait)) return;
+    MeasuredValue& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
+    m.answered = true;
+    m.value = r.value;
+    bitsToFlags(r.out, m.hi, m.go, m.lo, m.alarm);
+    m.zeroSet = r.zero == 1;
+    m.voltageDisplay = r.unit == 1;
+    m.newest = {m.value, m.hi, m.go, m.lo, m.alarm, m.zeroSet, m.voltageDisplay, r.unixMs, r.steady};
+    ++m.reading;
 }
 
 void TSdrvThread::markUnanswered(int id)
 {
-    // Its old value is not shown while the rest of the cycle runs.
+    // A controller that gave no reading shows value 0 with its lamps dark
+    // (its newest reading's count and times stay, for the readers' age).
     std::unique_lock lk(shared_.measureLock, std::defer_lock);
-    if (lk.try_lock_for(kDataLockWait)) shared_.snapshot.controllers[static_cast<std::size_t>(id)].answered = false;
+    if (!lk.try_lock_for(kDataLockWait)) return;
+    MeasuredValue& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
+    m.answered = false;
+    m.value = 0;
+    m.hi = m.go = m.lo = m.alarm = m.zeroSet = m.voltageDisplay = false;
 }
 
 void TSdrvThread::waveformCycle()

@@ -101,8 +101,20 @@ private:
     // it live again.
     void noteController(int id, bool answeredAll);
     void markUnanswered(int id);
+    // One controller's reads of a measured-value cycle.
+    struct PolledReading {
+        double value = 0;
+        int out = 0, zero = 0, unit = 0;
+        std::int64_t unixMs = 0;
+        long long steady = 0;
+    };
+    // Shares a whole reading with the screens (bounded wait for the lock).
+    void publishReading(int id, const PolledReading& r);
 
     PollTimeout pollTimeout_;
+    // How long the newest measured-value cycles took (a ring).
+    std::array<long long, MeasuredSnapshot::kCyclesKept> cycleMs_{};
+    std::size_t cyclesTimed_ = 0;
     std::array<int, 8> misses_{};
     link::CommandSet& commands_;
     const link::ActiveControllers& active_;

@@ -27,16 +27,28 @@ struct MeasuredValue {
     // Counts the readings taken of this controller: a reader that saw the same
     // count before has no new reading to take.
     std::uint64_t reading = 0;
-    // When the newest reading was taken (its MD answer): Unix milliseconds
-    // for what is shown and sent, steady-clock milliseconds for its age.
-    std::int64_t readUnixMs = 0;
-    long long readSteadyMs = 0;
+    // The newest whole reading, kept as it was while later polls fail (the
+    // fields above then show 0 and dark lamps): what the live pump takes.
+    // When it was taken (its MD answer): Unix milliseconds for what is shown
+    // and sent, steady-clock milliseconds for its age.
+    struct Reading {
+        double value = 0;
+        bool hi = false, go = false, lo = false, alarm = false;
+        bool zeroSet = false, voltageDisplay = false;
+        std::int64_t unixMs = 0;
+        long long steadyMs = 0;
+    };
+    Reading newest;
 };
 
 struct MeasuredSnapshot {
     std::array<MeasuredValue, 8> controllers{};
     // Measured-value cycles completed (every active controller tried once).
     std::uint64_t cycles = 0;
+    // The longest of the newest kCyclesKept cycles, in milliseconds: a
+    // reading older than about two of them is no longer live.
+    long long slowCycleMs = 0;
+    static constexpr std::size_t kCyclesKept = 8;
     // The values go, the counts stay: a reader never takes an old reading
     // for a new one.
     void clear()

@@ -180,7 +180,8 @@ void HttpServer::stop()
 
 void HttpServer::tick(const sinks::LiveTick& tick)
 {
-    auto values = std::make_shared<const std::string>(valuesJson(tick, lineUp_));
+    auto values = std::make_shared<const std::string>(valuesJson(tick, lineUp_, sinks::ReadingView::State));
+    auto stream = std::make_shared<const std::string>(valuesJson(tick, lineUp_, sinks::ReadingView::Stream));
     std::string stats = stats_ ? sinks::statsJson(*stats_, tick) : std::string();
     {
         std::lock_guard lock(mutex_);
@@ -190,7 +191,7 @@ void HttpServer::tick(const sinks::LiveTick& tick)
         countJudgements(metrics_.judgements, tick);
         metrics_.lineUp = lineUp_;
     }
-    clients_.push(values);
+    clients_.push(stream);
 }
 
 void HttpServer::status(sinks::LineStatus status)

@@ -38,7 +38,7 @@ void countJudgements(JudgementCounts& counts, const sinks::LiveTick& tick)
 {
     for (int id : tick.ids) {
         const auto& r = tick.at(id);
-        const int j = r.answered ? judgementIndex(r.judgement) : -1;
+        const int j = r.fresh() ? judgementIndex(r.judgement) : -1;
         if (j >= 0) ++counts[static_cast<std::size_t>(id)][static_cast<std::size_t>(j)];
     }
 }
@@ -46,14 +46,28 @@ void countJudgements(JudgementCounts& counts, const sinks::LiveTick& tick)
 std::string metricsText(const MetricsState& s)
 {
     std::string out;
-    family(out, "tavimo_value", "gauge", "The value of each controller that answered in the last tick.");
+    family(out, "tavimo_value", "gauge", "The newest reading of each controller while it is fresh or held.");
     if (s.last)
         for (int id : s.last->ids) {
             const auto& r = s.last->at(id);
-            if (!r.answered) continue;
+            if (!r.hasValue()) continue;
             out += "tavimo_value{id=\"" + std::to_string(id) + "\",unit=\"" + (r.volt ? "V" : "mm") + "\"} " +
                    number(r.value) + "\n";
         }
+    family(out, "tavimo_value_age_seconds", "gauge", "How old each controller's newest reading was at the last tick.");
+    if (s.last)
+        for (int id : s.last->ids) {
+            const auto& r = s.last->at(id);
+            if (r.ageMs < 0) continue;
+            out += "tavimo_value_age_seconds{id=\"" + std::to_string(id) + "\"} " +
+                   number(static_cast<double>(r.ageMs) / 1000.0) + "\n";
+        }
+    family(out, "tavimo_reading_state", "gauge",
+           "Each controller's reading: 0 not on the active list, 1 fresh, 2 held, 3 silent, 4 line lost.");
+    if (s.last)
+        for (int id : s.last->ids)
+            out += "tavimo_reading_state{id=\"" + std::to_string(id) + "\"} " +
+                   std::to_string(static_cast<int>(s.last->at(id).state)) + "\n";
     family(out, "tavimo_judgement_total", "counter", "Readings per controller and judgement since the server started.");
     if (s.last)
         for (int id : s.last->ids)

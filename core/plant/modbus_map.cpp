@@ -47,13 +47,18 @@ ModbusRegisters modbusRegisters(const sinks::LiveTick& tick, std::uint16_t lineC
         const int base = id * kPerController;
         const bool listed = std::find(tick.ids.begin(), tick.ids.end(), id) != tick.ids.end();
         const sinks::LiveReading& reading = tick.at(id);
-        const bool answered = listed && reading.answered;
-        putWords(r, base, answered ? std::bit_cast<std::uint32_t>(static_cast<float>(reading.value)) : nan, 2);
-        r[static_cast<std::size_t>(base + 2)] = answered ? judgementCode(reading.judgement) : 0;
-        r[static_cast<std::size_t>(base + 3)] = answered ? 1 : 0;
+        // The newest reading while it is fresh or held; NaN when silent,
+        // lost or not listed.
+        const bool shown = listed && reading.hasValue();
+        putWords(r, base, shown ? std::bit_cast<std::uint32_t>(static_cast<float>(reading.value)) : nan, 2);
+        r[static_cast<std::size_t>(base + 2)] = shown ? judgementCode(reading.judgement) : 0;
+        r[static_cast<std::size_t>(base + 3)] = listed ? static_cast<std::uint16_t>(reading.state) : 0;
         putWords(r, base + 4, number, 2);
         putWords(r, base + 6, static_cast<std::uint64_t>(ms), 4);
         r[static_cast<std::size_t>(base + 10)] = listed && reading.volt ? 1 : 0;
+        if (listed)
+            r[static_cast<std::size_t>(base + 11)] =
+                reading.ageMs >= 0 ? static_cast<std::uint16_t>(std::min<std::int64_t>(reading.ageMs, 65535)) : 65535;
     }
     r[kModbusLineStatusAddress] = lineCode;
     putWords(r, kModbusLineStatusAddress + 1, number, 2);

@@ -1,10 +1,12 @@
 // The Modbus register map of one live tick, the same for holding (03) and
 // input (04) registers. Controller n (0..7) has 16 registers from 16*n:
-// +0,+1 the value as float32 (high word first; NaN without an answer), +2
-// the judgement (0 none, 1 LO, 2 GO, 3 HI, 4 alarm), +3 answered (on the
-// active list and answered this tick), +4,+5 the tick number (uint32), +6..+9
-// the tick's time in Unix milliseconds (uint64), +10 the unit (0 mm, 1 V),
-// +11..+15 zero. 128 holds the line status (0 offline, 1 online, 2 lost),
+// +0,+1 the newest reading as float32 (high word first) while it is fresh
+// or held, NaN when silent, lost or not listed; +2 its judgement (0 none,
+// 1 LO, 2 GO, 3 HI, 4 alarm); +3 the reading's state (0 not on the active
+// list, 1 fresh, 2 held, 3 silent, 4 lost); +4,+5 the tick number (uint32);
+// +6..+9 the tick's time in Unix milliseconds (uint64); +10 the unit (0 mm,
+// 1 V); +11 the newest reading's age in milliseconds (65535 at most, and
+// when a listed controller has none yet; 0 when not listed); +12..+15 zero. 128 holds the line status (0 offline, 1 online, 2 lost),
 // 129..130 the tick number again. Multi-register numbers are high word first.
 #pragma once
 

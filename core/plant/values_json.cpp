@@ -6,13 +6,13 @@
 
 namespace tavimo::plant {
 
-std::string valuesJson(const sinks::LiveTick& tick, bool lineUp)
+std::string valuesJson(const sinks::LiveTick& tick, bool lineUp, sinks::ReadingView view)
 {
     sinks::JsonObject o;
     o.add("time", sinks::isoLocalTime(tick.time))
         .add("tick", tick.number)
         .add("line", lineUp ? "online" : "lost")
-        .addRaw("controllers", sinks::controllersJson(tick));
+        .addRaw("controllers", sinks::controllersJson(tick, view));
     return o.text();
 }
 

@@ -85,6 +85,9 @@ function show(v) {
   const now = Date.parse(v.time) || Date.now();
   for (const c of v.controllers) {
     const r = row(c);
+    // Held: answered, not read again since the last message; the newest
+    // value stays as it is shown and is not drawn twice.
+    if (c.state === "held") continue;
     r.value.textContent = c.value === null ? "----" : c.value.toFixed(4);
     r.unit.textContent = c.unit;
     r.alarm.textContent = c.judgement === "ALARM" ? T.alarm : "";

@@ -28,8 +28,8 @@ Capability capability(const RunningStats& stats, const MovingRange& ranges, cons
 
 void ControllerStats::add(const LiveReading& r)
 {
-    if (r.pending) return; // not read again since the last tick: no value and no break
-    if (!r.answered || r.judgement == Judgement::Alarm) {
+    if (r.state == ReadingState::Held) return; // not read again since the last tick: no value and no break
+    if (!r.fresh() || r.judgement == Judgement::Alarm) {
         ranges_.gap();
         return;
     }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "sinks/live_tick.h"
+#include "spc/spc_engine.h"
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavimo::sinks {
 
@@ -23,6 +25,14 @@ struct SinkSummary {
     bool lostData = false;
 };
 
+// A process-control violation of one controller, found by one output (the
+// process control) and handed by the pump to every output (a publisher
+// sends it on).
+struct SpcEvent {
+    int id = 0;
+    spc::Violation violation;
+};
+
 class LiveSink {
 public:
     virtual ~LiveSink() = default;
@@ -33,6 +43,10 @@ public:
     virtual void status(LineStatus) {}
     // What to tell the user now, or nothing; the sink decides how often.
     virtual std::optional<std::string> takeNotice(std::chrono::steady_clock::time_point) { return std::nullopt; }
+    // The events this output found in the latest tick, taken once.
+    virtual std::vector<SpcEvent> takeEvents() { return {}; }
+    // An event another output found.
+    virtual void event(const SpcEvent&) {}
     // Flushes and closes (it may wait a little, see LiveSinks::retire); no
     // tick comes after it.
     virtual SinkSummary finish() = 0;

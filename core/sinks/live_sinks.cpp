@@ -47,11 +47,19 @@ void LiveSinks::status(LineStatus status)
     for (auto& sink : sinks_) sink->status(status);
 }
 
+void LiveSinks::routeEvents()
+{
+    for (auto& from : sinks_)
+        for (const SpcEvent& e : from->takeEvents())
+            for (auto& to : sinks_)
+                if (to != from) to->event(e);
+}
+
 std::vector<LiveSinks::Notice> LiveSinks::takeNotices(std::chrono::steady_clock::time_point now)
 {
     std::vector<Notice> notices;
     for (auto& sink : sinks_)
-        if (auto text = sink->takeNotice(now)) notices.push_back({sink.get(), std::move(*text)});
+        if (auto text = sink->takeNotice(now)) notices.push_back({sink->name(), std::move(*text)});
     return notices;
 }
 

@@ -36,8 +36,12 @@ public:
     void tick(const LiveTick& tick);
     void status(LineStatus status);
 
+    // Each sink's events of the latest tick handed to every other sink (a
+    // violation found by the process control goes to the publisher).
+    void routeEvents();
+
     struct Notice {
-        const LiveSink* from;
+        std::string from; // the sink's name
         std::string text;
     };
     // What the sinks have to tell the user now, in their order.

@@ -1,10 +1,6 @@
 #include "sinks/live_tick.h"
 
-#include <mutex>
-
 namespace tavimo::sinks {
-
-namespace {
 
 Judgement judgementOf(bool hi, bool go, bool lo, bool alarm)
 {
@@ -15,14 +11,27 @@ Judgement judgementOf(bool hi, bool go, bool lo, bool alarm)
     return Judgement::None;
 }
 
-void stamp(const link::ActiveControllers& active, LiveTick& out)
+LiveReading freshReading(double value, Judgement judgement, bool volt)
 {
-    out.time = std::chrono::system_clock::now();
-    out.ids.clear();
-    for (int i = 0; i < active.activeCount(); ++i) out.ids.push_back(active.activeId(i));
+    LiveReading r;
+    r.state = ReadingState::Fresh;
+    r.value = value;
+    r.judgement = judgement;
+    r.volt = volt;
+    r.hi = judgement == Judgement::Hi;
+    r.go = judgement == Judgement::Go;
+    r.lo = judgement == Judgement::Lo;
+    r.ageMs = 0;
+    return r;
 }
 
-} // namespace
+LiveReading silentReading(bool volt)
+{
+    LiveReading r;
+    r.state = ReadingState::Silent;
+    r.volt = volt;
+    return r;
+}
 
 const char* judgementText(Judgement j)
 {
@@ -36,47 +45,22 @@ const char* judgementText(Judgement j)
     return "-";
 }
 
-void FreshTicks::restart(measure::SharedData& shared)
+const char* streamJudgement(const LiveReading& r)
 {
-    std::lock_guard lock(shared.measureLock);
-    startCycle_ = shared.snapshot.cycles;
-    for (std::size_t id = 0; id < seen_.size(); ++id) seen_[id] = shared.snapshot.controllers[id].reading;
-    ready_ = false;
+    if (r.fresh()) return judgementText(r.judgement);
+    return r.state == ReadingState::Held ? "" : "-";
 }
 
-bool FreshTicks::read(measure::SharedData& shared, const link::ActiveControllers& active, LiveTick& out)
+const char* readingStateText(ReadingState s)
 {
-    std::unique_lock lock(shared.measureLock, std::defer_lock);
-    if (!lock.try_lock_for(measure::kDataLockWait)) return false;
-    if (!ready_ && shared.snapshot.cycles == startCycle_) return false;
-    ready_ = true;
-    for (std::size_t id = 0; id < out.readings.size(); ++id) {
-        const auto& m = shared.snapshot.controllers[id];
-        const bool fresh = m.answered && m.reading != seen_[id];
-        seen_[id] = m.reading;
-        out.readings[id] = fresh ? LiveReading{true, m.value, judgementOf(m.hi, m.go, m.lo, m.alarm), m.voltageDisplay, false}
-                                 : LiveReading{false, 0, Judgement::None, m.voltageDisplay, m.answered};
+    switch (s) {
+    case ReadingState::Fresh: return "fresh";
+    case ReadingState::Held: return "held";
+    case ReadingState::Silent: return "silent";
+    case ReadingState::Lost: return "lost";
+    case ReadingState::Off: break;
     }
-    lock.unlock();
-    stamp(active, out);
-    return true;
-}
-
-bool readWaveformTick(measure::SharedData& shared, const link::ActiveControllers& active, LiveTick& out)
-{
-    std::unique_lock lock(shared.waveLock, std::defer_lock);
-    if (!lock.try_lock_for(measure::kDataLockWait)) return false;
-    if (shared.liveCount <= 0 || shared.liveCount > measure::kWaveRecordsPerBlock) return false;
-    const auto& rec = shared.liveBlock.records[static_cast<std::size_t>(shared.liveCount - 1)];
-    for (std::size_t id = 0; id < out.readings.size(); ++id) {
-        const auto& s = rec.slot[id];
-        out.readings[id] = {shared.newestAnswered[id], s.value, judgementOf(s.hi != 0, s.go != 0, s.lo != 0, s.alarm != 0),
-                            false};
-    }
-    shared.liveCount = 0;
-    lock.unlock();
-    stamp(active, out);
-    return true;
+    return "off";
 }
 
 } // namespace tavimo::sinks

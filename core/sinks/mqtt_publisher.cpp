@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -49,8 +50,34 @@ void initLibrary()
 std::string mqttMessage(const LiveTick& tick, int id)
 {
     JsonObject o;
-    o.add("time", isoLocalTime(tick.time));
-    addReading(o, tick, id);
+    const LiveReading& r = tick.at(id);
+    // A reading goes out with the time it was read, not the tick's.
+    const auto read = std::chrono::system_clock::time_point(std::chrono::milliseconds(r.readUnixMs));
+    o.add("time", isoLocalTime(r.readUnixMs > 0 ? std::chrono::time_point_cast<std::chrono::system_clock::duration>(read)
+                                                : tick.time))
+        .add("tick", tick.number);
+    addReading(o, tick, id, ReadingView::Stream);
+    return o.text();
+}
+
+const char* mqttState(ReadingState s)
+{
+    // A controller that answers is fresh in one tick and held in the next
+    // as its reads fall between ticks: that is no change of its state.
+    return readingStateText(s == ReadingState::Held ? ReadingState::Fresh : s);
+}
+
+std::string stateMessage(const LiveTick& tick, int id)
+{
+    JsonObject o;
+    const LiveReading& r = tick.at(id);
+    o.add("time", isoLocalTime(tick.time)).add("id", id).add("state", mqttState(r.state));
+    if (r.readUnixMs > 0) {
+        const auto read = std::chrono::system_clock::time_point(std::chrono::milliseconds(r.readUnixMs));
+        o.add("last_read", isoLocalTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(read)));
+    } else {
+        o.addNull("last_read");
+    }
     return o.text();
 }
 
@@ -72,6 +99,7 @@ struct MqttPublisher::Core {
     struct Message {
         std::string topic, payload;
         bool event = false;
+        bool retain = false;
     };
 
     Core(MqttTarget t, std::size_t limit) : target(std::move(t)), queueLimit(limit) {}
@@ -91,6 +119,10 @@ struct MqttPublisher::Core {
     std::mutex mutex;
     std::condition_variable changed; // connected or lost, the stop asked, the thread ended
     std::deque<Message> queue;
+    // The newest retained message per topic (the controllers' states), sent
+    // again at every connection so that a broker restarted without them
+    // has them.
+    std::map<std::string, std::string> retained;
     bool started = false, stopping = false, ended = false;
 
     // The network thread's alone (the client's callbacks run on it).
@@ -142,7 +174,10 @@ struct MqttPublisher::Core {
     bool pump(int timeoutMs);
     void sendQueued();
     bool publish(const std::string& topic, const char* payload, std::size_t size, int qos, bool retain, int* mid);
-    bool publish(const Message& m) { return publish(m.topic, m.payload.data(), m.payload.size(), 0, false, nullptr); }
+    bool publish(const Message& m)
+    {
+        return publish(m.topic, m.payload.data(), m.payload.size(), 0, m.retain, nullptr);
+    }
     std::string statusTopic() const { return target.prefix + "/status"; }
 };
 
@@ -306,6 +341,7 @@ bool MqttPublisher::start(std::string& error)
         core.publish(core.statusTopic(), kOnline, std::char_traits<char>::length(kOnline), 1, true, nullptr);
         {
             std::lock_guard lock(core.mutex); // a waiter sees the flag or is woken
+            for (const auto& [topic, payload] : core.retained) core.queue.push_front({topic, payload, false, true});
         }
         core.changed.notify_all();
     });
@@ -392,7 +428,16 @@ bool MqttPublisher::waitConnected(std::chrono::milliseconds limit)
 
 void MqttPublisher::publishTick(const LiveTick& tick)
 {
-    for (int id : tick.ids) enqueue(target_.prefix + "/ID" + std::to_string(id), mqttMessage(tick, id), false);
+    for (int id : tick.ids) {
+        const std::string topic = target_.prefix + "/ID" + std::to_string(id);
+        const char* state = mqttState(tick.at(id).state);
+        auto& said = states_[static_cast<std::size_t>(id)];
+        if (said != state) {
+            said = state;
+            keepRetained(topic + "/state", stateMessage(tick, id));
+        }
+        if (tick.at(id).fresh()) enqueue(topic, mqttMessage(tick, id), false);
+    }
 }
 
 void MqttPublisher::publishEvent(const SpcEvent& e)
@@ -400,11 +445,21 @@ void MqttPublisher::publishEvent(const SpcEvent& e)
     enqueue(target_.prefix + "/ID" + std::to_string(e.id) + "/event", eventMessage(e.violation), true);
 }
 
-// Dropped at once while the broker is not connected, as when the queue is full.
-void MqttPublisher::enqueue(std::string topic, std::string payload, bool event)
+void MqttPublisher::keepRetained(const std::string& topic, std::string payload)
 {
     Core& c = *core_;
-    Core::Message m{std::move(topic), std::move(payload), event};
+    {
+        std::lock_guard lock(c.mutex);
+        c.retained[topic] = payload;
+    }
+    enqueue(topic, std::move(payload), false, true);
+}
+
+// Dropped at once while the broker is not connected, as when the queue is full.
+void MqttPublisher::enqueue(std::string topic, std::string payload, bool event, bool retain)
+{
+    Core& c = *core_;
+    Core::Message m{std::move(topic), std::move(payload), event, retain};
     bool first = false;
     {
         std::lock_guard lock(c.mutex);

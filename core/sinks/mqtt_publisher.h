@@ -1,5 +1,6 @@
-// Publishing live values to an MQTT broker (libmosquitto): per tick one JSON
-// message per connected controller to PREFIX/ID<n>, and PREFIX/status
+// Publishing live values to an MQTT broker (libmosquitto): one JSON message
+// per fresh reading to PREFIX/ID<n>, the controller's state retained at
+// PREFIX/ID<n>/state when it changes, and PREFIX/status
 // "online" (retained) while connected, with "offline" as the last will and
 // at a clean end; process-control violations, when a front end hands them
 // over, as events to PREFIX/ID<n>/event. The tick's thread only puts
@@ -18,6 +19,7 @@
 #include "sinks/mqtt_target.h"
 #include "sinks/spc_sink.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -28,10 +30,17 @@ namespace tavimo::sinks {
 
 inline constexpr std::size_t kMqttQueueLimit = 1000;
 
-// The JSON message of one controller in a tick:
-// {"time":"2026-12-12T08:15:30.125+09:00","id":0,"value":0.1234,"unit":"mm","judgement":"GO"};
-// a controller that did not answer has "value":null and "judgement":"-".
+// The JSON message of one fresh reading, with the time it was read:
+// {"time":"2026-12-12T08:15:30.125+09:00","tick":12,"id":0,"state":"fresh","age_ms":40,
+//  "value":0.1234,"unit":"mm","judgement":"GO"}. Only fresh readings are
+// published: a reading is never sent twice.
 std::string mqttMessage(const LiveTick& tick, int id);
+
+// The retained message of PREFIX/ID<n>/state, sent when the controller's
+// state changes: {"time":...,"id":0,"state":"silent","last_read":...}; the
+// state is "fresh" (it answers; held counts as fresh), "silent", "lost" or
+// "off" (not on the active list).
+std::string stateMessage(const LiveTick& tick, int id);
 
 // The JSON message of one violation of a control chart's rules:
 // {"rule":1,"chart":"location","index":41,"time":"2026-12-12T08:15:30.125+09:00","value":0.9123};
@@ -78,6 +87,7 @@ public:
 
     const char* name() const override { return "MQTT"; }
     void tick(const LiveTick& tick) override { publishTick(tick); }
+    void event(const SpcEvent& e) override { publishEvent(e); }
     // The broker reached, lost, or not reached in its first seconds.
     std::optional<std::string> takeNotice(std::chrono::steady_clock::time_point now) override;
     // stop(): "MQTT: N messages published, M dropped".
@@ -109,11 +119,14 @@ public:
 
 private:
     struct Core; // what the publisher shares with its network thread
-    void enqueue(std::string topic, std::string payload, bool event);
+    void enqueue(std::string topic, std::string payload, bool event, bool retain = false);
+    // A retained message, kept to be sent again at every connection.
+    void keepRetained(const std::string& topic, std::string payload);
 
     MqttTarget target_;
     std::shared_ptr<Core> core_;
     std::thread network_;
+    std::array<const char*, 8> states_{}; // the state each controller's state topic holds
     bool saidConnected_ = false;   // the user was last told it is connected
     bool saidUnreachable_ = false; // the user was told it was not reached at first
 };

@@ -72,10 +72,9 @@ std::string recordLine(const LiveTick& tick, const waveform::CsvFormat& format)
     for (int id : tick.ids) {
         const LiveReading& r = tick.at(id);
         line += sep;
-        if (r.answered) line += recordValue(r.value, format);
+        if (r.fresh()) line += recordValue(r.value, format);
         line += sep;
-        // No answer: "-"; not read again since the line before: nothing.
-        if (!r.pending) line += r.answered ? judgementText(r.judgement) : "-";
+        line += streamJudgement(r);
     }
     return line + "\r\n";
 }

@@ -14,7 +14,7 @@ void SpcHistory::take(SpcSink& sink, const LiveTick& tick)
             if (c.points.size() > kPoints) c.points.pop_front();
         }
         const LiveReading& r = tick.at(id);
-        if (r.answered && r.judgement != Judgement::Alarm) {
+        if (r.fresh() && r.judgement != Judgement::Alarm) {
             c.values.push_back(r.value);
             if (c.values.size() > kValues) c.values.pop_front();
         }

@@ -51,8 +51,8 @@ void SpcSink::tick(const LiveTick& t)
         if (!valid(id)) continue;
         Controller& c = at(id);
         const LiveReading& r = t.at(id);
-        if (r.pending) continue; // not read again since the last tick: no value and no break
-        if (r.answered && r.judgement != Judgement::Alarm) {
+        if (r.state == ReadingState::Held) continue; // not read again since the last tick: no value and no break
+        if (r.fresh() && r.judgement != Judgement::Alarm) {
             c.volt = r.volt;
             c.engine->add(r.value, t.time);
         } else {

@@ -19,11 +19,6 @@
 
 namespace tavimo::sinks {
 
-struct SpcEvent {
-    int id = 0;
-    spc::Violation violation;
-};
-
 class SpcSink : public LiveSink {
 public:
     // Newest violations kept per controller, and events waiting to be taken.
@@ -55,7 +50,7 @@ public:
     std::vector<spc::ChartPoint> takePoints(int id);
     // The violations since the last call, in order; `dropped` counts those
     // that did not fit the queue meanwhile.
-    std::vector<SpcEvent> takeEvents();
+    std::vector<SpcEvent> takeEvents() override;
     std::size_t droppedEvents() const { return dropped_; }
 
 private:

@@ -26,30 +26,20 @@ link::LineState LineKeeper::state() const
     return session_.active.online() ? link::LineState::Online : link::LineState::Offline;
 }
 
-void LineKeeper::reset(Clock::time_point /*now*/)
-{
-    lostSeen_ = false;
-    returns_ = session_.runtime().returns();
-}
+LineKeeper::LineKeeper(Session& session) : session_(session), watch_(session.runtime()) {}
+
+void LineKeeper::reset(Clock::time_point /*now*/) { watch_.reset(); }
 
 LineKeeper::Change LineKeeper::tick()
 {
-    const auto& runtime = session_.runtime();
     if (!session_.active.online()) {
-        reset(Clock::now());
+        watch_.reset();
         return Change::None;
     }
-    const std::uint64_t returns = runtime.returns();
-    if (returns != returns_) {
-        returns_ = returns;
-        lostSeen_ = false;
-        return Change::Returned;
-    }
-    if (runtime.lost() && !lostSeen_) {
-        lostSeen_ = true;
-        return Change::Lost;
-    }
-    return Change::None;
+    const live::LineChange c = watch_.look();
+    // Lost and back between two looks: the return is what the window acts on.
+    if (c.returned) return Change::Returned;
+    return c.lost ? Change::Lost : Change::None;
 }
 
 std::string LineKeeper::statusText(Clock::time_point now)

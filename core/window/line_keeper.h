@@ -1,15 +1,15 @@
 // The line while the main window is online, as the window shows it: live or
 // lost, the status bar's text, and what changed since the window last
-// looked. The lost-line rule and the reconnecting run in the online runtime
-// (core/online) on its own thread; this only reads its state and never
-// waits for the line.
+// looked (live::LineWatch, as the live pump sees it). The lost-line rule and
+// the reconnecting run in the online runtime (core/online) on its own
+// thread; this only reads its state and never waits for the line.
 #pragma once
 
 #include "link/line_status.h"
+#include "live/line_watch.h"
 #include "shell/language.h"
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 
 namespace tavimo::window {
@@ -21,7 +21,7 @@ public:
     using Clock = std::chrono::steady_clock;
     enum class Change { None, Lost, Returned };
 
-    explicit LineKeeper(Session& session) : session_(session) {}
+    explicit LineKeeper(Session& session);
 
     // Call on the user-interface thread a few times a second: Lost once
     // when the line was found lost, Returned once each time it came back
@@ -37,8 +37,7 @@ public:
 
 private:
     Session& session_;
-    bool lostSeen_ = false;
-    std::uint64_t returns_ = 0;
+    live::LineWatch watch_;
     link::LineStatusMeter meter_;
 };
 

@@ -57,7 +57,8 @@ TEST(WatchSinks, ProcessControlJudgesAgainstTheUsersOrTheJudgementLimits)
             args.spc.target = c.user->target;
         }
         cli::WatchSinks sinks;
-        ASSERT_TRUE(sinks.prepare(args));
+        tavimo::sinks::LiveSinks outputs;
+        ASSERT_TRUE(sinks.prepare(args, outputs));
         sinks.online(session);
 
         // The same values through the sinks and straight into two engines.
@@ -75,9 +76,10 @@ TEST(WatchSinks, ProcessControlJudgesAgainstTheUsersOrTheJudgementLimits)
             t.ids = {3, 0};
             t.number = i + 1;
             t.time = std::chrono::system_clock::time_point{} + std::chrono::milliseconds(200 * i);
-            t.readings[0] = {true, values[i], sinks::Judgement::Go, false};
-            t.readings[3] = {true, values[i] + 0.4, sinks::Judgement::Go, false};
-            sinks.tick(t);
+            t.readings[0] = tavimo::sinks::freshReading(values[i], sinks::Judgement::Go, false);
+            t.readings[3] = tavimo::sinks::freshReading(values[i] + 0.4, sinks::Judgement::Go, false);
+            outputs.tick(t);
+            sinks.ticked(t);
             engine0.add(values[i], t.time);
             engine3.add(values[i] + 0.4, t.time);
         }

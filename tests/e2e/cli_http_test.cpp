@@ -158,6 +158,17 @@ protected:
     std::unique_ptr<StartedProgram> cli_;
 };
 
+// The readings with their ages checked (a whole number of milliseconds) and
+// taken out, for a comparison of the rest.
+json withoutAges(json controllers)
+{
+    for (json& c : controllers) {
+        EXPECT_TRUE(c.at("age_ms").is_number_integer()) << c;
+        c.erase("age_ms");
+    }
+    return controllers;
+}
+
 TEST_F(CliHttp, ValuesEqualTheSameTicksJsonLineAndStatsTheHeldValues)
 {
     const int port = start();
@@ -170,8 +181,9 @@ TEST_F(CliHttp, ValuesEqualTheSameTicksJsonLineAndStatsTheHeldValues)
         EXPECT_EQ(v.at("time"), l.at("time"));
         EXPECT_EQ(v.at("controllers"), l.at("controllers"));
         EXPECT_EQ(v.at("line"), "online");
-        EXPECT_EQ(v.at("controllers"), json::parse(R"([{"id":0,"value":0.3456,"unit":"mm","judgement":"GO"},
-                                                        {"id":3,"value":0.6543,"unit":"mm","judgement":"HI"}])"));
+        EXPECT_EQ(withoutAges(v.at("controllers")),
+                  json::parse(R"([{"id":0,"state":"fresh","value":0.3456,"unit":"mm","judgement":"GO"},
+                                  {"id":3,"state":"fresh","value":0.6543,"unit":"mm","judgement":"HI"}])"));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     const auto r = httpGet(port, "/api/v1/stats");
@@ -200,8 +212,10 @@ TEST_F(CliHttp, ALostLineIsSaidWithNoValuesAndComesBack)
     const json l = line(v.at("tick").get<std::uint64_t>());
     EXPECT_EQ(l.at("status"), "lost");
     EXPECT_EQ(v.at("controllers"), l.at("controllers"));
-    EXPECT_EQ(v.at("controllers"), json::parse(R"([{"id":0,"value":null,"unit":"mm","judgement":"-"},
-                                                    {"id":3,"value":null,"unit":"mm","judgement":"-"}])"));
+    // No value while the line is lost; the newest readings' ages go on.
+    EXPECT_EQ(withoutAges(v.at("controllers")),
+              json::parse(R"([{"id":0,"state":"lost","value":null,"unit":"mm","judgement":"-"},
+                              {"id":3,"state":"lost","value":null,"unit":"mm","judgement":"-"}])"));
     const std::string metrics = httpGet(port, "/metrics").body;
     EXPECT_NE(metrics.find("\ntavimo_line_up 0\n"), std::string::npos) << metrics;
     EXPECT_EQ(metrics.find("\ntavimo_value{"), std::string::npos) << metrics; // no sample rather than 0

@@ -88,9 +88,17 @@ TEST_F(CliJson, WatchLinesAndStatistics)
         EXPECT_TRUE(t.at("time").is_string());
         EXPECT_TRUE(t.at("elapsed_s").is_number());
         EXPECT_EQ(t.at("tick"), i + 1); // every line one tick, counted from 1
-        EXPECT_EQ(t.at("controllers"),
-                  (json{{{"id", 2}, {"value", 0.3456}, {"unit", "mm"}, {"judgement", "GO"}},
-                        {{"id", 5}, {"value", 0.1234}, {"unit", "mm"}, {"judgement", "LO"}}}));
+        json controllers = t.at("controllers");
+        for (json& c : controllers) {
+            // How old the reading was at the tick: a fresh one, read within it.
+            ASSERT_TRUE(c.at("age_ms").is_number_integer()) << c;
+            EXPECT_GE(c.at("age_ms").get<int>(), 0);
+            EXPECT_LT(c.at("age_ms").get<int>(), 2000);
+            c.erase("age_ms");
+        }
+        EXPECT_EQ(controllers,
+                  (json{{{"id", 2}, {"state", "fresh"}, {"value", 0.3456}, {"unit", "mm"}, {"judgement", "GO"}},
+                        {{"id", 5}, {"state", "fresh"}, {"value", 0.1234}, {"unit", "mm"}, {"judgement", "LO"}}}));
     }
     const json& s2 = out[10];
     EXPECT_EQ(s2.at("id"), 2);

@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -152,17 +153,23 @@ void expectReading(const json& r, const std::map<std::uint64_t, json>& ticks, in
     for (const json& c : line.at("controllers"))
         if (c.at("id") == id) reading = c;
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(words(r, 0, 2)));
-    if (reading.is_null() || reading.at("value").is_null()) {
-        EXPECT_TRUE(std::isnan(value));
-        EXPECT_EQ(r.at(2), 0);
-        EXPECT_EQ(r.at(3), 0);
-    } else {
+    const std::map<std::string, int> stateCodes{{"off", 0}, {"fresh", 1}, {"held", 2}, {"silent", 3}, {"lost", 4}};
+    const std::string state = reading.is_null() ? "off" : reading.at("state").get<std::string>();
+    EXPECT_EQ(r.at(3), stateCodes.at(state)) << line.dump();
+    if (state == "fresh") {
         EXPECT_EQ(value, static_cast<float>(reading.at("value").get<double>())) << line.dump();
         EXPECT_EQ(r.at(2), judgementCode(reading.at("judgement"))) << line.dump();
-        EXPECT_EQ(r.at(3), 1);
+    } else if (state == "held") {
+        EXPECT_FALSE(std::isnan(value)) << line.dump(); // the newest reading stands
+    } else {
+        EXPECT_TRUE(std::isnan(value));
+        EXPECT_EQ(r.at(2), 0);
     }
     EXPECT_EQ(r.at(10), !reading.is_null() && reading.at("unit") == "V" ? 1 : 0) << line.dump();
-    for (int i = 11; i < 16; ++i) EXPECT_EQ(r.at(i), 0);
+    // The reading's age, as the --json line gives it (65535 when none).
+    const bool aged = !reading.is_null() && reading.at("age_ms").is_number();
+    EXPECT_EQ(r.at(11), aged ? std::min<int>(reading.at("age_ms").get<int>(), 65535) : 65535) << line.dump();
+    for (int i = 12; i < 16; ++i) EXPECT_EQ(r.at(i), 0);
 }
 
 TEST_F(CliModbus, RegistersEqualTheJsonLineOfTheSameTick)

@@ -102,17 +102,27 @@ protected:
     tavimo::sim::Simulator sim_{tavimo::sim::SimulatorOptions{{0, 3}}};
 };
 
-TEST_F(CliPublish, EveryTickArrivesAsJsonWithTheControllersValues)
+TEST_F(CliPublish, EveryFreshReadingArrivesOnceAsJsonWithTheControllersValues)
 {
     const auto sub = subscribe();
     const auto r = runProgram(TAVIMO_CLI, watch({"--count", "20"}));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("MQTT: 40 messages published, 0 dropped\n"), std::string::npos) << r.err;
+    // 20 readings of each controller and the state of each, once.
+    EXPECT_NE(r.err.find("MQTT: 42 messages published, 0 dropped\n"), std::string::npos) << r.err;
     // The clean end leaves "offline" as the last status message.
     auto texts = received(*sub);
     EXPECT_EQ(texts["plant/line1/status"], (std::vector<std::string>{"online", "offline"}));
     texts.erase("plant/line1/status");
     texts.erase("plant/line1/ready");
+    for (const int id : {0, 3}) {
+        // Retained, said when it changes: it answered from the first tick on.
+        const std::string topic = "plant/line1/ID" + std::to_string(id) + "/state";
+        ASSERT_EQ(texts[topic].size(), 1u) << topic;
+        const auto state = nlohmann::json::parse(texts[topic].front());
+        EXPECT_EQ(state.at("id"), id);
+        EXPECT_EQ(state.at("state"), "fresh");
+        texts.erase(topic);
+    }
     std::map<std::string, std::vector<nlohmann::json>> byTopic;
     for (const auto& [topic, payloads] : texts)
         for (const auto& p : payloads) byTopic[topic].push_back(nlohmann::json::parse(p));
@@ -125,8 +135,10 @@ TEST_F(CliPublish, EveryTickArrivesAsJsonWithTheControllersValues)
         ASSERT_EQ(messages.size(), 20u);
         std::string previous;
         for (const auto& m : messages) {
-            EXPECT_EQ(m.size(), 5u) << m.dump();
+            EXPECT_EQ(m.size(), 8u) << m.dump();
             EXPECT_EQ(m.at("id"), id);
+            EXPECT_EQ(m.at("state"), "fresh");
+            EXPECT_GE(m.at("age_ms").get<int>(), 0);
             EXPECT_DOUBLE_EQ(m.at("value").get<double>(), value);
             EXPECT_EQ(m.at("unit"), "mm");
             EXPECT_EQ(m.at("judgement"), judgement);
@@ -226,6 +238,30 @@ TEST_F(CliPublish, RetainedStatusIsOnlineWhileRunningAndTheLastWillOfflineAfterA
     EXPECT_EQ(s, "offline\n");
 }
 
+// What a run's lines should have sent to the broker: one message per fresh
+// reading, and one per change of a controller's state (held is no change).
+// Text lines "t,v0,j0,v3,j3": a value is fresh, two empty cells held, "-"
+// no answer.
+std::size_t messagesOfTextLines(const std::vector<std::string>& lines)
+{
+    std::size_t n = 0;
+    std::map<std::size_t, std::string> state;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> cells;
+        std::stringstream s(lines[i]);
+        for (std::string c; std::getline(s, c, ',');) cells.push_back(c);
+        if (!lines[i].empty() && lines[i].back() == ',') cells.emplace_back();
+        for (std::size_t k = 1; k + 1 < cells.size(); k += 2) {
+            const bool fresh = !cells[k].empty();
+            n += fresh;
+            const std::string now = fresh || cells[k + 1].empty() ? "fresh" : "silent";
+            if (state[k] != now) ++n;
+            state[k] = now;
+        }
+    }
+    return n;
+}
+
 TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
 {
     StartedProgram cli(TAVIMO_CLI, watch({"--count", "60"}), path("out.txt"), path("err.txt"));
@@ -243,7 +279,6 @@ TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
     const int published = std::stoi(m[1]), dropped = std::stoi(m[2]);
     EXPECT_GT(dropped, 0);
     EXPECT_GT(published, 0);
-    EXPECT_EQ(published + dropped, 120);
     EXPECT_NE(err.find("lost the broker"), std::string::npos) << err;
     const auto connected = [&] {
         int n = 0;
@@ -251,6 +286,12 @@ TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
         return n;
     }();
     EXPECT_EQ(connected, 2) << err;
+    // Every reading and state change once, sent or dropped; the two
+    // controllers' retained states sent again at the new connection (and at
+    // the first, when a tick came before it).
+    const std::size_t lines = messagesOfTextLines(tavimo::testkit::outputLines(readAll(path("out.txt"))));
+    const std::size_t again = static_cast<std::size_t>(published + dropped) - lines;
+    EXPECT_TRUE(again == 2 || again == 4) << published << " + " << dropped << " for " << lines;
 }
 
 TEST_F(CliPublish, ABrokerThatCannotBeReachedIsSaidOnStderrAndWatchGoesOn)
@@ -266,11 +307,12 @@ TEST_F(CliPublish, ABrokerThatCannotBeReachedIsSaidOnStderrAndWatchGoesOn)
     EXPECT_EQ(cli.wait(20), 0);
     const std::string err = readAll(path("err.txt"));
     EXPECT_NE(err.find(said), std::string::npos) << err;
-    // Every tick's two messages were dropped, none published.
-    const std::size_t ticks = tavimo::testkit::outputLines(readAll(path("out.txt"))).size() - 1;
-    EXPECT_GT(ticks, 0u);
-    EXPECT_NE(err.find("MQTT: 0 messages published, " + std::to_string(2 * ticks) + " dropped"), std::string::npos)
-        << err << ticks;
+    // Every reading's message and every state's was dropped, none published.
+    const auto lines = tavimo::testkit::outputLines(readAll(path("out.txt")));
+    EXPECT_GT(lines.size(), 1u);
+    const std::size_t messages = messagesOfTextLines(lines);
+    EXPECT_NE(err.find("MQTT: 0 messages published, " + std::to_string(messages) + " dropped"), std::string::npos)
+        << err << messages;
     EXPECT_EQ(err.find("connected to"), std::string::npos) << err;
 }
 
@@ -310,13 +352,17 @@ TEST_F(CliPublish, AnAbsentBrokerNeverCostsTheSerialLine)
         EXPECT_EQ(errText.find("watch ends"), std::string::npos) << errText;
         // Every tick shows what the controllers hold (or, on a loaded machine,
         // a value not read again yet), every message of it dropped.
-        std::size_t ticks = 0, answered = 0;
+        std::size_t ticks = 0, answered = 0, changes = 0;
+        std::map<int, std::string> state;
         for (const auto& j : tavimo::testkit::jsonLines(readAll(out))) {
             if (!j.contains("controllers")) continue;
             ++ticks;
             const auto& c = j.at("controllers");
             ASSERT_EQ(c.size(), 2u) << j.dump();
             for (const auto& [i, value] : {std::pair{0, 0.3456}, std::pair{1, 0.6543}}) {
+                const std::string s = c.at(i).at("state") == "held" ? "fresh" : c.at(i).at("state").get<std::string>();
+                changes += state[i] != s;
+                state[i] = s;
                 const auto& v = c.at(i).at("value");
                 if (v.is_null()) continue;
                 EXPECT_EQ(v.get<double>(), value) << j.dump();
@@ -325,7 +371,8 @@ TEST_F(CliPublish, AnAbsentBrokerNeverCostsTheSerialLine)
         }
         EXPECT_GE(ticks, then);
         EXPECT_GT(answered, ticks);
-        EXPECT_NE(errText.find("MQTT: 0 messages published, " + std::to_string(2 * ticks) + " dropped"),
+        // Each reading's message and each state's, every one dropped.
+        EXPECT_NE(errText.find("MQTT: 0 messages published, " + std::to_string(answered + changes) + " dropped"),
                   std::string::npos)
             << errText;
     }
@@ -354,7 +401,9 @@ TEST_F(CliPublish, AFrozenBrokerNeverHoldsTheEnd)
     EXPECT_LT(took, 2s) << err;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(MQTT: (\d+) messages published, (\d+) dropped\n)"))) << err;
-    EXPECT_EQ(std::stoul(m[1]) + std::stoul(m[2]), 2 * (tavimo::testkit::outputLines(readAll(path("out.txt"))).size() - 1))
+    // A message per reading of each line, and each controller's state once.
+    EXPECT_EQ(std::stoul(m[1]) + std::stoul(m[2]),
+              2 * (tavimo::testkit::outputLines(readAll(path("out.txt"))).size() - 1) + 2)
         << err;
 }
 

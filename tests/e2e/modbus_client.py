@@ -59,6 +59,14 @@ def read(port, rounds):
         time.sleep(0.1)
 
 
+def plc(port, rounds):
+    """A PLC polling the four first controllers' blocks every 100 ms."""
+    c = client(port)
+    for i in range(rounds):
+        print(json.dumps({"registers": registers(c.read_holding_registers(0, 64, slave=1))}), flush=True)
+        time.sleep(0.1)
+
+
 def errors(port):
     c = client(port)
     print(json.dumps({
@@ -138,6 +146,8 @@ def main():
     mode, port = sys.argv[1], int(sys.argv[2])
     if mode == "read":
         read(port, int(sys.argv[3]))
+    elif mode == "plc":
+        plc(port, int(sys.argv[3]))
     elif mode == "errors":
         errors(port)
     elif mode == "identity":

@@ -28,7 +28,8 @@
 namespace tavimo::ui {
 
 LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, QWidget* parent)
-    : QWidget(parent), session_(session), publish_(publish)
+    : QWidget(parent), session_(session), publish_(publish),
+      pump_(session.shared, session.active, session.runtime())
 {
     setObjectName("LiveDataPanel");
     chooseFile = [this] {
@@ -71,6 +72,11 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     broker_->setWordWrap(true);
     broker_->setTextFormat(Qt::PlainText);
     broker_->hide();
+    noticeLabel_ = new QLabel(this);
+    noticeLabel_->setObjectName("LiveNoticeLabel");
+    noticeLabel_->setWordWrap(true);
+    noticeLabel_->setTextFormat(Qt::PlainText);
+    noticeLabel_->hide();
     row->addWidget(statsButton_);
     row->addWidget(spcButton_);
     row->addWidget(reset_);
@@ -80,6 +86,7 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     // broker's counts, shown whole.
     column->addWidget(label_);
     column->addWidget(broker_);
+    column->addWidget(noticeLabel_);
     table_ = new QTableWidget(0, sinks::kStatsColumns, this);
     table_->setObjectName("StatsTable");
     QStringList headers;
@@ -98,10 +105,9 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     connect(statsButton_, &QPushButton::toggled, this, [this](bool on) { showStats(on); });
     table_->hide();
     if (publish_) connect(publish_, &PublishSwitch::changed, this, [this] { applyPublish(); });
-    sinks_.status(sinks::LineStatus::Online);
-    stats_ = sinks_.add(std::make_unique<sinks::LiveStats>());
-    spc_ = std::make_unique<SpcLive>(sinks_, session_.options().configPath);
-    fresh_.restart(session_.shared);
+    pump_.begin();
+    stats_ = pump_.outputs().add(std::make_unique<sinks::LiveStats>());
+    spc_ = std::make_unique<SpcLive>(pump_.outputs(), session_.options().configPath);
     showControllers(0);
     applyPublish();
 }
@@ -113,7 +119,6 @@ void LiveDataPanel::showLineLost(bool lost)
     if (lost == !banner_->isHidden()) return;
     banner_->setText(lost ? qs(shell::Catalog::instance().text(shell::Msg::LineLostBanner)) : QString());
     banner_->setVisible(lost);
-    sinks_.status(lost ? sinks::LineStatus::Lost : sinks::LineStatus::Back);
     adjustSize();
     Q_EMIT resized();
 }
@@ -141,34 +146,44 @@ void LiveDataPanel::showControllers(int maxTableHeight)
     table_->setFixedHeight(maxTableHeight_ > 0 ? std::max(least, std::min(height, maxTableHeight_)) : height);
 }
 
-void LiveDataPanel::tick()
+bool LiveDataPanel::tick()
 {
     showBroker();
     if (servers_) servers_->tick();
-    if (!fresh_.read(session_.shared, session_.active, last_)) return;
-    last_.number = ++ticks_;
+    const live::LivePump::Step step = pump_.step();
+    if (step.line.any()) showLineLost(pump_.lost());
     // The line returned with other controllers: the screen is about to be
     // opened anew and the main window says the recording stopped; no file
     // of the new columns is begun meanwhile.
-    if (recorder_ && last_.ids != recordingIds_) {
+    if (step.otherControllers && recorder_) {
         stopRecording();
         endedForNewControllers_ = true;
     }
-    sinks_.tick(last_);
-    const auto events = spc_->tick(last_);
-    if (publisher_ && publishSpcEvents && !events.empty()) publishSpcEvents(*publisher_, events);
-    // A line that cannot be written is lost and counted, recording goes on:
-    // the first notice in a box (after this tick), the count and the latest
-    // why in the row.
-    if (recorder_)
-        if (const auto notice = recorder_->takeNotice(std::chrono::steady_clock::now())) {
-            notice_ = qs(*notice);
+    showNotices(pump_.takeNotices());
+    if (!step.ticked) return false;
+    spc_->tick(pump_.last());
+    refresh();
+    if (spcWindow_ && spcWindow_->isVisible()) spcWindow_->refresh();
+    return true;
+}
+
+void LiveDataPanel::showNotices(const std::vector<sinks::LiveSinks::Notice>& notices)
+{
+    for (const auto& n : notices) {
+        if (recorder_ && n.from == recorder_->name()) {
+            // A line that cannot be written is lost and counted, recording
+            // goes on: the first notice in a box (after this tick), the
+            // count and the latest why in the row.
+            notice_ = qs(n.text);
             const bool first = !told_;
             told_ = true;
             if (first) tellLater(msgText(shell::Msg::RecordFailed).arg(notice_));
+            continue;
         }
-    refresh();
-    if (spcWindow_ && spcWindow_->isVisible()) spcWindow_->refresh();
+        noticeLabel_->setText(qs(n.from + ": " + n.text));
+        noticeLabel_->show();
+        fitTexts();
+    }
 }
 
 void LiveDataPanel::fitTexts()
@@ -188,8 +203,9 @@ void LiveDataPanel::refresh()
         label_->setText(text);
         fitTexts();
     }
-    for (int row = 0; row < table_->rowCount() && row < static_cast<int>(last_.ids.size()); ++row) {
-        const auto cells = sinks::statsCells(*stats_, last_.ids[static_cast<std::size_t>(row)]);
+    const auto& ids = pump_.columns();
+    for (int row = 0; row < table_->rowCount() && row < static_cast<int>(ids.size()); ++row) {
+        const auto cells = sinks::statsCells(*stats_, ids[static_cast<std::size_t>(row)]);
         for (int c = 0; c < sinks::kStatsColumns; ++c) {
             auto* item = table_->item(row, c);
             if (!item) {
@@ -230,12 +246,10 @@ bool LiveDataPanel::startRecording()
         showMessage(qs(target.error));
         return false;
     }
-    recorder_ = sinks_.add(std::make_unique<sinks::Recorder>(o));
+    recorder_ = pump_.outputs().add(std::make_unique<sinks::Recorder>(o));
     notice_.clear();
     told_ = false;
     endedForNewControllers_ = false;
-    recordingIds_.clear();
-    for (int i = 0; i < session_.active.activeCount(); ++i) recordingIds_.push_back(session_.active.activeId(i));
     label_->setText(msgText(shell::Msg::RecordingLines).arg(qs(file)).arg(0));
     return true;
 }
@@ -243,7 +257,7 @@ bool LiveDataPanel::startRecording()
 void LiveDataPanel::toggleRecording()
 {
     const bool on = !recorder_ && startRecording();
-    if (!on) sinks_.finish(recorder_); // the file closed with whole lines
+    if (!on) pump_.outputs().finish(recorder_); // the file closed with whole lines
     record_->setChecked(on);
     record_->setText(msgText(on ? shell::Msg::StopRecording : shell::Msg::Record));
     if (!on) label_->setText(msgText(shell::Msg::NotRecording));
@@ -317,7 +331,7 @@ void LiveDataPanel::showSpc()
 void LiveDataPanel::runServers(ServersSwitch* servers)
 {
     // A server that cannot start is found in the tick: told after it.
-    servers_ = std::make_unique<LiveServers>(sinks_, stats_, &session_.link.counters(), servers,
+    servers_ = std::make_unique<LiveServers>(pump_.outputs(), stats_, &session_.link.counters(), servers,
                                              [this](const QString& text) { tellLater(text); });
 }
 
@@ -336,10 +350,10 @@ void LiveDataPanel::applyPublish()
 {
     const bool wanted = publish_ && publish_->config().publish;
     const auto target = publish_ ? publish_->config().target() : std::nullopt;
-    sinks_.retire(publisher_); // never waits for the network
+    pump_.outputs().retire(publisher_); // never waits for the network
     std::string error;
     if (wanted && target) {
-        if (auto p = sinks::MqttPublisher::started(*target, error)) publisher_ = sinks_.add(std::move(p));
+        if (auto p = sinks::MqttPublisher::started(*target, error)) publisher_ = pump_.outputs().add(std::move(p));
         else showMessage(qs(error));
     }
     showBroker();

@@ -4,7 +4,8 @@
 // each connected controller with a reset button. It also publishes to the
 // broker while the "Publish" setting is on, and runs the plant-floor servers
 // the "Servers" setting has on (live_servers.h). Its ticks are numbered
-// from 1 for the servers. Recording and publishing follow
+// from 1 for the servers; they are made by the live pump (core/live), the
+// same as watch's. Recording and publishing follow
 // the display tick of this screen: they run while it is open, also across a
 // lost line and its return (those ticks hold no values), and stop when the
 // screen switch closes it (the screen asks first; the file keeps whole
@@ -15,8 +16,8 @@
 // "SPC..." button beside Statistics opens the SPC screen of the same ticks.
 #pragma once
 
+#include "live/live_pump.h"
 #include "sinks/controller_stats.h"
-#include "sinks/live_sinks.h"
 #include "sinks/mqtt_publisher.h"
 #include "sinks/recorder.h"
 #include "sinks/spc_sink.h"
@@ -55,12 +56,11 @@ public:
     // Writes the SPC report of the analysis shown ("Save report..." on the
     // SPC screen; disabled while unset).
     std::function<void(const spc::SpcAnalysis&)> saveSpcReport;
-    // Hands the SPC violations of a tick to the publisher while publishing
-    // (unset: they are not published).
-    std::function<void(sinks::MqttPublisher&, const std::vector<sinks::SpcEvent>&)> publishSpcEvents;
-
-    // One display tick: the values to every sink, the labels refreshed.
-    void tick();
+    // One display tick of the live pump: the values to every output (the
+    // violations to the publisher while publishing), the labels refreshed;
+    // true when a tick was made (pump().last() is new).
+    bool tick();
+    const live::LivePump& pump() const { return pump_; }
     // The judgement limits for Cp / Cpk (worker paused by `ctx`).
     void readLimits(settings::OperationContext ctx);
     void toggleRecording();
@@ -85,8 +85,8 @@ public:
     // Statistics button) at most `maxTableHeight` tall, scrolling beyond.
     void showControllers(int maxTableHeight);
     void showStats(bool on);
-    // While the line is lost: a banner above the row says so (recording and
-    // statistics go on, with lines that hold no values).
+    // While the line is lost (as the pump finds it): a banner above the row
+    // says so (recording and statistics go on, with lines that hold no values).
     void showLineLost(bool lost);
     QLabel* lineLostBanner() const { return banner_; }
 
@@ -99,6 +99,8 @@ public:
     QTableWidget* table() const { return table_; }
     QPushButton* statsButton() const { return statsButton_; }
     QLabel* brokerLabel() const { return broker_; }
+    // The newest notice of an output other than the recording ("HTTP: ...").
+    QLabel* noticeLabel() const { return noticeLabel_; }
     QPushButton* spcButton() const { return spcButton_; }
     SpcLive& spc() const { return *spc_; }
     // Null until runServers().
@@ -120,31 +122,31 @@ private:
     void fitTexts();
     // The broker's state and counts while publishing; hidden otherwise.
     void showBroker();
+    // The outputs' notices: the recording's in its row (the first in a box,
+    // after the tick), the others' newest in a line of their own.
+    void showNotices(const std::vector<sinks::LiveSinks::Notice>& notices);
 
     window::Session& session_;
     PublishSwitch* publish_;
-    sinks::LiveSinks sinks_;
+    live::LivePump pump_; // the ticks, the outputs and their notices
     sinks::LiveStats* stats_ = nullptr;
     sinks::Recorder* recorder_ = nullptr;
     sinks::MqttPublisher* publisher_ = nullptr;
-    sinks::LiveTick last_;
-    sinks::FreshTicks fresh_; // only readings taken since the previous tick
     QPushButton* record_ = nullptr;
     QPushButton* choose_ = nullptr;
     QPushButton* reset_ = nullptr;
     QPushButton* statsButton_ = nullptr;
     QPushButton* spcButton_ = nullptr;
-    std::unique_ptr<SpcLive> spc_; // its sink among sinks_
+    std::unique_ptr<SpcLive> spc_; // its sink among the pump's outputs
     SpcWindow* spcWindow_ = nullptr;
-    std::unique_ptr<LiveServers> servers_; // its sinks among sinks_
-    std::uint64_t ticks_ = 0;              // the number of the last tick
+    std::unique_ptr<LiveServers> servers_; // its sinks among the pump's outputs
     int maxTableHeight_ = 0;
     QLabel* label_ = nullptr;
     QString notice_;    // the recorder's latest notice
     bool told_ = false; // the first notice of this recording was shown in a box
-    std::vector<int> recordingIds_; // the controllers of the recording's columns
     bool endedForNewControllers_ = false;
     QLabel* broker_ = nullptr;
+    QLabel* noticeLabel_ = nullptr;
     QLabel* banner_ = nullptr; // the line is lost
     QTableWidget* table_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/measure/measured_value_window.h"
 
+#include "live/panel_views.h"
 #include "shell/screen_keys.h"
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
@@ -67,10 +68,6 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     liveData_->saveSpcReport = [this](const spc::SpcAnalysis& a) {
         saveSpcReport(a, [this] { return chooseReportFile(this); }, [this](const QString& text) { main_.op().message(text); });
     };
-    // While publishing, each violation goes to the broker as an event.
-    liveData_->publishSpcEvents = [](sinks::MqttPublisher& publisher, const std::vector<sinks::SpcEvent>& events) {
-        for (const auto& e : events) publisher.publishEvent(e);
-    };
     applyScreenTexts(this, shell::form::kMeasuredValues);
     for (ValuePanel* p : panels_) p->keepTexts();
     placePanels();
@@ -80,8 +77,7 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     connect(&main_, &TForm1::checksChanged, this, &TForm2::applyChecks);
     connect(&main_, &TForm1::batchSendFinished, this, [this] { readLimits(); });
     connect(liveData_, &LiveDataPanel::resized, this, [this] { placePanels(); });
-    connect(&main_, &TForm1::lineLostChanged, liveData_, &LiveDataPanel::showLineLost);
-    liveData_->showLineLost(main_.lineKeeper().lost());
+    liveData_->showLineLost(liveData_->pump().lost());
 }
 
 TForm2::~TForm2() { timer1_.stop(); }
@@ -263,11 +259,11 @@ void TForm2::applyChecks()
 void TForm2::Timer1Timer()
 {
     try {
-        const auto views = measure::displayTick(main_.session().shared, main_.session().active);
-        if (!views) return; // the worker holds the lock: the next tick shows it
-        for (const measure::PanelView& v : *views)
+        // No tick (the worker held the lock, or its first cycle has not
+        // ended): the panels stay as they are until the next.
+        if (!liveData_->tick()) return;
+        for (const measure::PanelView& v : live::panelViews(liveData_->pump().last()))
             if (v.id >= 0 && v.id < 8 && panel(v.id)->isVisibleTo(this)) panel(v.id)->showView(v);
-        liveData_->tick();
     } catch (...) {
         timer1_.stop();
         main_.fatalExit();

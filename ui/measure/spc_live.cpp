@@ -23,11 +23,7 @@ void SpcLive::start()
     history_.clear();
 }
 
-std::vector<sinks::SpcEvent> SpcLive::tick(const sinks::LiveTick& tick)
-{
-    history_.take(*sink_, tick);
-    return sink_->takeEvents();
-}
+void SpcLive::tick(const sinks::LiveTick& tick) { history_.take(*sink_, tick); }
 
 void SpcLive::reset()
 {

@@ -21,9 +21,9 @@ public:
     // The settings read from the configuration (defaults where they do not read).
     SpcLive(sinks::LiveSinks& sinks, std::filesystem::path configPath);
 
-    // After the sinks have had the tick: the new points and values kept, and
-    // the violations found, returned once (to be published).
-    std::vector<sinks::SpcEvent> tick(const sinks::LiveTick& tick);
+    // After the sinks have had the tick: the new points and values kept
+    // (the pump has handed the violations found to the other outputs).
+    void tick(const sinks::LiveTick& tick);
     // Every controller starts anew (with the statistics reset).
     void reset();
     // The judgement limits just read, for the controllers without limits of their own.

@@ -47,39 +47,6 @@ TEST(MeasuredValuePanels, ConnectedControllersStackFromTheTop)
     EXPECT_EQ(layout.windowHeight, 100 + 106 + 32);
 }
 
-TEST(MeasuredValuePanels, TickShowsTheSnapshotOfConnectedControllers)
-{
-    link::ActiveControllers active;
-    active.setScanned({1, 4, 6, -1, -1, -1, -1, -1}, 3);
-    active.setOnline(true);
-    SharedData shared;
-    shared.snapshot.controllers[1] = {12.34567, true, false, false, false, true, true};
-    shared.snapshot.controllers[1].answered = true;
-    // Stopped answering: the worker leaves its flags on and its value; no
-    // value and no lamp is shown for it, never a measured-looking zero.
-    shared.snapshot.controllers[4] = {0.5, true, true, true, false, true, true};
-    shared.snapshot.controllers[4].answered = false;
-    shared.snapshot.controllers[6] = {}; // a measured zero
-    shared.snapshot.controllers[6].answered = true;
-    auto panels = displayTick(shared, active);
-    ASSERT_TRUE(panels);
-    ASSERT_EQ(panels->size(), 3u);
-    EXPECT_EQ((*panels)[0].value, "+12.3457");
-    EXPECT_TRUE((*panels)[0].hi && (*panels)[0].zero && (*panels)[0].volt);
-    EXPECT_EQ((*panels)[1].value, "");
-    EXPECT_FALSE((*panels)[1].hi || (*panels)[1].go || (*panels)[1].lo || (*panels)[1].zero || (*panels)[1].volt);
-    EXPECT_EQ((*panels)[2].value, "0.0000");
-
-    // A busy lock skips the tick.
-    std::thread holder([&] {
-        std::lock_guard lk(shared.measureLock);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(displayTick(shared, active));
-    holder.join();
-}
-
 class MeasureActions : public batchtest::BatchLine {};
 
 TEST_F(MeasureActions, EachActionSendsItsCommandToCheckedControllersOnly)

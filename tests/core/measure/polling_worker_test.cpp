@@ -233,7 +233,7 @@ TEST_F(Worker, AGonePortIsReportedAndTriedAgainOnlyAfterAWait)
     }
 }
 
-TEST_F(Worker, APauseDuringACycleLeavesTheSnapshotAsItWas)
+TEST_F(Worker, APauseDuringACycleKeepsTheWholeReadingsAndCutsTheRest)
 {
     start();
     shared_.screenMode = 1;
@@ -257,9 +257,15 @@ TEST_F(Worker, APauseDuringACycleLeavesTheSnapshotAsItWas)
     std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(worker_->pauseWorker());
     std::lock_guard lk(shared_.measureLock);
-    for (int id : {0, 2, 3}) {
-        EXPECT_EQ(shared_.snapshot.controllers[id].voltageDisplay, before.controllers[id].voltageDisplay) << id;
-    }
+    // A whole reading is shared as soon as it is taken: the controllers
+    // read before the pause have their new readings; the one whose reads
+    // the pause cut short keeps its old one.
+    const auto& now = shared_.snapshot.controllers;
+    EXPECT_TRUE(now[0].voltageDisplay);
+    EXPECT_GT(now[0].reading, before.controllers[0].reading);
+    EXPECT_EQ(now[3].reading, before.controllers[3].reading);
+    EXPECT_EQ(now[3].voltageDisplay, before.controllers[3].voltageDisplay);
+    EXPECT_EQ(now[3].newest.unixMs, before.controllers[3].newest.unixMs);
 }
 
 TEST_F(Worker, WaveformRingStopsAtThirtySixRecords)

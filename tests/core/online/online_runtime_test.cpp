@@ -6,6 +6,7 @@
 #include "link/line_settings.h"
 #include "measure/polling_worker.h"
 #include "online/online_runtime.h"
+#include "live/reading_states.h"
 #include "sinks/live_tick.h"
 
 #include <functional>
@@ -129,29 +130,38 @@ TEST_F(Runtime, ALineWhereNoneAnswersIsDroppedAndReopenedWithTheControllersItHad
     ASSERT_TRUE(waitFor([&] { return answered(2); }, 10s));
 }
 
-TEST_F(Runtime, FreshTicksHoldOnlyReadingsTakenSinceThePreviousTick)
+TEST_F(Runtime, ReadingsAreFreshOnceThenHeldThenSilentWhenTheyAge)
 {
-    sinks::FreshTicks fresh;
+    using sinks::ReadingState;
+    live::ReadingStates states(std::chrono::milliseconds(200));
     ASSERT_TRUE(worker_->pauseWorker());
-    fresh.restart(shared_);
+    states.restart(shared_);
     sinks::LiveTick tick;
+    tick.ids = {0, 2, 3};
     // No tick before a whole cycle has been read.
-    EXPECT_FALSE(fresh.read(shared_, active_, tick));
+    EXPECT_FALSE(states.read(shared_, active_, tick));
     ASSERT_TRUE(worker_->resumeWorker());
-    ASSERT_TRUE(waitFor([&] { return fresh.read(shared_, active_, tick); }));
-    for (int id : {0, 2, 3}) EXPECT_TRUE(tick.at(id).answered) << id;
-    // The worker stands still: the next tick has no value, not the old one.
+    ASSERT_TRUE(waitFor([&] { return states.read(shared_, active_, tick); }));
+    for (int id : {0, 2, 3}) EXPECT_EQ(tick.at(id).state, ReadingState::Fresh) << id;
+    // The worker stands still: the next ticks hold no new reading. Each
+    // controller's newest one stands, held, with its own age, until it is
+    // too old to be live.
     ASSERT_TRUE(worker_->pauseWorker());
-    ASSERT_TRUE(fresh.read(shared_, active_, tick));
-    ASSERT_TRUE(fresh.read(shared_, active_, tick));
+    ASSERT_TRUE(states.read(shared_, active_, tick));
+    ASSERT_TRUE(states.read(shared_, active_, tick));
     for (int id : {0, 2, 3}) {
-        EXPECT_FALSE(tick.at(id).answered) << id;
-        EXPECT_TRUE(tick.at(id).pending) << id; // answered its last poll: not read again, not silent
-        EXPECT_EQ(tick.at(id).value, 0.0) << id;
-        EXPECT_EQ(tick.at(id).judgement, sinks::Judgement::None) << id;
+        SCOPED_TRACE(id);
+        const auto& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
+        EXPECT_EQ(tick.at(id).state, ReadingState::Held);
+        EXPECT_EQ(tick.at(id).value, m.newest.value);
+        EXPECT_EQ(tick.at(id).readUnixMs, m.newest.unixMs);
+        EXPECT_GE(tick.at(id).ageMs, 0);
+        EXPECT_LE(tick.at(id).ageMs, states.heldLimitMs());
     }
+    ASSERT_TRUE(waitFor([&] { return states.read(shared_, active_, tick) && tick.at(3).state == ReadingState::Silent; }));
+    EXPECT_GT(tick.at(3).ageMs, states.heldLimitMs());
     ASSERT_TRUE(worker_->resumeWorker());
-    ASSERT_TRUE(waitFor([&] { return fresh.read(shared_, active_, tick) && tick.at(3).answered; }));
+    ASSERT_TRUE(waitFor([&] { return states.read(shared_, active_, tick) && tick.at(3).fresh(); }));
 }
 
 } // namespace

@@ -42,8 +42,8 @@ inline sinks::LiveTick tickOf(std::uint64_t number)
     t.number = number;
     t.time = std::chrono::system_clock::now();
     t.ids = {0, 3};
-    t.readings[0] = {true, 0.25 + static_cast<double>(number), sinks::Judgement::Go, false};
-    t.readings[3] = {true, 2.5, sinks::Judgement::Hi, true};
+    t.readings[0] = tavimo::sinks::freshReading(0.25 + static_cast<double>(number), sinks::Judgement::Go, false);
+    t.readings[3] = tavimo::sinks::freshReading(2.5, sinks::Judgement::Hi, true);
     return t;
 }
 

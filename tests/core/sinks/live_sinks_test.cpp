@@ -100,7 +100,7 @@ LiveTick tickOf(double value)
     LiveTick t;
     t.time = std::chrono::system_clock::now();
     t.ids = {0};
-    t.readings[0] = {true, value, Judgement::Go, false};
+    t.readings[0] = tavimo::sinks::freshReading(value, Judgement::Go, false);
     return t;
 }
 
@@ -127,9 +127,9 @@ TEST(LiveSinks, ForwardsTicksStatesNoticesAndTheFinishToEverySinkInOrder)
     a->notice = "from a";
     const auto notices = sinks.takeNotices(std::chrono::steady_clock::now());
     ASSERT_EQ(notices.size(), 2u);
-    EXPECT_EQ(notices[0].from, a);
+    EXPECT_EQ(notices[0].from, "a");
     EXPECT_EQ(notices[0].text, "from a");
-    EXPECT_EQ(notices[1].from, c);
+    EXPECT_EQ(notices[1].from, "c");
     EXPECT_EQ(notices[1].text, "from c");
     EXPECT_TRUE(sinks.takeNotices(std::chrono::steady_clock::now()).empty());
 
@@ -244,7 +244,8 @@ TEST(LiveSinks, TheRealSinksTakeTheSameTicks)
     EXPECT_EQ(summaries[0].text, "3 lines recorded (last file " + o.path.string() + ")");
     EXPECT_FALSE(summaries[0].lostData);
     EXPECT_EQ(summaries[1].text, "");
-    EXPECT_EQ(summaries[2].text, "MQTT: 0 messages published, 3 dropped");
+    // Three readings and the controller's state, once.
+    EXPECT_EQ(summaries[2].text, "MQTT: 0 messages published, 4 dropped");
     const std::string recorded = readAll(o.path);
     EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'), 4); // header and 3 lines
     std::filesystem::remove_all(folder);

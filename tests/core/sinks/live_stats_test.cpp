@@ -102,9 +102,14 @@ struct Tick {
 
 LiveReading reading(const Tick& t)
 {
-    if (t.kind == Tick::Silent) return {false, 0, Judgement::None, false};
-    if (t.kind == Tick::Pending) return {false, 0, Judgement::None, false, true};
-    return {true, t.value, t.kind == Tick::Alarm ? Judgement::Alarm : Judgement::Go, false};
+    if (t.kind == Tick::Silent) return tavimo::sinks::silentReading();
+    if (t.kind == Tick::Pending) {
+        // Its newest reading stands, but is no new one.
+        LiveReading held = tavimo::sinks::freshReading(7.5, Judgement::Go);
+        held.state = tavimo::sinks::ReadingState::Held;
+        return held;
+    }
+    return tavimo::sinks::freshReading(t.value, t.kind == Tick::Alarm ? Judgement::Alarm : Judgement::Go);
 }
 
 std::vector<Tick> drifting()
@@ -197,9 +202,11 @@ TEST(MovingRange, AWindowHoldsTheRangesBetweenItsNewestNValues)
 
 TEST(ControllerStats, CountsJudgementsOfAnsweredValuesInTheWindow)
 {
-    const LiveReading hi{true, 3, Judgement::Hi, false}, go{true, 2, Judgement::Go, false},
-        lo{true, 1, Judgement::Lo, false}, silent{false, 9, Judgement::None, false},
-        alarm{true, 9, Judgement::Alarm, false};
+    using tavimo::sinks::freshReading;
+    LiveReading silent = tavimo::sinks::silentReading();
+    silent.value = 9;
+    const LiveReading hi = freshReading(3, Judgement::Hi), go = freshReading(2, Judgement::Go),
+                      lo = freshReading(1, Judgement::Lo), alarm = freshReading(9, Judgement::Alarm);
     ControllerStats all;
     for (const auto& r : {hi, go, go, lo, silent, alarm, go}) all.add(r);
     EXPECT_EQ(all.values().count(), 5u);

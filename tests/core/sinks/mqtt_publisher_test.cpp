@@ -139,7 +139,7 @@ sinks::LiveTick tickOf(double value)
     sinks::LiveTick t;
     t.time = std::chrono::system_clock::now();
     t.ids = {0};
-    t.readings[0] = {true, value, sinks::Judgement::Go, false};
+    t.readings[0] = tavimo::sinks::freshReading(value, sinks::Judgement::Go, false);
     return t;
 }
 

@@ -73,9 +73,9 @@ TEST(NumberTexts, JsonNumbersParseOrAreNull)
     // A reading with a huge value: the published object still parses.
     LiveTick tick;
     tick.ids = {3};
-    tick.readings[3] = LiveReading{true, 1e308, Judgement::Hi, false};
+    tick.readings[3] = tavimo::sinks::freshReading(1e308, Judgement::Hi);
     JsonObject o;
-    addReading(o, tick, 3);
+    addReading(o, tick, 3, tavimo::sinks::ReadingView::Stream);
     EXPECT_EQ(nlohmann::json::parse(o.text()).at("value").get<double>(), 1e308);
 }
 
@@ -85,7 +85,7 @@ TEST(NumberTexts, StatisticsCellsAreDefinedForAnyDouble)
         LiveStats stats;
         LiveTick tick;
         tick.ids = {2};
-        tick.readings[2] = LiveReading{true, c.value, Judgement::Go, false};
+        tick.readings[2] = tavimo::sinks::freshReading(c.value, Judgement::Go);
         stats.add(tick);
         const auto cells = statsCells(stats, 2);
         EXPECT_EQ(cells[tavimo::sinks::kCount], "1") << c.value;

@@ -40,12 +40,16 @@ Clock::time_point at(long long ms = 0)
 std::vector<LiveTick> sampleTicks()
 {
     std::vector<LiveTick> out;
+    using tavimo::sinks::freshReading;
+    using tavimo::sinks::silentReading;
+    LiveReading held = freshReading(0.1234, Judgement::Go, false); // ID2 not read again
+    held.state = tavimo::sinks::ReadingState::Held;
     const LiveReading cases[][2] = {
-        {{true, 0.1234, Judgement::Go, false}, {true, -1.5, Judgement::Lo, true}},
-        {{false, 0, Judgement::None, false}, {true, 12.3457, Judgement::Hi, true}},
-        {{true, 0.2, Judgement::Alarm, false}, {true, 0, Judgement::None, true}},
-        {{true, -0.0001, Judgement::Go, false}, {false, 0, Judgement::None, true}},
-        {{false, 0, Judgement::None, false, true}, {true, 0.5, Judgement::Go, true}}, // ID2 not read again
+        {freshReading(0.1234, Judgement::Go, false), freshReading(-1.5, Judgement::Lo, true)},
+        {silentReading(false), freshReading(12.3457, Judgement::Hi, true)},
+        {freshReading(0.2, Judgement::Alarm, false), freshReading(0, Judgement::None, true)},
+        {freshReading(-0.0001, Judgement::Go, false), silentReading(true)},
+        {held, freshReading(0.5, Judgement::Go, true)},
     };
     long long ms = 0;
     for (const auto& c : cases) {
@@ -114,9 +118,9 @@ TEST(RecordReader, ReadsBackWhatTheRecorderWroteInEveryDialect)
             ASSERT_EQ(rows[i].cells.size(), 2u);
             for (std::size_t k = 0; k < 2; ++k) {
                 const LiveReading& r = ticks[i].at(ticks[i].ids[k]);
-                const bool fresh = r.answered && r.judgement != Judgement::Alarm;
+                const bool fresh = r.fresh() && r.judgement != Judgement::Alarm;
                 EXPECT_EQ(rows[i].cells[k].fresh, fresh);
-                EXPECT_EQ(rows[i].cells[k].pending, r.pending);
+                EXPECT_EQ(rows[i].cells[k].pending, r.state == tavimo::sinks::ReadingState::Held);
                 if (fresh) {
                     EXPECT_EQ(rows[i].cells[k].value, r.value);
                 }
@@ -349,8 +353,8 @@ Recorded record(const TempFolder& folder, std::size_t count, Rotation rotation =
         k.time = at(static_cast<long long>(i) * 200);
         k.ids = {0, 6};
         const double wobble = std::sin(static_cast<double>(i) * 0.7) * 0.01 + static_cast<double>(i % 7) * 0.001;
-        k.readings[0] = {i % 97 != 5, 0.3 + wobble + static_cast<double>(i) * 1e-7, Judgement::Go, false};
-        k.readings[6] = {true, 2 - wobble, i % 211 == 3 ? Judgement::Alarm : Judgement::Go, true};
+        k.readings[0] = i % 97 != 5 ? tavimo::sinks::freshReading(0.3 + wobble + static_cast<double>(i) * 1e-7, Judgement::Go, false) : tavimo::sinks::silentReading(false);
+        k.readings[6] = tavimo::sinks::freshReading(2 - wobble, i % 211 == 3 ? Judgement::Alarm : Judgement::Go, true);
         // The value as recorded: four decimals.
         for (int id : k.ids) k.readings[static_cast<std::size_t>(id)].value =
             std::round(k.readings[static_cast<std::size_t>(id)].value * 10000) / 10000;
@@ -421,7 +425,7 @@ TEST(RecordSpc, TheAnalysisOfARecordingEqualsTheEngineFedTheSameValues)
             tavimo::spc::SpcEngine want(direct);
             for (const auto& k : rec.ticks) {
                 const auto& rd = k.at(id);
-                if (rd.answered && rd.judgement != Judgement::Alarm) want.add(rd.value, k.time);
+                if (rd.fresh() && rd.judgement != Judgement::Alarm) want.add(rd.value, k.time);
                 else want.gap();
             }
             expectSame(got, want);
@@ -490,7 +494,7 @@ TEST(RecordSpc, ARecordingShorterThanTheBaselineStillGetsLimits)
         tavimo::spc::SpcEngine want(all);
         for (const auto& k : rec.ticks) {
             const auto& rd = k.at(id);
-            if (rd.answered && rd.judgement != Judgement::Alarm) want.add(rd.value, k.time);
+            if (rd.fresh() && rd.judgement != Judgement::Alarm) want.add(rd.value, k.time);
             else want.gap();
         }
         EXPECT_EQ(got.limits->location.upper, want.limits()->location.upper);

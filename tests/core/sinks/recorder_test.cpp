@@ -40,8 +40,8 @@ LiveTick tick(Clock::time_point t)
     LiveTick k;
     k.time = t;
     k.ids = {1, 4};
-    k.readings[1] = {true, -0.25, Judgement::Lo, false};
-    k.readings[4] = {true, 2.5, Judgement::Go, true};
+    k.readings[1] = tavimo::sinks::freshReading(-0.25, Judgement::Lo, false);
+    k.readings[4] = tavimo::sinks::freshReading(2.5, Judgement::Go, true);
     return k;
 }
 
@@ -72,12 +72,17 @@ TEST(RecordFormat, HeaderUnitsAndLines)
     EXPECT_EQ(recordHeader(k, tavimo::shell::Language::English, plain),
               "time,ID1 value [mm],ID1 judgement,ID4 value [V],ID4 judgement\r\n");
     EXPECT_EQ(recordLine(k, plain), "2026-12-12T23:59:59.875+00:00,-0.2500,LO,2.5000,GO\r\n");
-    k.readings[1].answered = false;
+    k.readings[1].state = ReadingState::Silent;
     k.readings[4].judgement = Judgement::Alarm;
     EXPECT_EQ(recordLine(k, european), "2026-12-12T23:59:59.875+00:00;;-;2,5000;ALARM\r\n");
-    // Not read again since the line before: neither a value nor "-".
-    k.readings[1].pending = true;
+    // Not read again since the line before: neither a value (its newest is
+    // still held) nor "-".
+    k.readings[1].state = ReadingState::Held;
     EXPECT_EQ(recordLine(k, plain), "2026-12-12T23:59:59.875+00:00,,,2.5000,ALARM\r\n");
+    // The line lost, a controller no longer listed: no answer.
+    k.readings[1].state = ReadingState::Lost;
+    k.readings[4].state = ReadingState::Off;
+    EXPECT_EQ(recordLine(k, plain), "2026-12-12T23:59:59.875+00:00,,-,,-\r\n");
 }
 
 TEST(Recorder, DailyAndHourlyFilesNamedByThePeriodStart)
@@ -175,7 +180,7 @@ TEST(Recorder, AppendsToItsOwnRecordingInEveryLanguageEncodingAndSeparator)
         for (long long ms : {0, 1000}) {
             Recorder rec(options);
             LiveTick k = tick(at(ms));
-            k.readings[4].answered = false; // a torn record of the first run ends in an empty value
+            k.readings[4].state = ReadingState::Silent; // a torn record of the first run ends in an empty value
             ASSERT_TRUE(rec.record(k)) << rec.error();
             rec.close();
             if (ms == 0) writeAll(folder / "rec.csv", readAll(folder / "rec.csv") + recordLine(k, c.format).substr(0, 42));

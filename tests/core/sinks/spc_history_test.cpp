@@ -20,7 +20,7 @@ LiveTick tickOf(int second, std::optional<double> v0)
     LiveTick t;
     t.time = std::chrono::system_clock::time_point{} + std::chrono::seconds(second);
     t.ids = {0};
-    if (v0) t.readings[0] = {true, *v0, Judgement::Go, false};
+    if (v0) t.readings[0] = tavimo::sinks::freshReading(*v0, Judgement::Go, false);
     return t;
 }
 

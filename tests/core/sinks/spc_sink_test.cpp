@@ -16,7 +16,7 @@ LiveTick tickOf(int second, std::optional<double> v0, Judgement j = Judgement::G
     LiveTick t;
     t.time = std::chrono::system_clock::time_point{} + std::chrono::seconds(second);
     t.ids = {0};
-    if (v0) t.readings[0] = {true, *v0, j, false};
+    if (v0) t.readings[0] = tavimo::sinks::freshReading(*v0, j);
     return t;
 }
 
@@ -53,8 +53,10 @@ TEST(SpcSink, ATickWithoutANewReadingIsNoGap)
     o.baseline = 2;
     sinks::SpcSink sink(o);
     auto pending = [](int second) {
-        LiveTick t = tickOf(second, std::nullopt);
-        t.readings[0].pending = true;
+        // The newest reading is still there (a state view shows it), but
+        // it is not a new one.
+        LiveTick t = tickOf(second, 7.0);
+        t.readings[0].state = sinks::ReadingState::Held;
         return t;
     };
     sink.tick(tickOf(0, 1.0));

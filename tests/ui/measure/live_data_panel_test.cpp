@@ -311,7 +311,9 @@ private Q_SLOTS:
         const QStringList messages = QString::fromUtf8(sub.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(messages.size(), 3);
         for (const QString& m : messages) {
-            QVERIFY2(m.contains("\"id\":3,\"value\":0.6543,\"unit\":\"mm\",\"judgement\":\"HI\""), qPrintable(m));
+            // Each a fresh reading, once.
+            QVERIFY2(m.contains("\"id\":3,\"state\":\"fresh\",\"age_ms\":"), qPrintable(m));
+            QVERIFY2(m.contains("\"value\":0.6543,\"unit\":\"mm\",\"judgement\":\"HI\""), qPrintable(m));
         }
         f->window->findChild<QAction*>("PublishItem")->trigger(); // off
         QVERIFY(!live()->publisher());

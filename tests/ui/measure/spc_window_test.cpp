@@ -42,7 +42,7 @@ sinks::LiveTick tickOf(int i, double v)
     t.time = std::chrono::system_clock::time_point{} + std::chrono::seconds(1700000000 + i);
     t.number = static_cast<std::uint64_t>(i + 1);
     t.ids = {0};
-    t.readings[0] = {true, v, sinks::Judgement::Go, false};
+    t.readings[0] = tavimo::sinks::freshReading(v, sinks::Judgement::Go, false);
     return t;
 }
 
