@@ -10,8 +10,8 @@ its files may include; a folder may always include its own files and those of
 the folders below it that have no readme of their own. A folder named there
 that lies above the including one stands for its own files only: a sibling
 with a readme of its own is named by itself (ui/buffering names ui and
-ui/chart). Library headers
-(<...>, or quoted ones that are not the project's) are not checked.
+ui/chart). Library headers (<...>, or quoted ones that are not the
+project's) are not checked.
 
 The folders with a readme are the nodes of a graph, with an edge A -> B when
 a file of A includes a header of B. A cycle in it (A includes B, B includes
@@ -24,6 +24,7 @@ import os
 import re
 import sys
 
+# The source tree checked: the project's, or the folder given as the argument.
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 SOURCE_DIRS = ["core", "sim", "app", "ui", "tests", "bench", "tools"]
 # The folders whose include graph must have no cycle.
@@ -67,7 +68,16 @@ def cycles(edges):
     found = []
     for start in sorted(edges):
         # Paths from `start` through larger nodes only, so that each cycle is
-        # found from its smallest node alone.
+        # found from its smallest node alone, and through nodes that lead
+        # back to `start` only, so that no path is followed in vain.
+        back = {start}
+        todo = [start]
+        while todo:
+            node = todo.pop()
+            for prev in edges:
+                if prev > start and prev not in back and node in edges[prev]:
+                    back.add(prev)
+                    todo.append(prev)
         stack = [(start, iter(sorted(edges[start])))]
         path = [start]
         on_path = {start}
@@ -82,7 +92,7 @@ def cycles(edges):
                 found.append(list(path))
                 if len(found) > MAX_CYCLES_SHOWN:
                     return found
-            elif nxt > start and nxt not in on_path and nxt in edges:
+            elif nxt in back and nxt != start and nxt not in on_path:
                 stack.append((nxt, iter(sorted(edges[nxt]))))
                 path.append(nxt)
                 on_path.add(nxt)
@@ -164,4 +174,8 @@ def main():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 2:
+        sys.exit(f"usage: {sys.argv[0]} [SOURCE_TREE]")
+    if len(sys.argv) == 2:
+        ROOT = os.path.abspath(sys.argv[1])
     sys.exit(main())
