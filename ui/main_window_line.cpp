@@ -7,8 +7,8 @@
 #include "ui/main_window.h"
 
 #include "ui/gui_operator.h"
-#include "ui/measure/live_data_panel.h"
 #include "ui/qt_text.h"
+#include "ui/screen_registry.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -75,8 +75,8 @@ void TForm1::reopenScreenOnNewControllers()
     reopenWanted_ = false;
     if (!session_.active.online()) return;
     // A recording ends with its screen: one message says so and why.
-    auto* live = screen_ ? screen_->findChild<LiveDataPanel*>() : nullptr;
-    const bool recordingEnded = live && live->endRecordingForNewControllers();
+    auto* recording = dynamic_cast<RecordingScreen*>(screen_.data());
+    const bool recordingEnded = recording && recording->endRecordingForNewControllers();
     showControllers(session_.active);
     switchScreen(true);
     if (recordingEnded) op_.message(msgText(shell::Msg::RecordingStoppedLineReturned));

@@ -30,6 +30,15 @@ public:
     virtual bool mayCloseScreen() = 0;
 };
 
+// A screen that records what the line delivers ends its recording when the
+// line returns with other controllers (the screen is then opened anew):
+// true when a recording ended for that reason.
+class RecordingScreen {
+public:
+    virtual ~RecordingScreen() = default;
+    virtual bool endRecordingForNewControllers() = 0;
+};
+
 // The screen lets its unsaved data go (it asks); false keeps it. True for a
 // screen without such data.
 inline bool screenMayClose(QWidget* screen)

@@ -18,7 +18,7 @@
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 #include "ui/qt_translation.h"
-#include "ui/register_screens.h"
+#include "ui/screens/register_screens.h"
 #include "ui/splash.h"
 #include "ui/tavimo_mark.h"
 #include "window/instance_lock.h"

@@ -1,9 +1,5 @@
 #include "measure/measured_value_screen.h"
 
-#include "settings/batch_loop.h"
-#include "settings/batch_progress.h"
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
 #include "text/decimal_text.h"
 #include "text/four_decimals.h"
 
@@ -30,53 +26,6 @@ PanelLayout stackPanels(const link::ActiveControllers& active, int groupHeight)
     layout.groupTop = y + 2;
     layout.windowHeight = groupHeight + layout.groupTop + 32;
     return layout;
-}
-
-namespace {
-
-bool sendAction(link::CommandSet& c, MeasureAction action, int id)
-{
-    double taught = 0;
-    switch (action) {
-    case MeasureAction::Distance: return c.write(link::cmd::UT, id, 0, true);
-    case MeasureAction::Voltage: return c.write(link::cmd::UT, id, 1, true);
-    case MeasureAction::HiTeach: return c.teachUpper(id, taught, true);
-    case MeasureAction::LoTeach: return c.teachLower(id, taught, true);
-    case MeasureAction::ZeroSet: return c.write(link::cmd::ZS, id, 0, true);
-    case MeasureAction::ZeroCancel: return c.write(link::cmd::ZS, id, 1, true);
-    }
-    return false;
-}
-
-} // namespace
-
-int runMeasureAction(settings::OperationContext& ctx, MeasureAction action)
-{
-    using shell::Msg;
-    const auto& catalog = shell::Catalog::instance();
-    if (action == MeasureAction::Voltage && !ctx.op.askYesNoDefaultNo(catalog.text(Msg::ConfirmDisplayScaleChange)))
-        return shell::kCodeOk;
-    if (!ctx.active.online()) return shell::kCodeOk;
-    const int n = ctx.active.activeCount();
-    shell::BusyScope busy(ctx.op);
-    settings::BatchProgress progress(ctx.op, 4 * n + 4);
-    link::WorkerPause pause(ctx.worker);
-    if (!pause.paused()) return settings::reportOperationFailure(ctx, shell::kCodeWorkerNotPaused);
-    // The check boxes as the main window last published them.
-    const ControllerChecks checks = settings::readChecks(ctx.shared).value_or(ControllerChecks{});
-    for (int i = 0; i < n; ++i) {
-        progress.advance(4);
-        const int id = ctx.active.activeId(i);
-        if (!checks.isChecked(id)) continue;
-        if (!sendAction(ctx.commands, action, id)) {
-            if (ctx.commands.link().terminating()) return shell::kCodeInternal;
-            ctx.op.showMessage(shell::controllerMessage(id, Msg::ErrorSkipController));
-        }
-        ctx.sendPause();
-    }
-    progress.finish();
-    if (!pause.resume()) return settings::reportOperationFailure(ctx, shell::kCodeWorkerNotResumed);
-    return shell::kCodeOk;
 }
 
 } // namespace tavimo::measure

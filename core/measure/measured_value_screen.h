@@ -1,12 +1,11 @@
-// What the measured-value screen shows and does, without a window: the
-// value text and lamps of each panel, the stacking of the
-// panels of the connected controllers, and the six actions on the checked
-// controllers (display unit, teaching, zero set).
+// What the measured-value screen shows, without a window: the value text
+// and lamps of each panel, the stacking of the panels of the connected
+// controllers. Its six actions on the checked controllers are
+// settings/measure_actions.h.
 #pragma once
 
 #include "link/active_list.h"
 #include "measure/shared_data.h"
-#include "settings/operation_context.h"
 
 #include <optional>
 #include <string>
@@ -37,14 +36,5 @@ struct PanelLayout {
 // The first panel at y = 8, each next one 32 below; the button group 2 below
 // the place after the last panel; the window 32 taller than the group's bottom.
 PanelLayout stackPanels(const link::ActiveControllers& active, int groupHeight);
-
-enum class MeasureAction { Distance, Voltage, HiTeach, LoTeach, ZeroSet, ZeroCancel };
-
-// Runs one action on every checked connected controller: the voltage display
-// is confirmed first (No sends nothing); the worker paused, the progress
-// shown, each failing controller reported and skipped, SEND_INTERVAL after
-// each checked controller. Returns 0 or the failure code it reported (500,
-// 501, 300). Offline it sends nothing.
-int runMeasureAction(settings::OperationContext& ctx, MeasureAction action);
 
 } // namespace tavimo::measure

@@ -8,7 +8,7 @@
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 #include "ui/measure/spc_window.h"
-#include "ui/register_screens.h"
+#include "ui/screens/register_screens.h"
 #include "ui/splash.h"
 #include "window/screen_switch.h"
 

@@ -12,8 +12,8 @@
 #include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/qt_translation.h"
-#include "ui/register_screens.h"
 #include "ui/screen_registry.h"
+#include "ui/screens/register_screens.h"
 #include "ui/splash.h"
 #include "window/screen_switch.h"
 

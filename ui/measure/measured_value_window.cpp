@@ -1,6 +1,7 @@
 #include "ui/measure/measured_value_window.h"
 
 #include "live/panel_views.h"
+#include "measure/measured_value_screen.h"
 #include "shell/screen_keys.h"
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
@@ -27,7 +28,7 @@
 
 namespace tavimo::ui {
 
-using measure::MeasureAction;
+using settings::MeasureAction;
 
 namespace {
 
@@ -250,6 +251,11 @@ bool TForm2::mayCloseScreen()
     return true;
 }
 
+bool TForm2::endRecordingForNewControllers()
+{
+    return liveData_ && liveData_->endRecordingForNewControllers();
+}
+
 void TForm2::applyChecks()
 {
     const auto& checks = main_.state().checks();
@@ -284,7 +290,7 @@ void TForm2::runAction(MeasureAction action)
         // offline while the worker is paused for this action.
         BusyGuard busy({&main_}, [this] { main_.applyEnablingRules(); });
         settings::OperationContext ctx = main_.session().operationContext(main_.op());
-        measure::runMeasureAction(ctx, action);
+        settings::runMeasureAction(ctx, action);
     } catch (...) {
         main_.op().message(msgText(shell::Msg::ProgramError));
         return main_.fatalExit();

@@ -7,7 +7,7 @@
 // a screen switch, going offline or closing asks first while it records.
 #pragma once
 
-#include "measure/measured_value_screen.h"
+#include "settings/measure_actions.h"
 #include "ui/screen_registry.h"
 
 #include <QTimer>
@@ -24,7 +24,7 @@ class TForm1;
 class ValuePanel;
 class LiveDataPanel;
 
-class TForm2 : public QWidget, public DiscardingScreen {
+class TForm2 : public QWidget, public DiscardingScreen, public RecordingScreen {
     Q_OBJECT
 public:
     explicit TForm2(TForm1& main, QWidget* parent = nullptr);
@@ -38,7 +38,7 @@ public:
     // One display tick (Timer1).
     void Timer1Timer(); // the 200 ms display tick: values and lamps from the worker
     // One of the six actions on the checked controllers.
-    void runAction(measure::MeasureAction action);
+    void runAction(settings::MeasureAction action);
     // The value and "V" labels follow the main window's check boxes.
     void applyChecks();
     // The judgement limits of the statistics (on opening, after a send).
@@ -46,6 +46,9 @@ public:
     // Recording runs only while this screen is open: asks before a
     // recording ends with it (No keeps the screen and the recording).
     bool mayCloseScreen() override;
+    // The line returned with other controllers: the live-data row's
+    // recording ends.
+    bool endRecordingForNewControllers() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

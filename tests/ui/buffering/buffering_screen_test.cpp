@@ -15,8 +15,8 @@
 #include "ui/progress_cancel_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"
-#include "ui/register_screens.h"
 #include "ui/screen_texts.h"
+#include "ui/screens/register_screens.h"
 #include "window/screen_switch.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "ui/register_screens.h"
+#include "ui/screens/register_screens.h"
 
 #include "ui/buffering/buffering_window.h"
 #include "ui/measure/register_measure_windows.h"
