@@ -4,6 +4,7 @@
 #include "measure/measured_value_screen.h"
 #include "shell/failure_codes.h"
 
+#include <future>
 #include <limits>
 #include <thread>
 
@@ -70,14 +71,19 @@ TEST(MeasuredValuePanels, TickShowsTheSnapshotOfConnectedControllers)
     EXPECT_FALSE((*panels)[1].hi || (*panels)[1].go || (*panels)[1].lo || (*panels)[1].zero || (*panels)[1].volt);
     EXPECT_EQ((*panels)[2].value, "0.0000");
 
-    // A busy lock skips the tick.
+    // A busy lock skips the tick: held by another thread until the tick
+    // has been tried.
+    std::promise<void> held, tried;
     std::thread holder([&] {
         std::lock_guard lk(shared.measureLock);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        held.set_value();
+        tried.get_future().wait();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    held.get_future().wait();
     EXPECT_FALSE(displayTick(shared, active));
+    tried.set_value();
     holder.join();
+    EXPECT_TRUE(displayTick(shared, active)); // free again: the tick shows
 }
 
 class MeasureActions : public batchtest::BatchLine {};
