@@ -200,7 +200,9 @@ private Q_SLOTS:
         QVERIFY(!live()->recorder());
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].contains(QString::fromStdString(file)), qPrintable(told[0]));
-        QTest::qWait(600); // ticks pass
+        // Three ticks with values pass, none of them written.
+        const auto counted = live()->stats()->at(0).values().count();
+        QTRY_VERIFY_WITH_TIMEOUT(live()->stats()->at(0).values().count() >= counted + 3, 10000);
         QCOMPARE(readFile(file), bytes);
     }
 
