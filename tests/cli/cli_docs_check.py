@@ -8,11 +8,12 @@ Every subcommand of tavimo-cli (nested ones too) is found by walking
 - the tavimo-cli man page has a section per subcommand that names exactly
   its options (-h/--help once, under the global options);
 - the Tavimo man page names exactly the options of `Tavimo --help`;
+- each page's title line names the program's version;
 - each page renders without a warning, with man and with groff, where they
   are installed (otherwise that step is said to be skipped).
 
 Usage: cli_docs_check.py --cli TAVIMO_CLI --completion FILE --man-cli PAGE
-       [--gui TAVIMO --man-gui PAGE]
+       --version VERSION [--gui TAVIMO --man-gui PAGE]
 """
 import argparse
 import os
@@ -185,6 +186,13 @@ def check_gui_page(page, gui):
         problem(f"{page} OPTIONS: missing {sorted(options - got)}, extra {sorted(got - options)}")
 
 
+def check_version(page, version):
+    with open(page, encoding="utf-8") as f:
+        title = f.readline()
+    if f'"Tavimo {version}"' not in title:
+        problem(f"{page}: the title line does not name Tavimo {version}: {title.strip()}")
+
+
 def check_renders(page):
     name = os.path.basename(page)
     if shutil.which("groff"):
@@ -211,6 +219,7 @@ def main():
     a.add_argument("--man-cli", required=True)
     a.add_argument("--gui")
     a.add_argument("--man-gui")
+    a.add_argument("--version", required=True)
     args = a.parse_args()
 
     tree = walk(args.cli)
@@ -218,8 +227,10 @@ def main():
         problem(f"tavimo-cli --help listed only {sorted(tree[()][2])}")
     check_completion(args.completion, tree)
     check_cli_page(args.man_cli, tree)
+    check_version(args.man_cli, args.version)
     check_renders(args.man_cli)
     if args.man_gui:
+        check_version(args.man_gui, args.version)
         check_renders(args.man_gui)
         if args.gui:
             check_gui_page(args.man_gui, args.gui)
