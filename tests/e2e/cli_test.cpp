@@ -131,13 +131,14 @@ TEST(CliSettings, NewCheckAndExportAFile)
 
 TEST(CliSettings, FileFailuresAndBadArgumentsAreReported)
 {
-    // The catalog's message (in the language the settings commands speak),
-    // then the file and why, and nothing else.
+    // The catalog's message in English, as every message of the tool, then
+    // the file and why, and nothing else.
     const auto& catalog = tavimo::shell::Catalog::instance();
+    const auto english = tavimo::shell::Language::English;
     const std::string missing = tempPath("missing.TSD");
     auto r = runProgram(TAVIMO_CLI, {"settings", "check", missing});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, catalog.text(tavimo::shell::Msg::FileOpenFailed) + "\n(" + missing + ": No such file or directory)\n");
+    EXPECT_EQ(r.err, catalog.text(tavimo::shell::Msg::FileOpenFailed, english) + "\n(" + missing + ": No such file or directory)\n");
     EXPECT_EQ(r.out, "");
     const std::string x = tempPath("x.TSD");
     r = runProgram(TAVIMO_CLI, {"settings", "new", "--out", x, "--head", "9:1"});
@@ -146,7 +147,7 @@ TEST(CliSettings, FileFailuresAndBadArgumentsAreReported)
     EXPECT_FALSE(std::filesystem::exists(x));
     r = runProgram(TAVIMO_CLI, {"settings", "new", "--out", "/proc/tavimo/x.TSD"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, catalog.text(tavimo::shell::Msg::FileCreateFailed) +
+    EXPECT_EQ(r.err, catalog.text(tavimo::shell::Msg::FileCreateFailed, english) +
                          "\n(/proc/tavimo/x.TSD: create temporary file: No such file or directory)\n");
 }
 
