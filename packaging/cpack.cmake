@@ -1,12 +1,34 @@
 # Install rules of what the programs need besides themselves, and the .deb
 # that `cpack` builds from the install tree: Tavimo, tavimo-cli, tavimo-sim,
-# the desktop entry and its icon, the user manual (share/tavimo/manual).
+# the desktop entry and its icon, the user manual (share/tavimo/manual),
+# the man pages, the bash completion and the command-line reference.
 install(TARGETS tavimo-sim RUNTIME DESTINATION bin)
 if(TAVIMO_GUI)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/tavimo.desktop DESTINATION share/applications)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/tavimo.svg DESTINATION share/icons/hicolor/scalable/apps)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/tavimo RENAME copyright)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md DESTINATION share/doc/tavimo)
+
+# The man pages, gzipped with -9 and without a name or time stamp as Debian
+# wants them, and the bash completion of tavimo-cli.
+set(man_pages tavimo-cli.1)
+if(TAVIMO_GUI)
+  list(APPEND man_pages Tavimo.1)
+endif()
+set(man_gz)
+foreach(page ${man_pages})
+  set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/man/${page} ${PROJECT_BINARY_DIR}/man/${page}
+    COMMAND gzip -9 -n -f ${PROJECT_BINARY_DIR}/man/${page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page}
+    VERBATIM)
+  list(APPEND man_gz ${gz})
+endforeach()
+add_custom_target(man-pages ALL DEPENDS ${man_gz})
+install(FILES ${man_gz} DESTINATION share/man/man1)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/bash-completion/tavimo-cli DESTINATION share/bash-completion/completions)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "tavimo")

@@ -1,6 +1,6 @@
 // Each command's result as a CommandRecord: its text line and its JSON keys
 // built side by side from the same values, so that both outputs say the
-// same. The keys are listed in the README.
+// same. The keys are listed in docs/cli.md.
 #pragma once
 
 #include "cli/command_output.h"

@@ -3,6 +3,7 @@
 #include "cli/command_output.h"
 #include "cli/command_records.h"
 #include "cli/subcommands.h"
+#include "cli/terminal_operator.h"
 
 #include "files/app_config.h"
 #include "files/settings_check.h"
@@ -94,6 +95,7 @@ void addSettingsCommands(CLI::App& app, CliContext& ctx)
     create->add_option("--head", args->heads, "ID:TYPE, head type 0..6 (HT-01..HT-07) of a controller");
     create->callback([&ctx, args] {
         ctx.action = [args] {
+            useCliLanguage();
             settings::SettingsModel model;
             for (const auto& h : args->heads) {
                 int id = 0, type = 0;
@@ -131,7 +133,12 @@ void addSettingsCommands(CLI::App& app, CliContext& ctx)
                  "exit 1 when there is any");
     check->add_option("file", args->file, "Settings file (.TSD) or configuration file (Tavimo.INI)")->required();
     addJsonFlag(*check, ctx);
-    check->callback([&ctx, args] { ctx.action = [&ctx, args] { return checkFile(ctx.output(), args->file); }; });
+    check->callback([&ctx, args] {
+        ctx.action = [&ctx, args] {
+            useCliLanguage();
+            return checkFile(ctx.output(), args->file);
+        };
+    });
 }
 
 } // namespace tavimo::cli

@@ -310,9 +310,12 @@ TEST_F(CliOnline, TermAndHangUpPutTheLineBackAsCtrlCDoes)
         };
         for (int i = 0; i < 1000 && !busy(); ++i) std::this_thread::sleep_for(10ms);
         ASSERT_TRUE(busy());
-        std::this_thread::sleep_for(300ms);
         // While the tool holds the line it has its own settings and the lock.
-        const LineState during = lineState(fd);
+        LineState during = lineState(fd);
+        for (int i = 0; i < 1000 && (during == before || during.exclusive != 1); ++i) {
+            std::this_thread::sleep_for(10ms);
+            during = lineState(fd);
+        }
         EXPECT_FALSE(during == before);
         EXPECT_EQ(during.exclusive, 1);
         cli.signal(c.signal);

@@ -269,7 +269,12 @@ TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
     for (int i = 0; i < 1000 && tavimo::testkit::outputLines(readAll(path("out.txt"))).size() < 4; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(status(), "online\n");
     broker_.stop();
-    std::this_thread::sleep_for(1500ms);
+    // Gone until the tool has said so and five more ticks were printed.
+    const auto lines = [&] { return tavimo::testkit::outputLines(readAll(path("out.txt"))).size(); };
+    ASSERT_TRUE(tavimo::testkit::waitUntil([&] { return readAll(path("err.txt")).find("lost the broker") != std::string::npos; }, 30))
+        << readAll(path("err.txt"));
+    const std::size_t atLoss = lines();
+    ASSERT_TRUE(tavimo::testkit::waitUntil([&] { return lines() >= atLoss + 5; }, 30));
     ASSERT_TRUE(broker_.start()); // the same port: the client finds it again by itself
     EXPECT_EQ(cli.wait(60), 0) << readAll(path("err.txt"));
     const std::string err = readAll(path("err.txt"));

@@ -136,9 +136,18 @@ TEST(CliSilentController, TheOthersGoOnAndItComesBackWhenItAnswersAgain)
     silent.id = 2;
     sim.addFault(silent);
     // Its first failure costs two attempts of the configured 2 s; from then
-    // on it is only tried now and then.
-    std::this_thread::sleep_for(6s);
-    const std::size_t from = lines().size();
+    // on it is only tried now and then, and every line says it did not
+    // answer: count from the first line that says so.
+    const std::size_t silentFrom = lines().size();
+    std::size_t from = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const auto l = lines();
+        for (std::size_t i = silentFrom; i < l.size(); ++i) {
+            const auto f = fields(l[i]);
+            if (f.size() == 9 && f[5].empty() && f[6] == "-") return from = i, true;
+        }
+        return false;
+    })) << readAll(folder / "out") << readAll(folder / "err");
     ASSERT_TRUE(waitFor([&] { return lines().size() >= from + 30; })) << readAll(folder / "err");
     sim.clearFaults();
     const std::size_t to = lines().size();

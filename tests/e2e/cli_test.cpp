@@ -1,5 +1,6 @@
 // tavimo-cli as a script would use it, on its demo line and on tavimo-sim.
 #include "run_program.h"
+#include "shell/catalog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -130,13 +131,24 @@ TEST(CliSettings, NewCheckAndExportAFile)
 
 TEST(CliSettings, FileFailuresAndBadArgumentsAreReported)
 {
-    auto r = runProgram(TAVIMO_CLI, {"settings", "check", tempPath("missing.TSD")});
+    // The catalog's message in English, as every message of the tool, then
+    // the file and why, and nothing else.
+    const auto& catalog = tavimo::shell::Catalog::instance();
+    const auto english = tavimo::shell::Language::English;
+    const std::string missing = tempPath("missing.TSD");
+    auto r = runProgram(TAVIMO_CLI, {"settings", "check", missing});
     EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(r.err.empty());
-    r = runProgram(TAVIMO_CLI, {"settings", "new", "--out", tempPath("x.TSD"), "--head", "9:1"});
+    EXPECT_EQ(r.err, catalog.text(tavimo::shell::Msg::FileOpenFailed, english) + "\n(" + missing + ": No such file or directory)\n");
+    EXPECT_EQ(r.out, "");
+    const std::string x = tempPath("x.TSD");
+    r = runProgram(TAVIMO_CLI, {"settings", "new", "--out", x, "--head", "9:1"});
     EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tavimo-cli: --head takes ID:TYPE with ID 0..7 and TYPE 0..6, not 9:1\n");
+    EXPECT_FALSE(std::filesystem::exists(x));
     r = runProgram(TAVIMO_CLI, {"settings", "new", "--out", "/proc/tavimo/x.TSD"});
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, catalog.text(tavimo::shell::Msg::FileCreateFailed, english) +
+                         "\n(/proc/tavimo/x.TSD: create temporary file: No such file or directory)\n");
 }
 
 } // namespace

@@ -16,8 +16,11 @@
 #include "ui/splash.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -241,11 +244,17 @@ private Q_SLOTS:
         qputenv("PATH", dir.path().toLocal8Bit() + ":" + path);
         QStringList shown;
         HelpOpener help(file);
+        const QList<QProcess*> running = qApp->findChildren<QProcess*>(Qt::FindDirectChildrenOnly);
         QVERIFY(help.showContents([&](const QString& m) { shown << m; })); // started: the answer comes later
         qputenv("PATH", path);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("got")), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), said ? 1 : 0, 10000);
-        QTest::qWait(200); // and nothing more
+        // The xdg-open just started, followed until its end has been handled
+        // (its process object deleted after its exit status was looked at).
+        QPointer<QProcess> opener;
+        for (QProcess* p : qApp->findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+            if (!running.contains(p)) opener = p;
+        QVERIFY(opener);
+        QTRY_VERIFY_WITH_TIMEOUT(opener.isNull(), 10000);
+        QVERIFY(QFile::exists(dir.filePath("got")));
         if (said) QCOMPARE(shown, QStringList{msgText(shell::Msg::ManualNotOpened) + "\n" + QDir::toNativeSeparators(file)});
         else QVERIFY(shown.isEmpty());
     }

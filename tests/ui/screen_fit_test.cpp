@@ -5,9 +5,11 @@
 // subtitle fits its room.
 #include "main_window_fixture.h"
 
+#include "sinks/stats_cells.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 #include "ui/measure/spc_window.h"
+#include "ui/measure/value_panel.h"
 #include "ui/screens/register_screens.h"
 #include "ui/splash.h"
 #include "window/screen_switch.h"
@@ -108,8 +110,12 @@ private Q_SLOTS:
             QWidget* screen = f->window->openScreen();
             QVERIFY2(screen, qPrintable(QString::number(mode)));
             QTRY_VERIFY(screen->isVisible());
-            QTest::qWait(300); // the measured values come in and the window takes its size
-            QVERIFY2(inside(screen), qPrintable(where(screen)));
+            // The measured values come in (every panel shows one), and the
+            // window takes its size.
+            if (auto* values = qobject_cast<TForm2*>(screen))
+                for (int id = 0; id < 8; ++id)
+                    QTRY_VERIFY2_WITH_TIMEOUT(!values->panel(id)->value()->text().isEmpty(), qPrintable(QString::number(id)), 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(inside(screen), qPrintable(where(screen)), 5000);
         }
         QVERIFY2(f->messages.isEmpty(), qPrintable(f->messages.join(" | ")));
     }
@@ -141,7 +147,13 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->isVisible());
         LiveDataPanel* live = screen->liveData();
         QTest::mouseClick(live->statsButton(), Qt::LeftButton);
-        QTest::qWait(300); // the values come in and the window takes its size
+        // The values come in (each controller's count in its row), and the
+        // window takes its size.
+        for (int row = 0; row < 8; ++row)
+            QTRY_VERIFY2_WITH_TIMEOUT(live->table()->item(row, sinks::kCount) &&
+                                          live->table()->item(row, sinks::kCount)->text().toInt() > 0,
+                                      qPrintable(QStringLiteral("ID%1").arg(row)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(inside(screen), qPrintable(where(screen)), 5000);
 
         const auto frameOf = [](const QWidget* w) { return w->frameGeometry(); };
         const auto check = [&](const char* when) {
@@ -150,10 +162,10 @@ private Q_SLOTS:
             QVERIFY2(table->isVisible(), when);
             QCOMPARE(table->rowCount(), 8);
             QTRY_COMPARE(table->verticalScrollBar()->maximum(), 0);
-            for (int row = 0; row < 8; ++row) {
-                const QRect cell = table->visualRect(table->model()->index(row, 0));
-                QVERIFY2(table->viewport()->rect().contains(cell), qPrintable(QStringLiteral("%1: ID%2").arg(when).arg(row)));
-            }
+            // Every row in sight once the table has taken its new height.
+            for (int row = 0; row < 8; ++row)
+                QTRY_VERIFY2_WITH_TIMEOUT(table->viewport()->rect().contains(table->visualRect(table->model()->index(row, 0))),
+                                          qPrintable(QStringLiteral("%1: ID%2").arg(when).arg(row)), 5000);
             for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3"}) {
                 auto* b = f->window->findChild<QWidget*>(name);
                 const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
@@ -170,16 +182,18 @@ private Q_SLOTS:
         QTRY_VERIFY(live->spcWindow() && live->spcWindow()->isVisible());
         f->sim->stop();
         QTRY_VERIFY_WITH_TIMEOUT(live->lineLostBanner()->isVisible(), 10000);
-        QTest::qWait(300); // the windows take their new size
         for (QLabel* banner : {live->lineLostBanner(), f->window->findChild<QLabel*>("MainLineLostBanner")}) {
-            QVERIFY(banner && banner->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(banner && banner->isVisible(), 10000);
             QWidget* w = banner->window();
-            QVERIFY2(banner->height() >= banner->heightForWidth(banner->width()),
+            // The windows take their new size.
+            QTRY_VERIFY2_WITH_TIMEOUT(banner->height() >= banner->heightForWidth(banner->width()),
                      qPrintable(QStringLiteral("%1 %2 high, its text needs %3")
                                     .arg(banner->objectName())
                                     .arg(banner->height())
-                                    .arg(banner->heightForWidth(banner->width()))));
-            QVERIFY2(w->rect().contains(QRect(banner->mapTo(w, QPoint(0, 0)), banner->size())), qPrintable(banner->objectName()));
+                                    .arg(banner->heightForWidth(banner->width()))),
+                                      10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(w->rect().contains(QRect(banner->mapTo(w, QPoint(0, 0)), banner->size())),
+                                      qPrintable(banner->objectName()), 10000);
         }
         check("line lost");
     }

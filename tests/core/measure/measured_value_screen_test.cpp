@@ -5,7 +5,6 @@
 
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace tavimo;

@@ -253,8 +253,16 @@ TEST_F(Worker, APauseDuringACycleKeepsTheWholeReadingsAndCutsTheRest)
     late.ms = 50;
     sim_->addFault(late);
     sim_->withController(0, [](sim::ControllerState& c) { c.displayUnit = 1; });
+    sim_->clearLog();
     ASSERT_TRUE(worker_->resumeWorker());
-    std::this_thread::sleep_for(20ms);
+    // The pause once that OT has reached the controller: its answer is due.
+    const auto otTo3 = [&] {
+        for (const auto& f : sim_->requestFrames())
+            if (f.size() > 7 && f.compare(4, 3, "ROT") == 0 && f[7] == '3') return true;
+        return false;
+    };
+    for (int i = 0; i < 5000 && !otTo3(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(otTo3());
     ASSERT_TRUE(worker_->pauseWorker());
     std::lock_guard lk(shared_.measureLock);
     // A whole reading is shared as soon as it is taken: the controllers

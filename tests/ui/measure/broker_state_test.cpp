@@ -5,6 +5,7 @@
 // name lookup hangs never holding the user-interface thread (the lookup is
 // held here by this program's own getaddrinfo).
 #include "measure_windows_fixture.h"
+#include "mqtt_subscriber.h"
 
 #include "../../e2e/mqtt_broker.h"
 #include "ui/measure/live_data_panel.h"
@@ -100,16 +101,13 @@ private Q_SLOTS:
         QVERIFY(!live()->brokerLabel()->isVisibleTo(screen())); // not publishing
         const QString where = QStringLiteral("127.0.0.1:%1").arg(mqtt.port());
         QVERIFY(publish()->setTarget("mqtt://127.0.0.1:" + std::to_string(mqtt.port()), "plant/line3"));
-        QProcess sub;
-        sub.start("/usr/bin/mosquitto_sub",
-                  {"-h", "127.0.0.1", "-p", QString::number(mqtt.port()), "-t", "plant/line3/ID0", "-C", "5"});
-        QVERIFY(sub.waitForStarted());
-        QTest::qWait(300); // subscribed
+        testkit::MqttSubscriber sub;
+        QVERIFY(sub.start(mqtt.port(), "plant/line3/ID0", 5));
         togglePublish();
         QVERIFY(live()->brokerLabel()->isVisibleTo(screen()));
         QTRY_VERIFY_WITH_TIMEOUT(broker().startsWith("Broker " + where + ": connected;"), 10000);
         // Five messages of ID0 arrived: at least ten (two controllers) were published.
-        QTRY_VERIFY_WITH_TIMEOUT(sub.state() == QProcess::NotRunning, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sub.ended(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(labelCounts().first >= 10, 10000);
         QCOMPARE(labelCounts().second, 0ull);
 

@@ -232,7 +232,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY_WITH_TIMEOUT(before.isNull() && screen() && !boxes.isEmpty() && !QApplication::activeModalWidget(),
                                  15000);
-        QTest::qWait(600); // a second box would come with the next ticks
+        // A second box would come with the next ticks: four of them with values.
+        QTRY_VERIFY_WITH_TIMEOUT(screen()->liveData()->stats()->at(0).values().count() >= 4, 10000);
         QCOMPARE(boxes, QStringList{qs(shell::Catalog::instance().text(shell::Msg::RecordingStoppedLineReturned))});
         // One recording file, of the old columns, ended with whole lines.
         QCOMPARE(QDir(f->dir.path()).entryList({"*.csv"}, QDir::Files), QStringList{"line.csv"});

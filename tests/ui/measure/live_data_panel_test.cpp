@@ -6,6 +6,7 @@
 // byte, a file that cannot grow loses and counts lines while recording goes
 // on, and the Publish setting sends every tick to a real broker.
 #include "measure_windows_fixture.h"
+#include "mqtt_subscriber.h"
 
 #include "../../core/files/file_size_limit.h"
 #include "../../e2e/known_values.h"
@@ -199,7 +200,9 @@ private Q_SLOTS:
         QVERIFY(!live()->recorder());
         QCOMPARE(told.size(), 1);
         QVERIFY2(told[0].contains(QString::fromStdString(file)), qPrintable(told[0]));
-        QTest::qWait(600); // ticks pass
+        // Three ticks with values pass, none of them written.
+        const auto counted = live()->stats()->at(0).values().count();
+        QTRY_VERIFY_WITH_TIMEOUT(live()->stats()->at(0).values().count() >= counted + 3, 10000);
         QCOMPARE(readFile(file), bytes);
     }
 
@@ -298,17 +301,14 @@ private Q_SLOTS:
         openWithKnownValues();
         auto* publish = f->window->findChild<PublishSwitch*>("PublishSwitch");
         QVERIFY(publish->setTarget("mqtt://127.0.0.1:" + std::to_string(broker.port()), "plant/line2"));
-        QProcess sub;
-        sub.start("/usr/bin/mosquitto_sub", {"-h", "127.0.0.1", "-p", QString::number(broker.port()), "-t",
-                                             "plant/line2/ID3", "-C", "3"});
-        QVERIFY(sub.waitForStarted());
-        QTest::qWait(300); // subscribed
+        testkit::MqttSubscriber sub;
+        QVERIFY(sub.start(broker.port(), "plant/line2/ID3", 3));
         f->window->findChild<QAction*>("PublishItem")->trigger();
         QVERIFY(publish->config().publish);
         QVERIFY(readFile(f->configPath().string()).find("PUBLISH=1") != std::string::npos);
         // The event loop runs meanwhile: the screen's ticks publish.
-        QTRY_VERIFY_WITH_TIMEOUT(sub.state() == QProcess::NotRunning, 10000);
-        const QStringList messages = QString::fromUtf8(sub.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QTRY_VERIFY_WITH_TIMEOUT(sub.ended(), 10000);
+        const QStringList messages = sub.messages();
         QCOMPARE(messages.size(), 3);
         for (const QString& m : messages) {
             // Each a fresh reading, once.

@@ -194,8 +194,33 @@ private Q_SLOTS:
         QCOMPARE(static_cast<float>(controllers[0].toObject().value("value").toDouble()), held(0));
         QCOMPARE(controllers[1].toObject().value("id").toInt(), 3);
         QCOMPARE(static_cast<float>(controllers[1].toObject().value("value").toDouble()), held(3));
-        // The statistics the screen keeps are served too.
-        QVERIFY(!offThread([=] { return bodyOf(webPort, "/api/v1/stats"); }).empty());
+        // The statistics the screen keeps are served too: with the ticks
+        // held, the served ones are the window's, of the values held (those
+        // before the values were frozen left out by a reset).
+        live()->resetStats();
+        QTRY_VERIFY_WITH_TIMEOUT(live()->stats()->at(0).values().count() >= 2 && live()->stats()->at(3).values().count() >= 2,
+                                 10000);
+        screen()->timer().stop();
+        const QJsonArray stats =
+            QJsonDocument::fromJson(QByteArray::fromStdString(offThread([=] { return bodyOf(webPort, "/api/v1/stats"); })))
+                .array();
+        QCOMPARE(stats.size(), 2);
+        for (int i : {0, 1}) {
+            const int id = i == 0 ? 0 : 3;
+            const QJsonObject s = stats[i].toObject();
+            const auto& kept = live()->stats()->at(id);
+            QCOMPARE(s.value("id").toInt(), id);
+            QCOMPARE(s.value("unit").toString(), QString("mm"));
+            QVERIFY(kept.values().count() >= 1);
+            QCOMPARE(s.value("count").toInteger(), static_cast<qint64>(kept.values().count()));
+            for (const char* key : {"mean", "min", "max"}) QCOMPARE(static_cast<float>(s.value(key).toDouble()), held(id));
+            QCOMPARE(s.value("mean").toDouble(), kept.values().mean());
+            QCOMPARE(s.value("stddev").toDouble(), 0.0);
+            QCOMPARE(s.value("hi").toInteger(), static_cast<qint64>(kept.judgements().hi));
+            QCOMPARE(s.value("go").toInteger(), static_cast<qint64>(kept.judgements().go));
+            QCOMPARE(s.value("lo").toInteger(), static_cast<qint64>(kept.judgements().lo));
+        }
+        screen()->timer().start();
         // And the line's own counters in the metrics.
         const QString metrics = QString::fromStdString(offThread([=] { return bodyOf(webPort, "/metrics"); }));
         const auto transactions =
