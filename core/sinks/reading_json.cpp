@@ -6,7 +6,7 @@ void addReading(JsonObject& o, const LiveTick& tick, int id)
 {
     const LiveReading& r = tick.at(id);
     o.add("id", id);
-    if (r.answered) o.add("value", r.value, 4);
+    if (r.answered) o.add("value", r.value, text::Quantity::Value);
     else o.addNull("value");
     o.add("unit", r.volt ? "V" : "mm").add("judgement", r.answered ? judgementText(r.judgement) : "-");
 }

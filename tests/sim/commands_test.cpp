@@ -209,6 +209,22 @@ TEST_F(Commands, ZeroSetAndTeaching)
     EXPECT_DOUBLE_EQ(limit, 0.15);
 }
 
+TEST_F(Commands, TheMeasuredValueIsRoundedAsTheProgramRoundsIt)
+{
+    // Rounded from the decimal text, half away from zero: 0.12345 is held as
+    // 1235 units, not the 1234 its binary value (0.1234499...) would give.
+    const struct {
+        double distance;
+        double read;
+    } cases[] = {{0.12345, 0.1235}, {0.00035, 0.0004}, {-0.00035, -0.0004}, {2.00005, 2.0001}, {0.16005, 0.1601}};
+    for (const auto& c : cases) {
+        freeze(*sim_, 1, c.distance);
+        double md = 0;
+        ASSERT_TRUE(commands_->read(cmd::MD, 1, md, true));
+        EXPECT_EQ(md, c.read) << c.distance;
+    }
+}
+
 TEST_F(Commands, TheScanFindsTheControllersOnTheLine)
 {
     sim_->withController(2, [](sim::ControllerState& c) { c.changeHead(5); });
