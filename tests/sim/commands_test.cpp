@@ -211,12 +211,14 @@ TEST_F(Commands, ZeroSetAndTeaching)
 
 TEST_F(Commands, TheMeasuredValueIsRoundedAsTheProgramRoundsIt)
 {
-    // Rounded from the decimal text, half away from zero: 0.12345 is held as
-    // 1235 units, not the 1234 its binary value (0.1234499...) would give.
+    // Rounded from the decimal text, half away from zero: 0.70005 is held as
+    // 7001 units, not the 7000 its binary value times 10000 (7000.49999...)
+    // would give; 0.00015 as 2, not 1.
     const struct {
         double distance;
         double read;
-    } cases[] = {{0.12345, 0.1235}, {0.00035, 0.0004}, {-0.00035, -0.0004}, {2.00005, 2.0001}, {0.16005, 0.1601}};
+    } cases[] = {{0.70005, 0.7001}, {0.00015, 0.0002}, {-0.00015, -0.0002}, {0.12345, 0.1235},
+                 {0.00035, 0.0004},  {-0.00035, -0.0004}, {2.00005, 2.0001}, {0.16005, 0.1601}};
     for (const auto& c : cases) {
         freeze(*sim_, 1, c.distance);
         double md = 0;
