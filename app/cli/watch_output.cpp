@@ -24,7 +24,8 @@ void WatchOutput::line(const sinks::LiveTick& tick, double seconds, const char* 
     std::string text = text::quantityText(seconds, Quantity::Seconds);
     for (int id : tick.ids) {
         const sinks::LiveReading& reading = tick.at(id);
-        if (reading.answered) text += "," + text::quantityText(reading.value, Quantity::Value) + "," + sinks::judgementText(reading.judgement);
+        if (reading.answered)
+            text += "," + text::quantityText(reading.value, Quantity::Value) + "," + sinks::judgementText(reading.judgement);
         else text += ",,-";
     }
     CommandRecord r;

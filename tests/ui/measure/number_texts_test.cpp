@@ -161,7 +161,8 @@ private Q_SLOTS:
               "0.000000", "0.000000", "0", "0", "0"}},
             // (The line's parser never gives a reading that is not a number;
             // fed one, every front end still writes it as the rule says.)
-            {nan, {"nan", "null", "null", "nan", "null", "nan", "nan", "nan", "nan", "nan", "nan", "null", "nan", "0.8"}},
+            {nan,
+             {"nan", "null", "null", "nan", "null", "nan", "nan", "nan", "nan", "nan", "nan", "null", "nan", "0.8"}},
             {123456789.00005,
              {"123456789.0001", "123456789.0001", "123456789.0001", "123456789.0001", "123456789.0001",
               "123456789.0001", "123456789.0001", "123456789.000050", "123456789.000050", "123456789.000050",
