@@ -1,5 +1,7 @@
 #include "sim/measured_signal.h"
 
+#include "text/four_decimals.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -25,7 +27,11 @@ long long ValueModel::unitsAt(Clock::time_point t) const
 {
     double seconds = std::chrono::duration<double>(t - epoch).count();
     double v = applyScaling(scaling, signal.distanceAt(seconds)) - zeroOffset;
-    long long u = std::llround(v * 10000.0);
+    // The program's four-decimal rounding (0.12345 -> 1235 units), so a
+    // frozen value reads back as the program shows it; no units (not a
+    // number, beyond 1e14) is beyond every field.
+    const auto units = text::fourDecimalUnits(v);
+    long long u = units ? *units : (v < 0 ? -kMaxValueUnits : kMaxValueUnits);
     if (u > kMaxValueUnits) u = kMaxValueUnits;
     if (u < -kMaxValueUnits) u = -kMaxValueUnits;
     return u;

@@ -2,7 +2,7 @@
 
 #include "sinks/json_object.h"
 #include "sinks/record_format.h"
-#include "text/decimal_text.h"
+#include "text/quantity_text.h"
 
 #include <string>
 
@@ -10,9 +10,7 @@ namespace tavimo::cli {
 
 namespace {
 
-// Decimals in the text: values, limits and sigmas; capability indices.
-constexpr int kValueDecimals = 6;
-constexpr int kIndexDecimals = 3;
+using text::Quantity;
 
 struct ChartNames {
     const char *kind, *location, *dispersion;
@@ -28,9 +26,9 @@ ChartNames chartNames(spc::ChartKind k)
     return {"I-MR", "I", "MR"};
 }
 
-std::string numberText(const std::optional<double>& v, int decimals)
+std::string numberText(const std::optional<double>& v, Quantity q)
 {
-    return v ? text::fixedText(*v, decimals) : std::string("-");
+    return v ? text::quantityText(*v, q) : std::string("-");
 }
 
 void addNumber(sinks::JsonObject& o, const char* key, const std::optional<double>& v)
@@ -48,8 +46,8 @@ std::string lineJson(const spc::ChartLine& l)
 
 std::string lineText(const char* name, const spc::ChartLine& l)
 {
-    return std::string("  ") + name + " chart: LCL " + text::fixedText(l.lower, kValueDecimals) + "  centre " +
-           text::fixedText(l.centre, kValueDecimals) + "  UCL " + text::fixedText(l.upper, kValueDecimals);
+    return std::string("  ") + name + " chart: LCL " + text::quantityText(l.lower, Quantity::Mean) + "  centre " +
+           text::quantityText(l.centre, Quantity::Mean) + "  UCL " + text::quantityText(l.upper, Quantity::Mean);
 }
 
 std::string rulesText(const spc::RuleSet& rules)
@@ -83,7 +81,7 @@ void addViolationKeys(sinks::JsonObject& j, spc::ChartKind kind, const spc::Viol
 std::string violationText(spc::ChartKind kind, const spc::Violation& v)
 {
     return "rule " + std::to_string(v.rule) + "  " + chartOf(kind, v.chart) + "  subgroup " + std::to_string(v.index) +
-           "  " + sinks::isoLocalTime(v.time) + "  " + text::fixedText(v.value, kValueDecimals);
+           "  " + sinks::isoLocalTime(v.time) + "  " + text::quantityText(v.value, Quantity::Plotted);
 }
 
 // The counts per rule and chart: text ("rule 1 I 3, rule 4 I 120") and JSON.
@@ -155,15 +153,15 @@ CommandRecord controllerRecord(const spc::ControllerAnalysis& a, ViolationListin
                        ", subgroups of " + std::to_string(o.subgroupSize) + ", baseline " + std::to_string(baseline) +
                        (baseline != o.baseline ? " (" + std::to_string(o.baseline) + " asked)" : std::string()) +
                        ", rules " + rulesText(o.rules) + "\n";
-    text += "  count " + std::to_string(cap.values) + "  mean " + numberText(mean, kValueDecimals) +
-            "  sigma_within " + numberText(cap.sigmaWithin, kValueDecimals) + "  sigma_overall " +
-            numberText(cap.sigmaOverall, kValueDecimals) + "\n";
+    text += "  count " + std::to_string(cap.values) + "  mean " + numberText(mean, Quantity::Mean) +
+            "  sigma_within " + numberText(cap.sigmaWithin, Quantity::Sigma) + "  sigma_overall " +
+            numberText(cap.sigmaOverall, Quantity::Sigma) + "\n";
     if (o.spec) {
-        text += "  LSL " + numberText(lsl, kValueDecimals) + "  USL " + numberText(usl, kValueDecimals);
-        if (target) text += "  target " + numberText(target, kValueDecimals);
-        text += "\n  cp " + numberText(cp, kIndexDecimals) + "  cpk " + numberText(cpk, kIndexDecimals) + "  pp " +
-                numberText(pp, kIndexDecimals) + "  ppk " + numberText(ppk, kIndexDecimals);
-        if (target) text += "  cpm " + numberText(cap.cpm, kIndexDecimals);
+        text += "  LSL " + numberText(lsl, Quantity::Limit) + "  USL " + numberText(usl, Quantity::Limit);
+        if (target) text += "  target " + numberText(target, Quantity::Limit);
+        text += "\n  cp " + numberText(cp, Quantity::Index) + "  cpk " + numberText(cpk, Quantity::Index) + "  pp " +
+                numberText(pp, Quantity::Index) + "  ppk " + numberText(ppk, Quantity::Index);
+        if (target) text += "  cpm " + numberText(cap.cpm, Quantity::Index);
         text += "\n";
     }
     if (a.limits) {

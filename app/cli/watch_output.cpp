@@ -3,11 +3,11 @@
 #include "sinks/reading_json.h"
 #include "sinks/record_format.h"
 
-#include "text/decimal_text.h"
+#include "text/quantity_text.h"
 
 namespace tavimo::cli {
 
-using text::fixedText;
+using text::Quantity;
 
 void WatchOutput::header(const sinks::LiveTick& tick) const
 {
@@ -21,19 +21,19 @@ void WatchOutput::header(const sinks::LiveTick& tick) const
 
 void WatchOutput::line(const sinks::LiveTick& tick, double seconds, const char* status) const
 {
-    std::string text = fixedText(seconds, 1);
+    std::string text = text::quantityText(seconds, Quantity::Seconds);
     for (int id : tick.ids) {
         const sinks::LiveReading& reading = tick.at(id);
         // The recording's cells: a held reading is not repeated and is no
         // missing answer either.
-        text += "," + (reading.fresh() ? fixedText(reading.value, 4) : std::string()) + "," +
+        text += "," + (reading.fresh() ? text::quantityText(reading.value, Quantity::Value) : std::string()) + "," +
                 sinks::streamJudgement(reading);
     }
     CommandRecord r;
     r.keys()
         .add("time", sinks::isoLocalTime(tick.time))
         .add("tick", tick.number)
-        .add("elapsed_s", seconds, 1)
+        .add("elapsed_s", seconds, Quantity::Seconds)
         .addRaw("controllers", sinks::controllersJson(tick, sinks::ReadingView::Stream));
     if (status_) {
         r.keys().add("status", status);

@@ -119,6 +119,7 @@ void writeBool(IniDocument& doc, std::string_view section, std::string_view key,
 
 void writeDecimal(IniDocument& doc, std::string_view section, std::string_view key, double value)
 {
+    if (!std::isfinite(value)) return;
     doc.setValue(section, key, formatDecimal(value));
 }
 

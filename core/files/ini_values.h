@@ -21,7 +21,8 @@ std::optional<double> parseDecimal(std::string_view text);
 
 // The shortest text that reads back as exactly the same double: "0.8",
 // "0.0008", "1", "-12.5"; exponent notation ("1E-6") only below 1E-5 or
-// from 1E15 on. Non-finite values are written as "0".
+// from 1E15 on. -0 is "0"; non-finite values give "0" (for messages only:
+// writeDecimal never writes them).
 std::string formatDecimal(double value);
 
 std::int32_t readInteger(const IniDocument& doc, std::string_view section, std::string_view key, std::int32_t def);
@@ -40,6 +41,9 @@ std::string readText(const IniDocument& doc, std::string_view section, std::stri
 
 void writeInteger(IniDocument& doc, std::string_view section, std::string_view key, std::int64_t value);
 void writeBool(IniDocument& doc, std::string_view section, std::string_view key, bool value);
+// A value that is not a number leaves the key's text as it was (a missing key
+// reads as its default): writing 0 instead would pass off a made-up value as
+// a setting, and "nan" is a text older readers cannot read.
 void writeDecimal(IniDocument& doc, std::string_view section, std::string_view key, double value);
 void writeText(IniDocument& doc, std::string_view section, std::string_view key, std::string_view value);
 

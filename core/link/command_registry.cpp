@@ -1,8 +1,7 @@
 #include "link/command_registry.h"
 
 #include "text/byte_escape.h"
-#include "text/decimal_text.h"
-#include "text/four_decimals.h"
+#include "text/quantity_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -241,7 +240,7 @@ RegistryResult setCommand(CommandSet& commands, const std::string& m, int id, co
 std::string formatValue(const CommandValue& v)
 {
     if (const auto* i = std::get_if<long long>(&v)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&v)) return text::fixedText(*d, text::kFourDecimals);
+    if (const auto* d = std::get_if<double>(&v)) return text::quantityText(*d, text::Quantity::Value);
     // Controller text is shown with its control and non-ASCII bytes escaped.
     return text::printableText(std::get<std::string>(v));
 }

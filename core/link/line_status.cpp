@@ -3,7 +3,7 @@
 #include "link/transaction.h"
 #include "shell/catalog.h"
 #include "shell/fill_in.h"
-#include "text/decimal_text.h"
+#include "text/quantity_text.h"
 
 #include <cstdio>
 
@@ -65,7 +65,7 @@ LineStatusReport LineStatusMeter::read(Link& link, LineState state, std::chrono:
 std::string lineStatusText(const LineStatusReport& r, shell::Language language)
 {
     const auto& catalog = shell::Catalog::instance();
-    const std::string rate = text::fixedText(r.transactionsPerSecond, 1);
+    const std::string rate = text::quantityText(r.transactionsPerSecond, text::Quantity::Rate);
     const std::string clearings = std::to_string(r.alarmClearings);
     std::string error = r.lastError;
     if (error.empty()) error = r.lastFailure ? statusWords(*r.lastFailure, language)

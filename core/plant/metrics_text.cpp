@@ -1,5 +1,7 @@
 #include "plant/metrics_text.h"
 
+#include "text/quantity_text.h"
+
 #include <cstdio>
 
 namespace tavimo::plant {
@@ -27,9 +29,7 @@ void family(std::string& out, const char* name, const char* type, const char* he
 
 std::string number(double v)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.10g", v);
-    return text;
+    return text::quantityText(v, text::Quantity::Value);
 }
 
 } // namespace

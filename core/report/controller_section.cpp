@@ -7,6 +7,7 @@
 #include "shell/fill_in.h"
 #include "sinks/record_format.h"
 #include "text/decimal_text.h"
+#include "text/quantity_text.h"
 
 #include <cmath>
 
@@ -15,6 +16,7 @@ namespace tavimo::report {
 namespace {
 
 using shell::Msg;
+using text::Quantity;
 using spc::ChartKind;
 
 class Texts {
@@ -27,9 +29,9 @@ private:
     shell::Language language_;
 };
 
-std::string cell(const std::optional<double>& v, int decimals)
+std::string cell(const std::optional<double>& v, Quantity q)
 {
-    return v ? number(*v, decimals) : std::string();
+    return v ? text::quantityText(*v, q) : std::string();
 }
 
 void row(std::string& out, std::string_view key, std::string_view label, std::string_view value, bool numeric)
@@ -89,10 +91,10 @@ void settingsTable(std::string& out, const spc::ControllerAnalysis& a, const Tex
         false);
     std::string spec = t(Msg::ReportNone);
     if (a.options.spec) {
-        spec = "LSL " + number(a.options.spec->lower, kSpecDecimals) + ", USL " +
-               number(a.options.spec->upper, kSpecDecimals);
+        spec = "LSL " + text::quantityText(a.options.spec->lower, Quantity::Limit) + ", USL " +
+               text::quantityText(a.options.spec->upper, Quantity::Limit);
         if (a.options.spec->target)
-            spec += ", " + t(Msg::ReportTarget) + " " + number(*a.options.spec->target, kSpecDecimals);
+            spec += ", " + t(Msg::ReportTarget) + " " + text::quantityText(*a.options.spec->target, Quantity::Limit);
     }
     row(out, "spec", t(Msg::ReportSpec), spec, false);
     row(out, "unit", t(Msg::ReportUnit), unit, false);
@@ -108,9 +110,9 @@ void settingsTable(std::string& out, const spc::ControllerAnalysis& a, const Tex
     const auto line = [&](std::string_view key, const std::string& name, const spc::ChartLine& l) {
         const std::string k(key);
         out += "<tr><th>" + xmlText(name) + "</th><td class=\"num\" data-key=\"" + k + "_lcl\">" +
-               number(l.lower, kStatisticDecimals) + "</td><td class=\"num\" data-key=\"" + k + "_cl\">" +
-               number(l.centre, kStatisticDecimals) + "</td><td class=\"num\" data-key=\"" + k + "_ucl\">" +
-               number(l.upper, kStatisticDecimals) + "</td></tr>\n";
+               text::quantityText(l.lower, Quantity::Mean) + "</td><td class=\"num\" data-key=\"" + k + "_cl\">" +
+               text::quantityText(l.centre, Quantity::Mean) + "</td><td class=\"num\" data-key=\"" + k + "_ucl\">" +
+               text::quantityText(l.upper, Quantity::Mean) + "</td></tr>\n";
     };
     line("location", names.locationShort, a.limits->location);
     line("dispersion", names.dispersionShort, a.limits->dispersion);
@@ -125,18 +127,18 @@ void capabilityTable(std::string& out, const spc::ControllerAnalysis& a, const T
     row(out, "count", t(Msg::ReportValues), std::to_string(c.values), true);
     row(out, "subgroups", t(Msg::ReportSubgroups), std::to_string(a.subgroups), true);
     row(out, "skipped", t(Msg::ReportSkipped), std::to_string(a.skipped), true);
-    row(out, "mean", t(Msg::ReportMean), c.values ? number(c.mean, kStatisticDecimals) : std::string(), true);
-    row(out, "sigma_within", t(Msg::ReportSigmaWithin), cell(c.sigmaWithin, kStatisticDecimals), true);
-    row(out, "sigma_overall", t(Msg::ReportSigmaOverall), cell(c.sigmaOverall, kStatisticDecimals), true);
+    row(out, "mean", t(Msg::ReportMean), c.values ? text::quantityText(c.mean, Quantity::Mean) : std::string(), true);
+    row(out, "sigma_within", t(Msg::ReportSigmaWithin), cell(c.sigmaWithin, Quantity::Sigma), true);
+    row(out, "sigma_overall", t(Msg::ReportSigmaOverall), cell(c.sigmaOverall, Quantity::Sigma), true);
     const auto index = [](const std::optional<spc::IndexPair>& p, bool centred) -> std::optional<double> {
         if (!p) return std::nullopt;
         return centred ? p->centred : p->spread;
     };
-    row(out, "cp", "Cp", cell(index(c.within, false), kIndexDecimals), true);
-    row(out, "cpk", "Cpk", cell(index(c.within, true), kIndexDecimals), true);
-    row(out, "pp", "Pp", cell(index(c.overall, false), kIndexDecimals), true);
-    row(out, "ppk", "Ppk", cell(index(c.overall, true), kIndexDecimals), true);
-    row(out, "cpm", "Cpm", cell(c.cpm, kIndexDecimals), true);
+    row(out, "cp", "Cp", cell(index(c.within, false), Quantity::Index), true);
+    row(out, "cpk", "Cpk", cell(index(c.within, true), Quantity::Index), true);
+    row(out, "pp", "Pp", cell(index(c.overall, false), Quantity::Index), true);
+    row(out, "ppk", "Ppk", cell(index(c.overall, true), Quantity::Index), true);
+    row(out, "cpm", "Cpm", cell(c.cpm, Quantity::Index), true);
     out += "</table>\n";
 }
 
@@ -181,8 +183,8 @@ void charts(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
     if (h.values.empty()) out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoData)) + "</p>\n";
     else if (h.sigma)
         out += "<p class=\"note\">" +
-               xmlText(shell::fillIn(t(Msg::ReportNormalFit), {number(h.mean, kStatisticDecimals),
-                                                               number(*h.sigma, kStatisticDecimals)})) +
+               xmlText(shell::fillIn(t(Msg::ReportNormalFit), {text::quantityText(h.mean, Quantity::Mean),
+                                                               text::quantityText(*h.sigma, Quantity::Sigma)})) +
                "</p>\n";
     out += "</div>\n";
 }
@@ -207,7 +209,7 @@ void violationList(std::string& out, const spc::ControllerAnalysis& a, const Rep
                xmlText(v.chart == spc::ChartSide::Location ? names.locationShort : names.dispersionShort) +
                "</td><td class=\"num\">" + std::to_string(v.index) + "</td><td class=\"time\">" +
                xmlText(sinks::isoLocalTime(v.time)) + "</td><td class=\"num\">" +
-               number(v.value, kStatisticDecimals) + "</td></tr>\n";
+               text::quantityText(v.value, Quantity::Plotted) + "</td></tr>\n";
     }
     out += "</table>\n";
     if (listed < total)
@@ -234,7 +236,7 @@ std::string ruleList(const spc::RuleSet& rules)
 
 std::string labelNumber(double v)
 {
-    return std::isfinite(v) && std::abs(v) >= 1e9 ? text::shortestText(v) : number(v, kStatisticDecimals);
+    return std::isfinite(v) && std::abs(v) >= 1e9 ? text::shortestText(v) : text::quantityText(v, Quantity::Mean);
 }
 
 std::vector<Level> specLevels(const spc::ControllerAnalysis& a, shell::Language language)

@@ -14,8 +14,8 @@ namespace tavimo::report {
 
 std::string controllerSection(const spc::ControllerAnalysis& a, const ReportSettings& settings);
 
-// A number in a chart label: fixed decimals while that stays short, else the
-// shortest text ("1e+308").
+// A number in a chart label: a mean's decimals while that stays short, else
+// the shortest text ("1e+308").
 std::string labelNumber(double v);
 // The chart lines as they are labelled: "UCL 0.123456", "CL ...", "LCL ...";
 // "LSL ...", "USL ..." and the target in `language` (none without limits).

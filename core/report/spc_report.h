@@ -25,13 +25,6 @@ struct ReportSettings {
 // carries it may be replaced by a new report.
 inline constexpr std::string_view kReportMark = "<meta name=\"generator\" content=\"Tavimo";
 
-// Decimals of the numbers in the tables: the measured values' statistics
-// (mean, sigmas, control limits, a violation's value), the capability
-// indices and the specification limits.
-inline constexpr int kStatisticDecimals = 6;
-inline constexpr int kIndexDecimals = 3;
-inline constexpr int kSpecDecimals = 4;
-
 std::string spcReportHtml(const spc::SpcAnalysis& analysis, const ReportSettings& settings);
 
 } // namespace tavimo::report

@@ -4,6 +4,8 @@
 // ASCII whatever bytes they carry (text/byte_escape).
 #pragma once
 
+#include "text/quantity_text.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,11 @@ public:
     JsonObject& add(std::string_view key, int number) { return add(key, static_cast<long long>(number)); }
     JsonObject& add(std::string_view key, std::uint64_t number);
     JsonObject& add(std::string_view key, double number, int decimals = -1); // -1: shortest exact form
+    // With the quantity's decimals (text/quantity_text).
+    JsonObject& add(std::string_view key, double number, text::Quantity q)
+    {
+        return add(key, number, text::decimalsOf(q));
+    }
     JsonObject& add(std::string_view key, bool flag);
     JsonObject& addNull(std::string_view key);
     // A value already in JSON (an array or object built elsewhere).

@@ -9,7 +9,7 @@ void addReading(JsonObject& o, const LiveTick& tick, int id, ReadingView view)
     if (r.ageMs >= 0) o.add("age_ms", static_cast<long long>(r.ageMs));
     else o.addNull("age_ms");
     const bool shown = view == ReadingView::Stream ? r.fresh() : r.hasValue();
-    if (shown) o.add("value", r.value, 4);
+    if (shown) o.add("value", r.value, text::Quantity::Value);
     else o.addNull("value");
     o.add("unit", r.volt ? "V" : "mm");
     if (view == ReadingView::State && shown) o.add("judgement", judgementText(r.judgement));

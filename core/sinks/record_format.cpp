@@ -1,7 +1,6 @@
 #include "sinks/record_format.h"
 
-#include "text/decimal_text.h"
-#include "text/four_decimals.h"
+#include "text/quantity_text.h"
 
 #include <cstdio>
 #include <ctime>
@@ -31,7 +30,7 @@ std::string isoLocalTime(std::chrono::system_clock::time_point t)
 
 std::string recordValue(double value, const waveform::CsvFormat& format)
 {
-    std::string shown = text::fixedText(value, text::kFourDecimals);
+    std::string shown = text::quantityText(value, text::Quantity::Value);
     const char decimal = waveform::csvDecimal(format);
     for (char& c : shown)
         if (c == '.') c = decimal;

@@ -15,7 +15,8 @@ enum SpcRow {
     kSpcSubgroups, kSpcSkipped, kSpcRows
 };
 
-// Mean with 4 decimals, sigmas with 6, indices with 3, counts as integers.
+// Each figure with its quantity's decimals (text/quantity_text), counts as
+// integers.
 std::array<std::string, kSpcRows> spcCapabilityCells(const spc::ControllerAnalysis& a);
 
 } // namespace tavimo::sinks

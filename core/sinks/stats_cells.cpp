@@ -1,10 +1,11 @@
 #include "sinks/stats_cells.h"
 
-#include "text/decimal_text.h"
+#include "text/quantity_text.h"
 
 namespace tavimo::sinks {
 
-using text::fixedText;
+using text::Quantity;
+using text::quantityText;
 
 const std::array<const char*, kStatsColumns>& statsColumnNames()
 {
@@ -21,16 +22,16 @@ std::array<std::string, kStatsColumns> statsCells(const LiveStats& stats, int id
     const auto& j = stats.at(id).judgements();
     const auto cap = stats.capabilityOf(id);
     const bool any = s.count() > 0;
-    auto value = [any](double v) { return any ? fixedText(v, 4) : std::string("-"); };
+    auto shown = [any](double v, Quantity q) { return any ? quantityText(v, q) : std::string("-"); };
     auto index = [](const std::optional<spc::IndexPair>& p, bool centred) {
-        return p ? fixedText(centred ? p->centred : p->spread, 3) : std::string("-");
+        return p ? quantityText(centred ? p->centred : p->spread, Quantity::Index) : std::string("-");
     };
     return {std::to_string(s.count()),
-            value(s.mean()),
-            value(s.stddev()),
-            within ? fixedText(*within, 4) : "-",
-            value(s.min()),
-            value(s.max()),
+            shown(s.mean(), Quantity::Mean),
+            shown(s.stddev(), Quantity::Sigma),
+            within ? quantityText(*within, Quantity::Sigma) : "-",
+            shown(s.min(), Quantity::Value),
+            shown(s.max(), Quantity::Value),
             index(cap.within, false),
             index(cap.within, true),
             index(cap.overall, false),

@@ -17,7 +17,8 @@ enum StatsColumn { kCount, kMean, kStddev, kWithin, kMin, kMax, kCp, kCpk, kPp, 
 // "Ppk", "HI", "GO", "LO".
 const std::array<const char*, kStatsColumns>& statsColumnNames();
 
-// Values with 4 decimals, indices with 3, counts as integers.
+// Each figure with its quantity's decimals (text/quantity_text): values 4,
+// mean and sigmas 6, indices 3; counts as integers.
 std::array<std::string, kStatsColumns> statsCells(const LiveStats& stats, int id);
 
 } // namespace tavimo::sinks

@@ -1,6 +1,7 @@
 #include "waveform/csv_text.h"
 
 #include "files/csv_choice.h"
+#include "text/decimal_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,8 +22,8 @@ char csvDecimal(const CsvFormat& f)
 
 std::string formatCsvNumber(double value)
 {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+    // Not a number: the words every text output of the program uses.
+    if (!text::hasNumberText(value)) return text::shortestText(value);
     if (value == 0) return "0";
     // 15 significant digits: d.dddddddddddddde<exp>.
     char buf[64];

@@ -20,7 +20,8 @@ char csvDecimal(const CsvFormat& format);
 
 // General decimal notation with up to 15 significant digits and no trailing
 // zeros: 0, 0.25, 1.2345, -12.5; exponent notation below 0.00001 and from
-// 1E15 on (1.5E-6, 1E15). Non-finite values: "NAN", "INF", "-INF".
+// 1E15 on (1.5E-6, 1E15); -0 as 0. Non-finite values: "nan", "inf", "-inf",
+// as every text output of the program writes them.
 std::string formatCsvNumber(double value);
 
 // Every "," replaced by the separator when that is not ",".

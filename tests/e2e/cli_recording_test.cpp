@@ -342,13 +342,14 @@ TEST_F(CliRecording, CtrlCPrintsTheStatisticsOfWhatWasWatched)
     ASSERT_TRUE(std::regex_match(row0, m, row)) << row0;
     EXPECT_EQ(m[1], "0");
     EXPECT_EQ(m[2], count);
-    EXPECT_EQ(m[3], "0.3456"); // mean
-    EXPECT_EQ(m[4], "0.0000"); // standard deviation
+    EXPECT_EQ(m[3], "0.345600"); // mean
+    EXPECT_EQ(m[4], "0.000000"); // standard deviation
+    EXPECT_EQ(m[6], "0.3456");   // minimum
     for (int i : {8, 9, 10, 11}) EXPECT_EQ(m[i], "-") << i; // no spread: no Cp, Cpk, Pp, Ppk
     EXPECT_EQ(m[13], count);   // every value GO
     ASSERT_TRUE(std::regex_match(row3, m, row)) << row3;
     EXPECT_EQ(m[1], "3");
-    EXPECT_EQ(m[3], "0.6543");
+    EXPECT_EQ(m[3], "0.654300");
     EXPECT_EQ(m[12], count); // every value HI
 }
 

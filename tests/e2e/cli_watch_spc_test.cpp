@@ -70,9 +70,9 @@ TEST_F(CliWatchSpc, WithoutSubgroupsTheStatisticsTableIsAsBefore)
     EXPECT_EQ(table,
               "ID   unit    count       mean     stddev   s within        min        max      Cp     Cpk      Pp     Ppk"
               "      HI      GO      LO\n"
-              "0    mm         10     0.3456     0.0000     0.0000     0.3456     0.3456       -       -       -       -"
+              "0    mm         10   0.345600   0.000000   0.000000     0.3456     0.3456       -       -       -       -"
               "       0      10       0\n"
-              "3    mm         10     0.6543     0.0000     0.0000     0.6543     0.6543       -       -       -       -"
+              "3    mm         10   0.654300   0.000000   0.000000     0.6543     0.6543       -       -       -       -"
               "      10       0       0\n");
     EXPECT_EQ(r.err, "");
 }

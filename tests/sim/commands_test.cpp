@@ -209,6 +209,24 @@ TEST_F(Commands, ZeroSetAndTeaching)
     EXPECT_DOUBLE_EQ(limit, 0.15);
 }
 
+TEST_F(Commands, TheMeasuredValueIsRoundedAsTheProgramRoundsIt)
+{
+    // Rounded from the decimal text, half away from zero: 0.70005 is held as
+    // 7001 units, not the 7000 its binary value times 10000 (7000.49999...)
+    // would give; 0.00015 as 2, not 1.
+    const struct {
+        double distance;
+        double read;
+    } cases[] = {{0.70005, 0.7001}, {0.00015, 0.0002}, {-0.00015, -0.0002}, {0.12345, 0.1235},
+                 {0.00035, 0.0004},  {-0.00035, -0.0004}, {2.00005, 2.0001}, {0.16005, 0.1601}};
+    for (const auto& c : cases) {
+        freeze(*sim_, 1, c.distance);
+        double md = 0;
+        ASSERT_TRUE(commands_->read(cmd::MD, 1, md, true));
+        EXPECT_EQ(md, c.read) << c.distance;
+    }
+}
+
 TEST_F(Commands, TheScanFindsTheControllersOnTheLine)
 {
     sim_->withController(2, [](sim::ControllerState& c) { c.changeHead(5); });

@@ -1,7 +1,7 @@
 #include "ui/measure/spc_window.h"
 
 #include "sinks/spc_cells.h"
-#include "text/decimal_text.h"
+#include "text/quantity_text.h"
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_plots.h"
 #include "ui/qt_text.h"
@@ -205,7 +205,7 @@ void SpcWindow::showViolations(const spc::ControllerAnalysis& a)
         setCell(violations_, row, 1, chartName(a.chart, v.chart), Qt::AlignLeft);
         setCell(violations_, row, 2, QString::number(static_cast<qulonglong>(v.index)));
         setCell(violations_, row, 3, timeText(v.time));
-        setCell(violations_, row, 4, qs(text::fixedText(v.value, 4)));
+        setCell(violations_, row, 4, qs(text::quantityText(v.value, text::Quantity::Plotted)));
     }
     // Texts changed in rows that were there: the columns are measured again
     // so that a longer rule name is shown whole.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace tavimo::files {
@@ -110,6 +111,18 @@ TEST(IniValues, DecimalTextIsShortAndReadsBackExactly)
         const auto back = parseDecimal(formatDecimal(v));
         ASSERT_TRUE(back.has_value()) << formatDecimal(v);
         EXPECT_EQ(*back, v == 0 ? 0.0 : v) << formatDecimal(v);
+    }
+}
+
+TEST(IniValues, AValueThatIsNotANumberIsNeverWrittenAsZero)
+{
+    for (const double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()}) {
+        IniDocument doc = IniDocument::parse("[MEMORY]\r\nHI_TH_LEVEL=0.64\r\n");
+        const std::string before = doc.serialize();
+        writeDecimal(doc, "MEMORY", "HI_TH_LEVEL", v);
+        writeDecimal(doc, "MEMORY", "LO_TH_LEVEL", v);
+        EXPECT_EQ(doc.serialize(), before) << v; // the held text kept, no key made up
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace tavimo::files {
@@ -103,6 +104,24 @@ TEST_F(SettingsFile, MissingKeysTakeTheFixedDefaults)
     EXPECT_EQ(model.controllers[2].memories[1].D_SENSE_VALUE_B, 0.8);
     EXPECT_EQ(model.controllers[2].memories[1].HI_TH_LEVEL, 0.8);
     EXPECT_EQ(model.controllers[2].memories[1].FLK_TRIG_TIME, 1.0);
+}
+
+TEST_F(SettingsFile, ASettingThatIsNotANumberIsLeftOutNotSavedAsZero)
+{
+    SettingsModel model = variedModel();
+    model.VERSION_INDEX = 0;
+    SettingsModel bad = model;
+    bad.controllers[2].memories[1].HI_TH_LEVEL = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_EQ(saveSettingsFile(dir / "n.TSD", bad), FileError::None);
+    const auto doc = IniDocument::parse(readAll(dir / "n.TSD"));
+    EXPECT_FALSE(doc.value("CONTROLLER2-1", "HI_TH_LEVEL").has_value());
+    // Read back, the setting takes its default like any missing key; every
+    // other setting is the one saved.
+    SettingsModel loaded = model;
+    ASSERT_EQ(loadSettingsFile(dir / "n.TSD", loaded), FileError::None);
+    EXPECT_EQ(loaded.controllers[2].memories[1].HI_TH_LEVEL, 0.8);
+    loaded.controllers[2].memories[1].HI_TH_LEVEL = model.controllers[2].memories[1].HI_TH_LEVEL;
+    EXPECT_EQ(loaded, model);
 }
 
 TEST_F(SettingsFile, MixedCaseNamesAndHandEditedValues)

@@ -23,23 +23,25 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Case {
     double value;
-    std::string text; // four decimals, "." as decimal
+    std::string text; // four decimals (a value), "." as decimal
+    std::string mean; // six decimals (a mean)
 };
 
 std::vector<Case> extremes()
 {
     const std::string e308 = "1" + std::string(308, '0');
     return {
-        {1e308, e308 + ".0000"},
-        {-1e308, "-" + e308 + ".0000"},
-        {std::numeric_limits<double>::quiet_NaN(), "nan"},
-        {kInf, "inf"},
-        {-kInf, "-inf"},
-        {std::numeric_limits<double>::denorm_min(), "0.0000"},
-        {-std::numeric_limits<double>::denorm_min(), "0.0000"},
-        {-0.0, "0.0000"},
-        {-0.00004, "0.0000"},
-        {-0.00035, "-0.0004"},
+        {1e308, e308 + ".0000", e308 + ".000000"},
+        {-1e308, "-" + e308 + ".0000", "-" + e308 + ".000000"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan", "nan"},
+        {kInf, "inf", "inf"},
+        {-kInf, "-inf", "-inf"},
+        {std::numeric_limits<double>::denorm_min(), "0.0000", "0.000000"},
+        {-std::numeric_limits<double>::denorm_min(), "0.0000", "0.000000"},
+        {-0.0, "0.0000", "0.000000"},
+        {-0.00004, "0.0000", "-0.000040"},
+        {-0.00035, "-0.0004", "-0.000350"},
+        {-0.0000005, "0.0000", "-0.000001"},
     };
 }
 
@@ -89,7 +91,7 @@ TEST(NumberTexts, StatisticsCellsAreDefinedForAnyDouble)
         stats.add(tick);
         const auto cells = statsCells(stats, 2);
         EXPECT_EQ(cells[tavimo::sinks::kCount], "1") << c.value;
-        EXPECT_EQ(cells[tavimo::sinks::kMean], c.text) << c.value; // mean of one value
+        EXPECT_EQ(cells[tavimo::sinks::kMean], c.mean) << c.value; // mean of one value
         EXPECT_EQ(cells[tavimo::sinks::kMin], c.text) << c.value;
         EXPECT_EQ(cells[tavimo::sinks::kMax], c.text) << c.value;
     }

@@ -39,8 +39,8 @@ TEST(CsvNumber, GeneralNotationWithFifteenSignificantDigits)
         {0.0000123, "0.0000123"},
         {9.99e-6, "9.99E-6"},
         {1e-300, "1E-300"},
-        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
-        {-std::numeric_limits<double>::infinity(), "-INF"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatCsvNumber(c.value), c.text) << c.text;
 }

@@ -282,8 +282,9 @@ private Q_SLOTS:
         QVERIFY(screen()->height() > height); // the window makes room
         QTRY_VERIFY_WITH_TIMEOUT(cell(0, 0).toInt() >= 3 && cell(1, 0).toInt() >= 3, 10000);
         QCOMPARE(live()->table()->verticalHeaderItem(1)->text(), QString("ID3"));
-        QCOMPARE(cell(0, sinks::kMean), QString("0.3456"));
-        QCOMPARE(cell(0, sinks::kStddev), QString("0.0000")); // no spread
+        QCOMPARE(cell(0, sinks::kMean), QString("0.345600"));
+        QCOMPARE(cell(0, sinks::kStddev), QString("0.000000")); // no spread
+        QCOMPARE(cell(0, sinks::kMin), QString("0.3456"));
         for (int c : {sinks::kCp, sinks::kCpk, sinks::kPp, sinks::kPpk}) QCOMPARE(cell(0, c), QString("-")); // so no index
         QCOMPARE(cell(0, sinks::kGo), cell(0, 0)); // every value GO
         QCOMPARE(cell(1, sinks::kHi), cell(1, 0)); // every value HI

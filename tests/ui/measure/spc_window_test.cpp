@@ -65,7 +65,11 @@ Direct direct(const std::vector<double>& xs)
     return d;
 }
 
-QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+// Cp, Cpk, Pp, Ppk as written: the direct computation's value rounded from
+// its shortest decimal text, half away from zero, at three decimals.
+struct Indices {
+    const char *cp, *cpk, *pp, *ppk;
+};
 
 std::string readFile(const std::filesystem::path& path)
 {
@@ -94,14 +98,15 @@ class SpcWindowTest : public QObject {
         return item ? item->text() : QString();
     }
 
-    // Cp, Cpk, Pp, Ppk as the table shows them, against a direct computation.
-    void compareIndices(SpcWindow& w, const Direct& d, double lsl, double usl)
+    // Cp, Cpk, Pp, Ppk as the table shows them, against the texts of a
+    // direct computation.
+    void compareIndices(SpcWindow& w, const Indices& want)
     {
         auto* t = w.capabilityTable();
-        QCOMPARE(cell(t, sinks::kSpcCp, 0), fixed((usl - lsl) / (6 * d.sigmaWithin), 3));
-        QCOMPARE(cell(t, sinks::kSpcCpk, 0), fixed(std::min(usl - d.mean, d.mean - lsl) / (3 * d.sigmaWithin), 3));
-        QCOMPARE(cell(t, sinks::kSpcPp, 0), fixed((usl - lsl) / (6 * d.sigmaOverall), 3));
-        QCOMPARE(cell(t, sinks::kSpcPpk, 0), fixed(std::min(usl - d.mean, d.mean - lsl) / (3 * d.sigmaOverall), 3));
+        QCOMPARE(cell(t, sinks::kSpcCp, 0), QString(want.cp));
+        QCOMPARE(cell(t, sinks::kSpcCpk, 0), QString(want.cpk));
+        QCOMPARE(cell(t, sinks::kSpcPp, 0), QString(want.pp));
+        QCOMPARE(cell(t, sinks::kSpcPpk, 0), QString(want.ppk));
     }
 
 private Q_SLOTS:
@@ -149,7 +154,7 @@ private Q_SLOTS:
                 listed = true;
                 QCOMPARE(cell(list, r, 0), "1: " + msgText(shell::Msg::ReportRule1));
                 QCOMPARE(cell(list, r, 2), QString::number(kSpike));
-                QCOMPARE(cell(list, r, 4), "1.0100");
+                QCOMPARE(cell(list, r, 4), "1.010000");
                 QVERIFY(cell(list, r, 3).endsWith(
                     QDateTime::fromSecsSinceEpoch(1700000000 + kSpike).toString("HH:mm:ss.000")));
             }
@@ -160,28 +165,34 @@ private Q_SLOTS:
         QCOMPARE(mr->data()->at(0)->key, double(kSpike));
         QCOMPARE(mr->data()->at(1)->key, double(kSpike + 1));
 
-        // The table equals a direct computation, against the judgement limits.
+        // The table equals a direct computation (mean 1.0003, sigma within
+        // 0.0024314431..., overall 0.0021025015...), against the judgement
+        // limits: Cp 0.8225567..., Cpk 0.7814289..., Pp 0.9512478...,
+        // Ppk 0.9036854....
         const Direct all = direct(xs);
+        QVERIFY(std::abs(all.mean - 1.0003) < 1e-12);
         auto* t = w.capabilityTable();
         QCOMPARE(cell(t, sinks::kSpcCount, 0), QString::number(kCount));
-        QCOMPARE(cell(t, sinks::kSpcMean, 0), fixed(all.mean, 4));
-        QCOMPARE(cell(t, sinks::kSpcSigmaWithin, 0), fixed(all.sigmaWithin, 6));
-        QCOMPARE(cell(t, sinks::kSpcSigmaOverall, 0), fixed(all.sigmaOverall, 6));
+        QCOMPARE(cell(t, sinks::kSpcMean, 0), "1.000300");
+        QCOMPARE(cell(t, sinks::kSpcSigmaWithin, 0), "0.002431");
+        QCOMPARE(cell(t, sinks::kSpcSigmaOverall, 0), "0.002103");
         QCOMPARE(cell(t, sinks::kSpcCpm, 0), "-");
         QCOMPARE(cell(t, sinks::kSpcSkipped, 0), "0");
-        compareIndices(w, all, 0.994, 1.006);
+        compareIndices(w, {"0.823", "0.781", "0.951", "0.904"});
         QCOMPARE(w.findChild<QLabel*>("SpcSpecSource")->text(), msgText(shell::Msg::SpcSpecFromJudgement));
         QVERIFY(namedGraph(w.histogramChart(), "curve") && namedGraph(w.histogramChart(), "LSL"));
 
-        // Limits entered change the indices as computed, Cpm with the target.
+        // Limits entered change the indices as computed (2.0563919...,
+        // 1.4120557..., 2.3781195..., 1.6329754...), Cpm with the target.
+        const Indices kSpecIndices{"2.056", "1.412", "2.378", "1.633"};
         w.lslEdit()->setText("0.99");
         w.uslEdit()->setText("1.02");
         w.targetEdit()->setText("1.001");
         w.apply();
         QCOMPARE(w.statusLabel()->text(), msgText(shell::Msg::SpcSpecSet).arg(0));
-        compareIndices(w, all, 0.99, 1.02);
-        const double cpm = 0.03 / (6 * std::sqrt(all.sigmaOverall * all.sigmaOverall + std::pow(all.mean - 1.001, 2)));
-        QCOMPARE(cell(t, sinks::kSpcCpm, 0), fixed(cpm, 3));
+        compareIndices(w, kSpecIndices);
+        // 0.03 / (6 sqrt(sigma_overall^2 + (mean - 1.001)^2)) = 2.2563505...
+        QCOMPARE(cell(t, sinks::kSpcCpm, 0), "2.256");
         QCOMPARE(w.findChild<QLabel*>("SpcSpecSource")->text(), msgText(shell::Msg::SpcSpecFromUser));
         QCOMPARE(namedGraph(location, "USL")->data()->at(0)->value, 1.02);
 
@@ -189,7 +200,7 @@ private Q_SLOTS:
         w.uslEdit()->setText("0.5");
         w.apply();
         QCOMPARE(w.statusLabel()->text(), msgText(shell::Msg::SpcBadSpec));
-        compareIndices(w, all, 0.99, 1.02);
+        compareIndices(w, kSpecIndices);
 
         // "Save report..." waits for its hook, then hands it what is shown.
         QVERIFY(!w.saveReportButton()->isEnabled());
