@@ -27,9 +27,9 @@ void family(std::string& out, const char* name, const char* type, const char* he
     out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
 }
 
-std::string number(double v)
+std::string number(double v, text::Quantity q = text::Quantity::Value)
 {
-    return text::quantityText(v, text::Quantity::Value);
+    return text::quantityText(v, q);
 }
 
 } // namespace
@@ -60,7 +60,7 @@ std::string metricsText(const MetricsState& s)
             const auto& r = s.last->at(id);
             if (r.ageMs < 0) continue;
             out += "tavimo_value_age_seconds{id=\"" + std::to_string(id) + "\"} " +
-                   number(static_cast<double>(r.ageMs) / 1000.0) + "\n";
+                   number(static_cast<double>(r.ageMs) / 1000.0, text::Quantity::Age) + "\n";
         }
     family(out, "tavimo_reading_state", "gauge",
            "Each controller's reading: 0 not on the active list, 1 fresh, 2 held, 3 silent, 4 line lost.");

@@ -16,6 +16,7 @@ int decimalsOf(Quantity q)
     case Quantity::Index: return 3;
     case Quantity::Seconds:
     case Quantity::Rate: return 1;
+    case Quantity::Age: return 3;
     }
     return kFourDecimals;
 }

@@ -19,6 +19,7 @@ enum class Quantity {
     Plotted,   // a control chart's plotted point (mean, range or sigma): 6
     Index,     // Cp, Cpk, Pp, Ppk, Cpm: 3
     Seconds,   // elapsed time in seconds: 1
+    Age,       // how old a reading is, in seconds: 3 (its milliseconds)
     Rate,      // transactions per second: 1
 };
 

@@ -166,9 +166,11 @@ void expectReading(const json& r, const std::map<std::uint64_t, json>& ticks, in
         EXPECT_EQ(r.at(2), 0);
     }
     EXPECT_EQ(r.at(10), !reading.is_null() && reading.at("unit") == "V" ? 1 : 0) << line.dump();
-    // The reading's age, as the --json line gives it (65535 when none).
-    const bool aged = !reading.is_null() && reading.at("age_ms").is_number();
-    EXPECT_EQ(r.at(11), aged ? std::min<int>(reading.at("age_ms").get<int>(), 65535) : 65535) << line.dump();
+    // The reading's age, as the --json line gives it (65535 when it has
+    // none yet; 0 for a controller not on the list).
+    if (reading.is_null()) EXPECT_EQ(r.at(11), 0);
+    else if (!reading.at("age_ms").is_number()) EXPECT_EQ(r.at(11), 65535);
+    else EXPECT_EQ(r.at(11), std::min<int>(reading.at("age_ms").get<int>(), 65535)) << line.dump();
     for (int i = 12; i < 16; ++i) EXPECT_EQ(r.at(i), 0);
 }
 

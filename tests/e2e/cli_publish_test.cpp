@@ -294,9 +294,9 @@ TEST_F(CliPublish, ABrokerLostMidRunDropsMessagesAndWatchGoesOn)
     // Every reading and state change once, sent or dropped; the two
     // controllers' retained states sent again at the new connection (and at
     // the first, when a tick came before it).
-    const std::size_t lines = messagesOfTextLines(tavimo::testkit::outputLines(readAll(path("out.txt"))));
-    const std::size_t again = static_cast<std::size_t>(published + dropped) - lines;
-    EXPECT_TRUE(again == 2 || again == 4) << published << " + " << dropped << " for " << lines;
+    const std::size_t expected = messagesOfTextLines(tavimo::testkit::outputLines(readAll(path("out.txt"))));
+    const std::size_t again = static_cast<std::size_t>(published + dropped) - expected;
+    EXPECT_TRUE(again == 2 || again == 4) << published << " + " << dropped << " for " << expected;
 }
 
 TEST_F(CliPublish, ABrokerThatCannotBeReachedIsSaidOnStderrAndWatchGoesOn)

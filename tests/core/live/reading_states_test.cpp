@@ -12,12 +12,10 @@ namespace {
 using namespace tavimo;
 using sinks::ReadingState;
 
-link::ActiveControllers listed(std::array<int, 8> ids, int count)
+void list(link::ActiveControllers& a, std::array<int, 8> ids, int count)
 {
-    link::ActiveControllers a;
     a.setScanned(ids, count);
     a.setOnline(true);
-    return a;
 }
 
 // A reading the worker shared, taken `ageMs` ago.
@@ -33,7 +31,8 @@ void share(measure::SharedData& shared, int id, double value, long long ageMs, b
 TEST(ReadingStates, ABusyLockSkipsTheTick)
 {
     measure::SharedData shared;
-    const auto active = listed({0, -1, -1, -1, -1, -1, -1, -1}, 1);
+    link::ActiveControllers active;
+    list(active, {0, -1, -1, -1, -1, -1, -1, -1}, 1);
     live::ReadingStates states(std::chrono::milliseconds(200));
     states.restart(shared);
     ++shared.snapshot.cycles;
@@ -55,7 +54,8 @@ TEST(ReadingStates, ABusyLockSkipsTheTick)
 TEST(ReadingStates, EachControllersStateFromOneSnapshot)
 {
     measure::SharedData shared;
-    const auto active = listed({0, 1, 2, 3, 4, -1, -1, -1}, 5);
+    link::ActiveControllers active;
+    list(active, {0, 1, 2, 3, 4, -1, -1, -1}, 5);
     live::ReadingStates states(std::chrono::milliseconds(200));
     for (int id = 0; id < 5; ++id) share(shared, id, 0.5, 10);
     shared.snapshot.slowCycleMs = 100;

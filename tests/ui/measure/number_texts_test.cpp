@@ -44,7 +44,7 @@ sinks::LiveTick tickOf(double v)
     t.time = std::chrono::system_clock::time_point{} + std::chrono::seconds(1700000000);
     t.number = 1;
     t.ids = {0};
-    t.readings[0] = {true, v, sinks::Judgement::Go, false};
+    t.readings[0] = sinks::freshReading(v, sinks::Judgement::Go);
     return t;
 }
 
@@ -86,7 +86,7 @@ Texts frontEnds(double v)
                       "0.0,", ",GO");
     x[kWatchJson] = between(printed(true, [&](cli::CommandOutput& o) { cli::WatchOutput(o, false).line(tick, 0, ""); }),
                           "\"value\":", ",");
-    x[kValues] = between(plant::valuesJson(tick, true), "\"value\":", ",");
+    x[kValues] = between(plant::valuesJson(tick, true, sinks::ReadingView::State), "\"value\":", ",");
     plant::MetricsState metrics;
     metrics.last = tick;
     x[kMetrics] = between(plant::metricsText(metrics), "tavimo_value{id=\"0\",unit=\"mm\"} ", "\n");
