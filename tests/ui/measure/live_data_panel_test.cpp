@@ -319,6 +319,25 @@ private Q_SLOTS:
         f->window->findChild<QAction*>("PublishItem")->trigger(); // off
         QVERIFY(!live()->publisher());
     }
+
+    // What an output other than the recording has to say is shown under the
+    // row, never in a box: here the broker that is not there.
+    void anOutputsNoticeIsShownUnderTheRow()
+    {
+        openWithKnownValues();
+        const int port = testkit::freeLoopbackPort(); // nobody listens there
+        auto* publish = f->window->findChild<PublishSwitch*>("PublishSwitch");
+        QVERIFY(publish->setTarget("mqtt://127.0.0.1:" + std::to_string(port), "plant/line3"));
+        f->window->findChild<QAction*>("PublishItem")->trigger();
+        QVERIFY(live()->publisher());
+        auto* notice = live()->noticeLabel();
+        QVERIFY(notice);
+        const QString said = QString("MQTT: cannot reach the broker 127.0.0.1:%1 within 5 s").arg(port);
+        QTRY_VERIFY_WITH_TIMEOUT(notice->text().startsWith(said), 15000);
+        QVERIFY(notice->isVisibleTo(live()));
+        QVERIFY(f->messages.isEmpty());
+        f->window->findChild<QAction*>("PublishItem")->trigger(); // off
+    }
 };
 
 QTEST_MAIN(LiveDataPanelTest)
