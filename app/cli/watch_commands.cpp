@@ -63,10 +63,9 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     options.ticksWhileLost = a.line.reconnect;
     live::LivePump pump(session.shared(), session.active(), session.runtime(), options);
     WatchSinks liveSinks;
-    if (!liveSinks.prepare(a.sinks, pump.outputs())) return kExitFailed;
+    if (!liveSinks.prepare(a.sinks, pump.outputs(), ctx.link().counters())) return kExitFailed;
     if (!session.goOnline()) return kExitFailed;
     liveSinks.online(session);
-    liveSinks.lineCounters(ctx.link().counters());
     auto& shared = session.shared();
     {
         std::lock_guard lock(shared.measureLock);

@@ -73,10 +73,10 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
         ->needs(http);
 }
 
-bool WatchSinks::prepare(const SinkArgs& a, sinks::LiveSinks& outputs)
+live::OutputPlan outputPlan(const SinkArgs& a)
 {
-    args_ = a;
-    sinks_ = &outputs;
+    // Every value was checked when the options were parsed.
+    live::OutputPlan plan;
     if (!a.out.empty()) {
         sinks::RecorderOptions o;
         o.path = a.out;
@@ -84,96 +84,45 @@ bool WatchSinks::prepare(const SinkArgs& a, sinks::LiveSinks& outputs)
         const CsvChoice csv = configuredCsvChoice(a.csv);
         o.language = csv.language;
         o.format = csv.format;
-        if (!a.rotate.empty()) o.rotation = sinks::parseRotation(a.rotate).value(); // checked when parsed
-        const std::filesystem::path parent = std::filesystem::path(a.out).parent_path();
-        std::error_code ec;
-        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
-            std::cerr << "tavimo-cli: " << a.out << ": no such folder\n";
-            return false;
-        }
-        // Without rotation the file named is appended to: it must be a recording (or new).
-        if (o.rotation.kind == sinks::Rotation::Kind::None) {
-            const sinks::RecordTarget target = sinks::checkRecordTarget(o.path);
-            if (target.kind == sinks::RecordTarget::Kind::Refused) {
-                std::cerr << "tavimo-cli: --out: " << target.error << "\n";
-                return false;
-            }
-        }
-        sinks_->add(std::make_unique<sinks::Recorder>(o));
+        if (!a.rotate.empty()) o.rotation = sinks::parseRotation(a.rotate).value();
+        plan.record = o;
     }
-    if (!a.publish.empty()) {
-        std::string why;
-        const auto target = sinks::parseMqttUrl(a.publish, why);
-        if (!target) {
-            std::cerr << "tavimo-cli: --publish: " << why << "\n";
-            return false;
-        }
-        std::string error;
-        auto publisher = sinks::MqttPublisher::started(*target, error);
-        if (!publisher) {
-            std::cerr << "tavimo-cli: " << error << "\n";
-            return false;
-        }
-        publisher_ = sinks_->add(std::move(publisher));
-        publisher_->waitConnected(kFirstConnectWait);
-    }
-    if (!a.modbus.empty()) {
-        std::string error;
-        plant::ModbusServerOptions o;
-        o.address = plant::parseListenAddress(a.modbus, error).value(); // checked when parsed
-        auto server = plant::ModbusServer::started(o, error);
-        if (!server) {
-            std::cerr << "tavimo-cli: --modbus: " << error << "\n";
-            return false;
-        }
-        std::cerr << "tavimo-cli: Modbus server on " << link::hostPortText(o.address.host, server->port()) << "\n";
-        sinks_->add(std::move(server));
-    }
-    // The web server serves the statistics too; the table comes with --stats only.
-    if (a.stats || !a.http.empty()) stats_ = sinks_->add(std::make_unique<sinks::LiveStats>(a.statsLast));
-    if (!a.http.empty()) {
-        std::string why;
-        const auto address = plant::parseListenAddress(a.http, why);
-        if (!address) {
-            std::cerr << "tavimo-cli: --http: " << why << "\n";
-            return false;
-        }
-        // After the statistics: it reads them as they are after each tick.
-        auto server = std::make_unique<plant::HttpServer>(*address, stats_, a.httpHosts);
-        if (!server->running()) {
-            std::cerr << "tavimo-cli: HTTP: " << server->error() << "\n";
-            return false;
-        }
-        std::cerr << "tavimo-cli: HTTP: serving on http://" << address->host << ":" << server->port() << "/\n"
-                  << std::flush;
-        http_ = sinks_->add(std::move(server));
-    }
-    if (a.stats && a.spc.subgroup) prepareSpc(a);
-    return true;
+    std::string error;
+    if (!a.publish.empty()) plan.publish = sinks::parseMqttUrl(a.publish, error);
+    plan.stats = a.stats;
+    plan.statsLast = a.statsLast;
+    if (a.stats && a.spc.subgroup) plan.spc = spcOptions(a.spc);
+    if (!a.modbus.empty()) plan.modbus = plant::parseListenAddress(a.modbus, error);
+    if (!a.http.empty()) plan.http = plant::parseListenAddress(a.http, error);
+    plan.httpHosts = a.httpHosts;
+    return plan;
 }
 
-void WatchSinks::prepareSpc(const SinkArgs& a)
+bool WatchSinks::prepare(const SinkArgs& a, sinks::LiveSinks& outputs, const link::LinkCounters& counters)
 {
-    const spc::SpcOptions o = spcOptions(a.spc);
-    spc_ = sinks_->add(std::make_unique<sinks::SpcSink>(o));
-    if (o.spec)
-        for (int id = 0; id < 8; ++id) spc_->setUserSpec(id, o.spec);
+    args_ = a;
+    sinks_ = &outputs;
+    live::OutputContext context;
+    context.counters = &counters;
+    context.brokerWait = kFirstConnectWait; // the first ticks are not dropped
+    std::string error;
+    const bool made = live::startOutputs(outputPlan(a), context, outputs, started_, error, [](const std::string& text) {
+        std::cerr << "tavimo-cli: " << text << "\n" << std::flush;
+    });
+    if (!made) std::cerr << "tavimo-cli: " << error << "\n";
+    return made;
 }
 
 void WatchSinks::online(OnlineSession& session)
 {
-    if (!stats_) return;
+    sinks::LiveStats* const stats = started_.stats;
+    if (!stats) return;
     auto ctx = session.context();
-    if (!sinks::readJudgementLimits(ctx, *stats_))
+    if (!sinks::readJudgementLimits(ctx, *stats))
         std::cerr << "tavimo-cli: the judgement limits could not be read: no Cp / Cpk\n";
     // The process control judges against the same limits (the user's own win).
-    if (spc_)
-        for (int id = 0; id < 8; ++id) spc_->setJudgementLimits(id, stats_->limits(id));
-}
-
-void WatchSinks::lineCounters(const link::LinkCounters& counters)
-{
-    if (http_) http_->setLineCounters(&counters);
+    if (started_.spc)
+        for (int id = 0; id < 8; ++id) started_.spc->setJudgementLimits(id, stats->limits(id));
 }
 
 void WatchSinks::tell(const std::vector<sinks::LiveSinks::Notice>& notices) const
@@ -189,17 +138,14 @@ void WatchSinks::ticked(const sinks::LiveTick& tick)
 
 bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
 {
-    if (stats_ && args_.stats) reportStats(out, *stats_, last_);
-    if (spc_) {
+    if (started_.stats && args_.stats) reportStats(out, *started_.stats, last_);
+    if (started_.spc) {
         // As for a recording read back: a run shorter than the baseline
         // still gets limits from what it has.
-        spc_->freezeNow();
+        started_.spc->freezeNow();
         reportSpc(out, spcAnalysis(), ViolationListing::Newest);
     }
-    stats_ = nullptr;
-    spc_ = nullptr;
-    publisher_ = nullptr;
-    http_ = nullptr;
+    started_ = {};
     bool whole = true;
     if (!sinks_) return true;
     for (const auto& summary : sinks_->finish()) {
@@ -212,12 +158,12 @@ bool WatchSinks::finish(CommandOutput& out, std::ostream& err)
 spc::SpcAnalysis WatchSinks::spcAnalysis() const
 {
     spc::SpcAnalysis a;
-    if (!spc_) return a;
+    if (!started_.spc) return a;
     if (!last_.ids.empty()) {
         a.first = first_;
         a.last = last_.time;
     }
-    for (int id : last_.ids) a.controllers.push_back(spc_->analysis(id));
+    for (int id : last_.ids) a.controllers.push_back(started_.spc->analysis(id));
     return a;
 }
 

@@ -14,7 +14,7 @@
 #include "cli/online_session.h"
 #include "cli/spc_options.h"
 
-#include "plant/http_server.h"
+#include "live/output_kinds.h"
 #include "sinks/controller_stats.h"
 #include "sinks/live_sinks.h"
 #include "sinks/mqtt_publisher.h"
@@ -47,16 +47,17 @@ struct SinkArgs {
 
 void addSinkOptions(CLI::App& watch, SinkArgs& args);
 
+// The outputs the options ask for (the options already checked).
+live::OutputPlan outputPlan(const SinkArgs& args);
+
 class WatchSinks {
 public:
     // Checks the options and opens what needs opening before going online,
     // adding each output to `outputs` (the live pump's); false after saying
     // why.
-    bool prepare(const SinkArgs& args, sinks::LiveSinks& outputs);
+    bool prepare(const SinkArgs& args, sinks::LiveSinks& outputs, const link::LinkCounters& counters);
     // Online: the judgement limits for the statistics.
     void online(OnlineSession& session);
-    // The line's counters, for the metrics.
-    void lineCounters(const link::LinkCounters& counters);
     // The outputs' notices, on standard error.
     void tell(const std::vector<sinks::LiveSinks::Notice>& notices) const;
     // A tick the outputs have had: the span of the run, the columns.
@@ -71,14 +72,9 @@ public:
     spc::SpcAnalysis spcAnalysis() const;
 
 private:
-    void prepareSpc(const SinkArgs& args);
-
     SinkArgs args_;
     sinks::LiveSinks* sinks_ = nullptr; // the pump's outputs
-    sinks::SpcSink* spc_ = nullptr;             // --subgroup, for its analysis
-    sinks::MqttPublisher* publisher_ = nullptr; // --publish, for the violations
-    sinks::LiveStats* stats_ = nullptr;         // --stats (its table) or --http
-    plant::HttpServer* http_ = nullptr;
+    live::StartedOutputs started_;      // what was made of them, for the table and the analysis
     sinks::LiveTick last_;
     spc::Time first_{}; // of the first tick
 };

@@ -55,6 +55,8 @@ public:
     const std::string& error() const { return error_; }
     // The port listened on (the free one taken for port 0).
     int port() const { return port_; }
+    // The address host it listens on.
+    const std::string& host() const { return host_; }
     std::size_t clients() const { return clients_.count(); }
     // The line's counters for /metrics (read from any thread); without them
     // the transaction and failure counters are left out.

@@ -53,6 +53,8 @@ public:
 
     // The port listened on (the one asked for, or the one given for 0).
     int port() const { return port_; }
+    // The address asked for.
+    const ListenAddress& address() const { return options_.address; }
     int clients() const { return clients_.load(); }
 
 private:

@@ -58,7 +58,7 @@ TEST(WatchSinks, ProcessControlJudgesAgainstTheUsersOrTheJudgementLimits)
         }
         cli::WatchSinks sinks;
         tavimo::sinks::LiveSinks outputs;
-        ASSERT_TRUE(sinks.prepare(args, outputs));
+        ASSERT_TRUE(sinks.prepare(args, outputs, ctx.link().counters()));
         sinks.online(session);
 
         // The same values through the sinks and straight into two engines.

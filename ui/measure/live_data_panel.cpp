@@ -4,7 +4,7 @@
 #include "shell/catalog.h"
 #include "sinks/judgement_limits.h"
 #include "sinks/live_row_texts.h"
-#include "sinks/record_target.h"
+#include "live/output_kinds.h"
 #include "sinks/stats_cells.h"
 #include "ui/measure/live_servers.h"
 #include "ui/measure/spc_live.h"
@@ -241,12 +241,15 @@ bool LiveDataPanel::startRecording()
     const files::CsvChoice csv = files::configuredCsvChoice(session_.config.environment);
     o.format = {csv.separator, csv.decimal};
     // Only a recording is appended to; any other file is left as it is.
-    const sinks::RecordTarget target = sinks::checkRecordTarget(o.path);
-    if (target.kind == sinks::RecordTarget::Kind::Refused) {
-        showMessage(qs(target.error));
+    live::OutputPlan plan;
+    plan.record = o;
+    std::string error;
+    auto made = live::recordingOutput().make(plan, {}, error);
+    if (!made) {
+        showMessage(qs(error));
         return false;
     }
-    recorder_ = pump_.outputs().add(std::make_unique<sinks::Recorder>(o));
+    recorder_ = static_cast<sinks::Recorder*>(pump_.outputs().add(std::move(made)));
     notice_.clear();
     told_ = false;
     endedForNewControllers_ = false;
@@ -353,7 +356,11 @@ void LiveDataPanel::applyPublish()
     pump_.outputs().retire(publisher_); // never waits for the network
     std::string error;
     if (wanted && target) {
-        if (auto p = sinks::MqttPublisher::started(*target, error)) publisher_ = pump_.outputs().add(std::move(p));
+        live::OutputPlan plan;
+        plan.publish = target;
+        // Never waits for the broker: the window's ticks go on meanwhile.
+        if (auto made = live::mqttOutput().make(plan, {}, error))
+            publisher_ = static_cast<sinks::MqttPublisher*>(pump_.outputs().add(std::move(made)));
         else showMessage(qs(error));
     }
     showBroker();

@@ -1,6 +1,7 @@
 #include "ui/measure/live_servers.h"
 
 #include "link/host_port.h"
+#include "live/output_kinds.h"
 #include "plant/http_server.h"
 #include "plant/modbus_server.h"
 #include "shell/catalog.h"
@@ -60,17 +61,19 @@ void LiveServers::start(plant::ServerKind kind, const plant::ServerSetting& sett
     std::string error;
     // Its messages in the window's language.
     const auto address = plant::parseListenAddress(setting.address, error, shell::Catalog::instance().language());
+    live::OutputPlan plan;
+    live::OutputContext context;
+    context.stats = stats_;
+    context.counters = counters_;
     if (address && kind == plant::ServerKind::Modbus) {
-        if (auto server = plant::ModbusServer::started(plant::ModbusServerOptions{*address}, error))
-            modbus_ = sinks_.add(std::move(server));
+        plan.modbus = address;
+        if (auto made = live::modbusOutput().make(plan, context, error))
+            modbus_ = static_cast<plant::ModbusServer*>(sinks_.add(std::move(made)));
     } else if (address && kind == plant::ServerKind::Web) {
-        auto server = std::make_unique<plant::HttpServer>(*address, stats_, servers_->config().webHosts);
-        if (server->running()) {
-            server->setLineCounters(counters_);
-            web_ = sinks_.add(std::move(server));
-        } else {
-            error = server->error();
-        }
+        plan.http = address;
+        plan.httpHosts = servers_->config().webHosts;
+        if (auto made = live::httpOutput().make(plan, context, error))
+            web_ = static_cast<plant::HttpServer*>(sinks_.add(std::move(made)));
     }
     const bool running = kind == plant::ServerKind::Modbus ? modbus_ != nullptr : web_ != nullptr;
     if (running) return;

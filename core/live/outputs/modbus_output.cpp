@@ -1,0 +1,31 @@
+// The Modbus TCP server of the live values (plant::ModbusServer): on when
+// the plan gives its address; says where it listens.
+#include "live/output_kinds.h"
+
+#include "link/host_port.h"
+#include "plant/modbus_server.h"
+
+namespace tavimo::live {
+
+namespace {
+
+bool wanted(const OutputPlan& plan) { return plan.modbus.has_value(); }
+
+std::unique_ptr<sinks::LiveSink> make(const OutputPlan& plan, const OutputContext&, std::string& error)
+{
+    plant::ModbusServerOptions o;
+    o.address = *plan.modbus;
+    return plant::ModbusServer::started(o, error);
+}
+
+std::string startedText(const sinks::LiveSink& output)
+{
+    const auto& server = static_cast<const plant::ModbusServer&>(output);
+    return "Modbus server on " + link::hostPortText(server.address().host, server.port());
+}
+
+} // namespace
+
+OutputKind modbusOutput() { return {"Modbus", "--modbus", wanted, make, startedText}; }
+
+} // namespace tavimo::live

@@ -1,0 +1,22 @@
+// The statistics per controller (sinks::LiveStats): on when asked for, and
+// whenever the web server runs (it serves them).
+#include "live/output_kinds.h"
+
+#include "sinks/controller_stats.h"
+
+namespace tavimo::live {
+
+namespace {
+
+bool wanted(const OutputPlan& plan) { return plan.stats || plan.http.has_value(); }
+
+std::unique_ptr<sinks::LiveSink> make(const OutputPlan& plan, const OutputContext&, std::string&)
+{
+    return std::make_unique<sinks::LiveStats>(plan.statsLast);
+}
+
+} // namespace
+
+OutputKind statisticsOutput() { return {"statistics", "--stats", wanted, make, nullptr}; }
+
+} // namespace tavimo::live
