@@ -1,0 +1,130 @@
+// The registry of output kinds: every kind a plan asks for is made once, in
+// the registry's order, under the name it is registered by, says where it
+// runs, and the first that cannot be made stops the start with its label.
+#include "live/output_kinds.h"
+
+#include "plant/http_server.h"
+#include "plant/modbus_server.h"
+#include "sinks/mqtt_publisher.h"
+#include "sinks/recorder.h"
+#include "sinks/spc_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+using namespace tavimo;
+
+std::filesystem::path tempFolder()
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("tavimo-outputs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST(OutputKinds, EveryKindAPlanAsksForIsMadeOnceInOrderUnderItsName)
+{
+    const auto folder = tempFolder();
+    live::OutputPlan plan;
+    plan.record = sinks::RecorderOptions{};
+    plan.record->path = folder / "r.csv";
+    plan.publish = sinks::MqttTarget{"127.0.0.1", 1, "t"}; // nobody there: made all the same
+    plan.stats = true;
+    plan.spc = spc::SpcOptions{};
+    plan.modbus = plant::ListenAddress{"127.0.0.1", 0};
+    plan.http = plant::ListenAddress{"127.0.0.1", 0};
+    sinks::LiveSinks outputs;
+    live::StartedOutputs started;
+    std::string error;
+    std::vector<std::string> said;
+    ASSERT_TRUE(live::startOutputs(plan, {}, outputs, started, error, [&](const std::string& s) { said.push_back(s); }))
+        << error;
+    ASSERT_EQ(outputs.size(), live::outputKinds().size());
+    const std::vector<const sinks::LiveSink*> made{started.recorder, started.publisher, started.modbus,
+                                                   started.stats,    started.http,      started.spc};
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(made[i], nullptr);
+        EXPECT_STREQ(made[i]->name(), live::outputKinds()[i].name);
+        EXPECT_EQ(live::outputKind(live::outputKinds()[i].name), &live::outputKinds()[i]);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "Modbus server on 127.0.0.1:" + std::to_string(started.modbus->port()),
+                        "HTTP: serving on http://127.0.0.1:" + std::to_string(started.http->port()) + "/"}));
+    EXPECT_GT(started.modbus->port(), 0);
+    EXPECT_EQ(live::outputKind("nothing"), nullptr);
+    outputs.finish();
+    std::filesystem::remove_all(folder);
+}
+
+TEST(OutputKinds, TheWebServerAloneBringsTheStatisticsItServes)
+{
+    live::OutputPlan plan;
+    plan.http = plant::ListenAddress{"127.0.0.1", 0};
+    sinks::LiveSinks outputs;
+    live::StartedOutputs started;
+    std::string error;
+    ASSERT_TRUE(live::startOutputs(plan, {}, outputs, started, error, nullptr)) << error;
+    EXPECT_EQ(outputs.size(), 2u);
+    EXPECT_NE(started.stats, nullptr);
+    EXPECT_NE(started.http, nullptr);
+    EXPECT_EQ(started.recorder, nullptr);
+    EXPECT_EQ(started.spc, nullptr);
+    outputs.finish();
+}
+
+TEST(OutputKinds, TheFirstThatCannotBeMadeStopsTheStartWithItsLabel)
+{
+    const auto folder = tempFolder();
+    struct Case {
+        const char* what;
+        live::OutputPlan plan;
+        std::string error;
+        std::size_t madeBefore;
+    };
+    live::OutputPlan noFolder;
+    noFolder.record = sinks::RecorderOptions{};
+    noFolder.record->path = folder / "missing" / "r.csv";
+    // A file that is not a recording is never appended to.
+    const auto notes = folder / "notes.csv";
+    { std::ofstream(notes) << "my own notes\n"; }
+    live::OutputPlan notARecording;
+    notARecording.record = sinks::RecorderOptions{};
+    notARecording.record->path = notes;
+    // The Modbus port taken by a server made before it.
+    std::string error;
+    auto holder = plant::ModbusServer::started({plant::ListenAddress{"127.0.0.1", 0}}, error);
+    ASSERT_TRUE(holder) << error;
+    live::OutputPlan busy;
+    busy.stats = true;
+    busy.record = sinks::RecorderOptions{};
+    busy.record->path = folder / "r.csv";
+    busy.modbus = plant::ListenAddress{"127.0.0.1", holder->port()};
+    const std::string before = [&] {
+        std::ifstream in(notes);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (const Case& c : {Case{"no folder", noFolder, "--out: " + (folder / "missing" / "r.csv").string() + ": no such folder", 0},
+                          Case{"not a recording", notARecording, "--out: ", 0},
+                          Case{"busy", busy, "--modbus: port " + std::to_string(holder->port()) + " of 127.0.0.1 is already in use", 1}}) {
+        SCOPED_TRACE(c.what);
+        sinks::LiveSinks outputs;
+        live::StartedOutputs started;
+        std::string why;
+        EXPECT_FALSE(live::startOutputs(c.plan, {}, outputs, started, why, nullptr));
+        EXPECT_EQ(why.rfind(c.error, 0), 0u) << why;
+        EXPECT_EQ(outputs.size(), c.madeBefore); // the recording made before it stays
+        outputs.finish();
+    }
+    std::ifstream in(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    holder->finish();
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
