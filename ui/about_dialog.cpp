@@ -16,7 +16,7 @@
 
 namespace tavimo::ui {
 
-TForm21::TForm21(const QString& configFile, QWidget* parent) : QDialog(parent)
+AboutDialog::AboutDialog(const QString& configFile, QWidget* parent) : QDialog(parent)
 {
     setObjectName("TForm21");
     prepareWindow(this);

@@ -34,7 +34,7 @@ QString timeoutText(int row) { return QString::number(link::timeoutMsForIndex(ro
 
 } // namespace
 
-TForm22::TForm22(const std::vector<std::string>& ports, const std::vector<std::string>& labels,
+CommSettingsDialog::CommSettingsDialog(const std::vector<std::string>& ports, const std::vector<std::string>& labels,
                  const files::PortConfig& current, QWidget* parent)
     : QDialog(parent), initial_(current)
 {
@@ -93,7 +93,7 @@ TForm22::TForm22(const std::vector<std::string>& ports, const std::vector<std::s
     showNetworkNote();
 }
 
-std::string TForm22::chosenPort() const
+std::string CommSettingsDialog::chosenPort() const
 {
     const QComboBox* c = combo(0);
     const QString text = c->currentText().trimmed();
@@ -102,7 +102,7 @@ std::string TForm22::chosenPort() const
     return utf8(text);
 }
 
-void TForm22::showNetworkNote()
+void CommSettingsDialog::showNetworkNote()
 {
     // A device server holds speed, parity and stop bits itself.
     const bool network = !link::takesLineSettings(link::portKindOf(chosenPort()));
@@ -110,7 +110,7 @@ void TForm22::showNetworkNote()
     for (int i = 1; i <= 3; ++i) combo(i)->setEnabled(!network);
 }
 
-files::PortConfig TForm22::chosen() const
+files::PortConfig CommSettingsDialog::chosen() const
 {
     files::PortConfig c = initial_;
     c.COM = pickIndex(combo(0), initial_.COM);

@@ -1,4 +1,4 @@
-// TForm22, the communication settings: port, speed, parity, stop bits and
+// CommSettingsDialog, the communication settings: port, speed, parity, stop bits and
 // timeout as indexes into their lists. "Set" copies them into the port
 // configuration; "Cancel" leaves it unchanged. They take effect the next
 // time the port opens. The port list is editable: a typed path (or a
@@ -18,14 +18,14 @@ class QComboBox;
 
 namespace tavimo::ui {
 
-class TForm22 : public QDialog {
+class CommSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm22(const std::vector<std::string>& ports, const std::vector<std::string>& labels,
+    CommSettingsDialog(const std::vector<std::string>& ports, const std::vector<std::string>& labels,
             const files::PortConfig& current, QWidget* parent = nullptr);
     // Ports without labels.
-    TForm22(const std::vector<std::string>& ports, const files::PortConfig& current, QWidget* parent = nullptr)
-        : TForm22(ports, {}, current, parent)
+    CommSettingsDialog(const std::vector<std::string>& ports, const files::PortConfig& current, QWidget* parent = nullptr)
+        : CommSettingsDialog(ports, {}, current, parent)
     {
     }
 

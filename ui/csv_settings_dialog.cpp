@@ -10,7 +10,7 @@
 
 namespace tavimo::ui {
 
-TForm8::TForm8(window::CsvChoice current, QWidget* parent)
+CsvSettingsDialog::CsvSettingsDialog(window::CsvChoice current, QWidget* parent)
     : QDialog(parent), separator_(new RadioGroup("RadioGroup1", 1, this)),
       decimal_(new RadioGroup("RadioGroup2", 1, this)), choice_(files::resolvedCsvChoice(current))
 {
@@ -39,7 +39,7 @@ TForm8::TForm8(window::CsvChoice current, QWidget* parent)
     connect(decimal_, &RadioGroup::itemClicked, this, [this](int i) { showChoice(window::chooseDecimal(choice_, i)); });
 }
 
-void TForm8::showChoice(window::CsvChoice c)
+void CsvSettingsDialog::showChoice(window::CsvChoice c)
 {
     choice_ = c;
     separator_->setItemIndex(c.separator);

@@ -1,4 +1,4 @@
-// TForm8, the CSV settings: value separator and decimal separator. The
+// CsvSettingsDialog, the CSV settings: value separator and decimal separator. The
 // comma never stands for both (core/window/dialog_rules.h). "OK" keeps the
 // choice; "CANCEL" leaves the stored one.
 #pragma once
@@ -11,10 +11,10 @@ namespace tavimo::ui {
 
 class RadioGroup;
 
-class TForm8 : public QDialog {
+class CsvSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm8(window::CsvChoice current, QWidget* parent = nullptr);
+    CsvSettingsDialog(window::CsvChoice current, QWidget* parent = nullptr);
     window::CsvChoice chosen() const { return choice_; }
 
     RadioGroup* separatorGroup() const { return separator_; }

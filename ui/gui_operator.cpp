@@ -97,11 +97,11 @@ void GuiOperator::progressBegin(int max)
         progress_.push_back(nullptr);
         return;
     }
-    auto dialog = std::make_unique<TForm20>(owner_);
+    auto dialog = std::make_unique<ProgressDialog>(owner_);
     dialog->setRange(0, max);
     // Counted before it paints: the events it lets through come with a
     // progress window open.
-    TForm20* shown = dialog.get();
+    ProgressDialog* shown = dialog.get();
     progress_.push_back(std::move(dialog));
     shown->showNow();
 }

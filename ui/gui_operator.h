@@ -1,5 +1,5 @@
 // The windows' Operator and LinkReporter: message boxes captioned "Tavimo",
-// the progress window TForm20, the wait cursor, and the fatal exit. After a
+// the progress window ProgressDialog, the wait cursor, and the fatal exit. After a
 // termination has been requested nothing more is shown: the operations that
 // are still unwinding meet failures that only repeat the first one; nor
 // once the program closes (hush).
@@ -21,7 +21,7 @@
 
 namespace tavimo::ui {
 
-class TForm20;
+class ProgressDialog;
 
 // YesNoDefaultNo: Yes and No with No preselected. OkCancel answers Yes for OK.
 enum class QuestionKind { Message, YesNo, YesNoCancel, YesNoDefaultNo, OkCancel };
@@ -73,7 +73,7 @@ public:
     int busyDepth() const { return busy_; }
     int progressDepth() const { return static_cast<int>(progress_.size()); }
     // While set, progress is shown on this bar (a wait window with its own
-    // text and Cancel) instead of a TForm20 of its own; a TForm20 already
+    // text and Cancel) instead of a ProgressDialog of its own; a ProgressDialog already
     // open hands its range and position over and closes.
     void setProgressBar(QProgressBar* bar);
 
@@ -86,7 +86,7 @@ private:
     bool terminated_ = false;
     bool hushed_ = false;
     int busy_ = 0;
-    std::vector<std::unique_ptr<TForm20>> progress_; // nullptr: shown on bar_
+    std::vector<std::unique_ptr<ProgressDialog>> progress_; // nullptr: shown on bar_
     QPointer<QProgressBar> bar_;
     // Link reports from other threads: a message, or nothing for the
     // termination request.

@@ -1,4 +1,4 @@
-// TForm1, the main settings window: edits the settings model one controller
+// MainWindow, the main settings window: edits the settings model one controller
 // and one memory at a time and starts every other function. Its logic is
 // window::MainWindowState (selection, binding, presets, value rules) and
 // the core operations; this class builds the controls under their form
@@ -33,7 +33,7 @@ class HelpOpener;
 
 enum class FileDialogKind { OpenSettings, SaveSettings, ExportText };
 
-class TForm1 : public QMainWindow, public link::OnlineView {
+class MainWindow : public QMainWindow, public link::OnlineView {
     Q_OBJECT
 public:
     struct Options {
@@ -43,8 +43,8 @@ public:
 
     // FormCreate: opens the session (configuration, model, lists, worker),
     // builds the controls, applies the texts, shows the model.
-    TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Options options, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(window::Session& session, GuiOperator& op, HelpOpener& help, Options options, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     window::Session& session() { return session_; }
     window::MainWindowState& state() { return state_; }
@@ -74,16 +74,16 @@ public:
     void RebootButtonClick();  // reboot the checked controllers
     void OpenButtonClick();    // read a settings file into the model
     void SaveButtonClick();    // save the model as a settings file
-    void BitBtn2Click();       // text export
-    void BitBtn1Click();       // edit initialise
-    void BitBtn3Click();       // calculation setting
-    void HIDButton01Click();   // send the head codes to the shown controller
-    void HIDButton02Click();   // receive the head codes of the shown controller
+    void exportTextClicked();       // text export
+    void initializeEditClicked();       // edit initialise
+    void calculationSettingClicked();       // calculation setting
+    void sendHeadCodesClicked();   // send the head codes to the shown controller
+    void receiveHeadCodesClicked();   // receive the head codes of the shown controller
     void CLBButtonClick();     // open the three-point calibration
-    void C1Click();            // communication settings (offline only)
-    void N3Click();            // CSV separator and decimal settings
-    void About1Click();        // the About box
-    void Help2Click();         // open the user manual
+    void communicationSettingsClicked();            // communication settings (offline only)
+    void csvSettingsClicked();            // CSV separator and decimal settings
+    void aboutClicked();        // the About box
+    void userManualClicked();         // open the user manual
     void copyMemoryTo(int id, int memory);
     void ScreenButtonClick(window::ScreenButton button); // SpeedButton1..3: switch the screen shown
 
@@ -113,7 +113,7 @@ public:
     void applyEnablingRules() override;
     // The port's open on a thread of its own while the window's events go
     // on; the windows are disabled meanwhile and a wait of more than a
-    // moment shows its text and a Cancel (TForm23). Cancel breaks the open
+    // moment shows its text and a Cancel (ProgressCancelDialog). Cancel breaks the open
     // or the scan off and stays offline; closing the window (or SIGTERM)
     // breaks it off and closes afterwards.
     bool runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step) override;

@@ -1,4 +1,4 @@
-// TForm1 and its state: every user change goes to window::MainWindowState
+// MainWindow and its state: every user change goes to window::MainWindowState
 // by control name, and render() shows the state again.
 #include "ui/main_window.h"
 
@@ -50,14 +50,14 @@ void showIndex(QWidget* w, double value)
 
 } // namespace
 
-void TForm1::connectControls()
+void MainWindow::connectControls()
 {
     connectMemoryFields();
     connectCommonFields();
     connectCommands();
 }
 
-void TForm1::connectMemoryFields()
+void MainWindow::connectMemoryFields()
 {
     for (const settings::MemoryField& f : settings::memoryFields()) {
         const QString name = qs(f.control);
@@ -85,7 +85,7 @@ void TForm1::connectMemoryFields()
     }
 }
 
-void TForm1::connectCommonFields()
+void MainWindow::connectCommonFields()
 {
     for (const settings::CommonField& f : settings::commonFields()) {
         const std::string control(f.control);
@@ -110,12 +110,12 @@ void TForm1::connectCommonFields()
         state_.selectMemory(m);
         afterUserChange();
     });
-    connect(control<QComboBox>("STSComboB"), &QComboBox::activated, this, &TForm1::onHeadPicked);
+    connect(control<QComboBox>("STSComboB"), &QComboBox::activated, this, &MainWindow::onHeadPicked);
     connect(control<QComboBox>("VersionComboBox"), &QComboBox::activated, this, [this](int i) {
         state_.setValue("VersionComboBox", i);
         afterUserChange();
     });
-    connect(controllerTab_, &QTabBar::currentChanged, this, &TForm1::onControllerTab);
+    connect(controllerTab_, &QTabBar::currentChanged, this, &MainWindow::onControllerTab);
     for (int id = 0; id < settings::kControllerCount; ++id) {
         auto* box = findChild<QCheckBox*>(QStringLiteral("ContCheck%1").arg(id + 1));
         connect(box, &QCheckBox::clicked, this, [this, id](bool on) { onCheckBox(id, on); });
@@ -127,22 +127,22 @@ void TForm1::connectCommonFields()
     }
 }
 
-void TForm1::connectCommands()
+void MainWindow::connectCommands()
 {
-    const std::pair<const char*, void (TForm1::*)()> buttons[] = {
-        {"OnlineButton", &TForm1::OnlineButtonClick}, {"SendButton", &TForm1::SendButtonClick},
-        {"ReciveButton", &TForm1::ReciveButtonClick}, {"InitButton", &TForm1::InitButtonClick},
-        {"RebootButton", &TForm1::RebootButtonClick}, {"OpenButton", &TForm1::OpenButtonClick},
-        {"SaveButton", &TForm1::SaveButtonClick},     {"BitBtn2", &TForm1::BitBtn2Click},
-        {"BitBtn1", &TForm1::BitBtn1Click},           {"BitBtn3", &TForm1::BitBtn3Click},
-        {"HIDButton01", &TForm1::HIDButton01Click},   {"HIDButton02", &TForm1::HIDButton02Click},
-        {"CLBButton", &TForm1::CLBButtonClick},
+    const std::pair<const char*, void (MainWindow::*)()> buttons[] = {
+        {"OnlineButton", &MainWindow::OnlineButtonClick}, {"SendButton", &MainWindow::SendButtonClick},
+        {"ReciveButton", &MainWindow::ReciveButtonClick}, {"InitButton", &MainWindow::InitButtonClick},
+        {"RebootButton", &MainWindow::RebootButtonClick}, {"OpenButton", &MainWindow::OpenButtonClick},
+        {"SaveButton", &MainWindow::SaveButtonClick},     {"BitBtn2", &MainWindow::exportTextClicked},
+        {"BitBtn1", &MainWindow::initializeEditClicked},           {"BitBtn3", &MainWindow::calculationSettingClicked},
+        {"HIDButton01", &MainWindow::sendHeadCodesClicked},   {"HIDButton02", &MainWindow::receiveHeadCodesClicked},
+        {"CLBButton", &MainWindow::CLBButtonClick},
     };
     for (const auto& [name, slot] : buttons) connect(control<QAbstractButton>(name), &QAbstractButton::clicked, this, slot);
-    const std::pair<const char*, void (TForm1::*)()> actions[] = {
-        {"N1", &TForm1::OpenButtonClick}, {"N2", &TForm1::SaveButtonClick}, {"setteino1", &TForm1::BitBtn2Click},
-        {"C1", &TForm1::C1Click},         {"E1", &TForm1::BitBtn3Click},    {"N3", &TForm1::N3Click},
-        {"Help2", &TForm1::Help2Click},   {"About1", &TForm1::About1Click},
+    const std::pair<const char*, void (MainWindow::*)()> actions[] = {
+        {"N1", &MainWindow::OpenButtonClick}, {"N2", &MainWindow::SaveButtonClick}, {"setteino1", &MainWindow::exportTextClicked},
+        {"C1", &MainWindow::communicationSettingsClicked},         {"E1", &MainWindow::calculationSettingClicked},    {"N3", &MainWindow::csvSettingsClicked},
+        {"Help2", &MainWindow::userManualClicked},   {"About1", &MainWindow::aboutClicked},
     };
     for (const auto& [name, slot] : actions) connect(control<QAction>(name), &QAction::triggered, this, slot);
     connect(control<QAction>("Exit1"), &QAction::triggered, this, &QWidget::close);
@@ -153,12 +153,12 @@ void TForm1::connectCommands()
     }
 }
 
-void TForm1::afterUserChange()
+void MainWindow::afterUserChange()
 {
     render();
 }
 
-void TForm1::onControllerTab(int index)
+void MainWindow::onControllerTab(int index)
 {
     if (rendering_) return;
     collect();
@@ -167,7 +167,7 @@ void TForm1::onControllerTab(int index)
     render(); // the previous tab again when refused
 }
 
-void TForm1::onHeadPicked(int index)
+void MainWindow::onHeadPicked(int index)
 {
     if (index == state_.shown().common.SENSOR_TYPE) return;
     const bool ok = op_.askOk(msgText(shell::Msg::ConfirmHeadChange));
@@ -175,14 +175,14 @@ void TForm1::onHeadPicked(int index)
     render();
 }
 
-void TForm1::onCheckBox(int id, bool checked)
+void MainWindow::onCheckBox(int id, bool checked)
 {
     state_.setCheck(id, checked);
     window::publishChecks(session_.shared, state_.checks());
     Q_EMIT checksChanged();
 }
 
-void TForm1::collect()
+void MainWindow::collect()
 {
     // Fields whose typed value has not been reported yet, with their rules.
     for (std::string_view name : window::MainWindowState::numericControls()) {
@@ -193,19 +193,19 @@ void TForm1::collect()
         if (auto* e = control<QLineEdit>(name)) state_.setCode(name, utf8(e->text()));
 }
 
-void TForm1::storeWindow()
+void MainWindow::storeWindow()
 {
     collect();
     state_.storeWindow();
 }
 
-void TForm1::showModel()
+void MainWindow::showModel()
 {
     state_.showModel();
     render();
 }
 
-void TForm1::renderSelection()
+void MainWindow::renderSelection()
 {
     const QSignalBlocker block(controllerTab_);
     for (int id = 0; id < settings::kControllerCount; ++id)
@@ -215,7 +215,7 @@ void TForm1::renderSelection()
     showIndex(control<QComboBox>("MNSComboB"), state_.memoryNumber());
 }
 
-void TForm1::renderChecks()
+void MainWindow::renderChecks()
 {
     for (int id = 0; id < settings::kControllerCount; ++id) {
         auto* box = findChild<QCheckBox*>(QStringLiteral("ContCheck%1").arg(id + 1));
@@ -227,7 +227,7 @@ void TForm1::renderChecks()
     }
 }
 
-void TForm1::render()
+void MainWindow::render()
 {
     rendering_ = true;
     for (const settings::MemoryField& f : settings::memoryFields()) {
@@ -263,7 +263,7 @@ void TForm1::render()
     updateTitle();
 }
 
-void TForm1::applyEnablingRules()
+void MainWindow::applyEnablingRules()
 {
     const window::ShownValues& s = state_.shown();
     window::EnablingInputs in;

@@ -1,4 +1,4 @@
-// Building TForm1's controls under their form names. Texts come later from
+// Building MainWindow's controls under their form names. Texts come later from
 // the catalog (applyScreenTexts); only fixed, language-free texts are set here.
 #include "ui/main_window.h"
 
@@ -76,7 +76,7 @@ void row(QGridLayout* g, int r, QWidget* label, QWidget* field, QWidget* unit = 
 
 } // namespace
 
-void TForm1::buildControls()
+void MainWindow::buildControls()
 {
     auto* central = named(new QWidget(this), "Panel1");
     setCentralWidget(central);
@@ -115,7 +115,7 @@ void TForm1::buildControls()
     buildMenus();
 }
 
-QWidget* TForm1::buildTopBar()
+QWidget* MainWindow::buildTopBar()
 {
     auto* bar = named(new QWidget(this), "Panel2");
     auto* h = new QHBoxLayout(bar);
@@ -166,7 +166,7 @@ QWidget* TForm1::buildTopBar()
     return bar;
 }
 
-QWidget* TForm1::buildSendReceive()
+QWidget* MainWindow::buildSendReceive()
 {
     auto* box = group(this, "GroupBox18");
     auto* v = new QVBoxLayout(box);
@@ -187,7 +187,7 @@ QWidget* TForm1::buildSendReceive()
     return box;
 }
 
-QWidget* TForm1::buildApplicationPage()
+QWidget* MainWindow::buildApplicationPage()
 {
     auto* page = named(new QWidget, "TabSheet1");
     auto* modeBox = group(page, "GroupBox4");
@@ -284,7 +284,7 @@ QGroupBox* scaleGroup(QWidget* page, const ScaleNames& n)
 
 } // namespace
 
-QWidget* TForm1::buildGeneralPage()
+QWidget* MainWindow::buildGeneralPage()
 {
     auto* page = named(new QWidget, "TabSheet2");
     auto* limits = group(page, "GroupBox8");
@@ -322,7 +322,7 @@ QWidget* TForm1::buildGeneralPage()
     return page;
 }
 
-QWidget* TForm1::buildEnvironmentPage()
+QWidget* MainWindow::buildEnvironmentPage()
 {
     auto* page = named(new QWidget, "TabSheet3");
     auto* head = group(page, "GroupBox20");
@@ -346,7 +346,7 @@ QWidget* TForm1::buildEnvironmentPage()
     return page;
 }
 
-QWidget* TForm1::buildHeadPage()
+QWidget* MainWindow::buildHeadPage()
 {
     auto* page = named(new QWidget, "TabSheet4");
     auto* codes = group(page, "GroupBox17");
@@ -394,7 +394,7 @@ QWidget* TForm1::buildHeadPage()
     return page;
 }
 
-void TForm1::buildMenus()
+void MainWindow::buildMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");

@@ -1,4 +1,4 @@
-// TForm1's commands: file commands, batch send and receive, controller
+// MainWindow's commands: file commands, batch send and receive, controller
 // operations, head codes, and the dialogs. Each stores the window first
 // where it reads the model, runs the core operation, and shows the result.
 #include "ui/main_window.h"
@@ -54,9 +54,9 @@ DialogSetup dialogSetup(FileDialogKind kind)
 
 } // namespace
 
-settings::OperationContext TForm1::context() { return session_.operationContext(op_); }
+settings::OperationContext MainWindow::context() { return session_.operationContext(op_); }
 
-QString TForm1::dialogFolder(FileDialogKind kind) const
+QString MainWindow::dialogFolder(FileDialogKind kind) const
 {
     const files::EnvironmentConfig& e = session_.config.environment;
     switch (kind) {
@@ -67,7 +67,7 @@ QString TForm1::dialogFolder(FileDialogKind kind) const
     return {};
 }
 
-void TForm1::keepDialogFolder(FileDialogKind kind, const QString& path)
+void MainWindow::keepDialogFolder(FileDialogKind kind, const QString& path)
 {
     const std::string folder = utf8(QFileInfo(path).absolutePath());
     files::EnvironmentConfig& e = session_.config.environment;
@@ -78,19 +78,19 @@ void TForm1::keepDialogFolder(FileDialogKind kind, const QString& path)
     }
 }
 
-QString TForm1::chooseFile(FileDialogKind kind, const QString& folder)
+QString MainWindow::chooseFile(FileDialogKind kind, const QString& folder)
 {
     if (chooser_) return chooser_(kind, folder);
     const DialogSetup setup = dialogSetup(kind);
     return chooseCatalogFile(this, findChild<QObject*>(QString::fromLatin1(setup.holder)), folder, setup.save).path;
 }
 
-void TForm1::fileFailure(files::FileError error)
+void MainWindow::fileFailure(files::FileError error)
 {
     if (const auto m = window::fileErrorMessage(error)) op_.message(msgText(*m));
 }
 
-void TForm1::OpenButtonClick()
+void MainWindow::OpenButtonClick()
 {
     if (!op_.askOk(msgText(shell::Msg::ConfirmFileRead))) return;
     // Cancel in the dialog leaves the window as it is: re-showing the model
@@ -109,7 +109,7 @@ void TForm1::OpenButtonClick()
     attachDocument(path);
 }
 
-void TForm1::saveThrough(FileDialogKind kind, const std::function<files::FileError(const std::string&)>& write)
+void MainWindow::saveThrough(FileDialogKind kind, const std::function<files::FileError(const std::string&)>& write)
 {
     storeWindow();
     const QString path = chooseFile(kind, dialogFolder(kind));
@@ -124,20 +124,20 @@ void TForm1::saveThrough(FileDialogKind kind, const std::function<files::FileErr
     fileFailure(error);
 }
 
-void TForm1::SaveButtonClick()
+void MainWindow::SaveButtonClick()
 {
     saveThrough(FileDialogKind::SaveSettings,
                 [this](const std::string& path) { return files::saveSettingsFile(path, session_.model); });
 }
 
-void TForm1::BitBtn2Click()
+void MainWindow::exportTextClicked()
 {
     saveThrough(FileDialogKind::ExportText, [this](const std::string& path) {
         return files::exportSettingsText(path, session_.model, shell::Catalog::instance().language());
     });
 }
 
-void TForm1::BitBtn1Click()
+void MainWindow::initializeEditClicked()
 {
     // Asked first: Cancel leaves the fields as typed and the model as it was.
     if (!settings::editInitialize(session_.model, op_, [this] { storeWindow(); })) return;
@@ -146,14 +146,14 @@ void TForm1::BitBtn1Click()
     render();
 }
 
-void TForm1::copyMemoryTo(int id, int memory)
+void MainWindow::copyMemoryTo(int id, int memory)
 {
     // The source is what the window shows, so it is stored first.
     storeWindow();
     settings::copyMemory(session_.model, op_, {state_.controller(), state_.memory()}, {id, memory});
 }
 
-void TForm1::SendButtonClick()
+void MainWindow::SendButtonClick()
 {
     if (refuseWhileLost()) return;
     // Online, the buffering screen selects its controller again after the
@@ -171,7 +171,7 @@ void TForm1::SendButtonClick()
     if (session_.active.online() && screenMode() == window::kScreenBuffering) Q_EMIT batchSendFinished();
 }
 
-void TForm1::ReciveButtonClick()
+void MainWindow::ReciveButtonClick()
 {
     if (refuseWhileLost()) return;
     storeWindow();
@@ -191,7 +191,7 @@ void TForm1::ReciveButtonClick()
     render();
 }
 
-void TForm1::InitButtonClick()
+void MainWindow::InitButtonClick()
 {
     if (refuseWhileLost()) return;
     BusyGuard busy({this}, [this] { applyEnablingRules(); });
@@ -199,7 +199,7 @@ void TForm1::InitButtonClick()
     settings::initializeControllers(ctx);
 }
 
-void TForm1::RebootButtonClick()
+void MainWindow::RebootButtonClick()
 {
     if (refuseWhileLost()) return;
     BusyGuard busy({this}, [this] { applyEnablingRules(); });
@@ -207,7 +207,7 @@ void TForm1::RebootButtonClick()
     settings::rebootControllers(ctx);
 }
 
-void TForm1::HIDButton01Click()
+void MainWindow::sendHeadCodesClicked()
 {
     if (refuseWhileLost()) return;
     collect();
@@ -224,7 +224,7 @@ void TForm1::HIDButton01Click()
     render();
 }
 
-void TForm1::HIDButton02Click()
+void MainWindow::receiveHeadCodesClicked()
 {
     if (refuseWhileLost()) return;
     collect();
@@ -241,7 +241,7 @@ void TForm1::HIDButton02Click()
     render();
 }
 
-void TForm1::CLBButtonClick()
+void MainWindow::CLBButtonClick()
 {
     if (refuseWhileLost()) return;
     bool allowed = false;
@@ -253,7 +253,7 @@ void TForm1::CLBButtonClick()
     if (allowed) runDialog("TForm5");
 }
 
-void TForm1::BitBtn3Click()
+void MainWindow::calculationSettingClicked()
 {
     if (refuseWhileLost()) return;
     bool passed = false;
@@ -265,7 +265,7 @@ void TForm1::BitBtn3Click()
     if (passed) runDialog("TForm7");
 }
 
-void TForm1::runDialog(std::string_view form)
+void MainWindow::runDialog(std::string_view form)
 {
     if (const DialogRunner run = dialogRunner(form)) {
         try {
@@ -278,31 +278,31 @@ void TForm1::runDialog(std::string_view form)
     render();
 }
 
-void TForm1::C1Click()
+void MainWindow::communicationSettingsClicked()
 {
     if (session_.active.online()) return op_.message(msgText(shell::Msg::DoItOffline));
-    TForm22 dialog(session_.ports, session_.portLabels, session_.config.port, this);
+    CommSettingsDialog dialog(session_.ports, session_.portLabels, session_.config.port, this);
     if (dialog.exec() != QDialog::Accepted) return;
     session_.config.port = dialog.chosen();
     if (const std::string port = dialog.chosenPort(); !port.empty()) session_.choosePort(port);
 }
 
-void TForm1::N3Click()
+void MainWindow::csvSettingsClicked()
 {
     files::EnvironmentConfig& e = session_.config.environment;
-    TForm8 dialog({e.CSV_SEPARATOR, e.DECIMAL_SEPARATOR}, this);
+    CsvSettingsDialog dialog({e.CSV_SEPARATOR, e.DECIMAL_SEPARATOR}, this);
     if (dialog.exec() != QDialog::Accepted) return;
     e.CSV_SEPARATOR = dialog.chosen().separator;
     e.DECIMAL_SEPARATOR = dialog.chosen().decimal;
 }
 
-void TForm1::About1Click()
+void MainWindow::aboutClicked()
 {
-    TForm21 dialog(qs(session_.options().configPath.string()), this);
+    AboutDialog dialog(qs(session_.options().configPath.string()), this);
     dialog.exec();
 }
 
-void TForm1::Help2Click()
+void MainWindow::userManualClicked()
 {
     help_.showContents([this](const QString& text) { op_.message(text); });
 }

@@ -1,4 +1,4 @@
-// TForm1 as a desktop user expects it: the title bar names the settings file
+// MainWindow as a desktop user expects it: the title bar names the settings file
 // in use and marks unsaved changes, and the View menu keeps a language for
 // the next start.
 #include "ui/main_window.h"
@@ -13,7 +13,7 @@
 
 namespace tavimo::ui {
 
-void TForm1::buildLanguageMenu()
+void MainWindow::buildLanguageMenu()
 {
     QMenu* view = findChild<QMenu*>(QStringLiteral("Show1"));
     if (!view) return;
@@ -39,7 +39,7 @@ void TForm1::buildLanguageMenu()
     }
 }
 
-void TForm1::chooseLanguage(shell::Language language)
+void MainWindow::chooseLanguage(shell::Language language)
 {
     const shell::Language stored = shell::languageFromInteger(session_.config.environment.LANGUAGE);
     if (language == stored) return;
@@ -53,13 +53,13 @@ void TForm1::chooseLanguage(shell::Language language)
     op_.message(msgText(shell::Msg::LanguageAtNextStart));
 }
 
-void TForm1::attachDocument(const QString& path)
+void MainWindow::attachDocument(const QString& path)
 {
     document_.attach(utf8(QDir::toNativeSeparators(path)), state_.modelWithWindow());
     updateTitle();
 }
 
-void TForm1::updateTitle()
+void MainWindow::updateTitle()
 {
     setWindowTitle(qs(window::documentTitle(document_.path(), shell::kMessageCaption)));
     setWindowModified(document_.modified(state_.modelWithWindow()));

@@ -1,4 +1,4 @@
-// TForm1's creation and close, going online and offline, and the screen
+// MainWindow's creation and close, going online and offline, and the screen
 // switch.
 #include "ui/main_window.h"
 
@@ -49,7 +49,7 @@ bool screenBusy(const QWidget* screen)
 
 } // namespace
 
-TForm1::TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Options options, QWidget* parent)
+MainWindow::MainWindow(window::Session& session, GuiOperator& op, HelpOpener& help, Options options, QWidget* parent)
     : QMainWindow(parent), session_(session), op_(op), help_(help), options_(options), state_(session.model)
 {
     setObjectName("TForm1");
@@ -80,7 +80,7 @@ TForm1::TForm1(window::Session& session, GuiOperator& op, HelpOpener& help, Opti
     render();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // Destroyed without the close sequence (a fatal end, a test): the worker
     // still ends before the objects it uses.
@@ -90,7 +90,7 @@ TForm1::~TForm1()
     session_.link.setReporter(nullptr);
 }
 
-void TForm1::restorePosition()
+void MainWindow::restorePosition()
 {
     resize(1060, 700);
     const files::EnvironmentConfig& e = session_.config.environment;
@@ -101,7 +101,7 @@ void TForm1::restorePosition()
         if (s->availableGeometry().contains(at)) return move(at);
 }
 
-void TForm1::keepWindowState()
+void MainWindow::keepWindowState()
 {
     files::EnvironmentConfig& e = session_.config.environment;
     e.CONTROLER_PAGE = state_.controller();
@@ -111,7 +111,7 @@ void TForm1::keepWindowState()
     e.MAIN_TOP = y();
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (widened_) return;
@@ -126,7 +126,7 @@ void TForm1::showEvent(QShowEvent* event)
     if (mode && factor > 1.0) mode->view()->setMinimumWidth(static_cast<int>(mode->width() * factor));
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (fatal_ || closed_) return event->accept();
     if (waiting_) {
@@ -153,12 +153,12 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TForm1::holdsWork() const
+bool MainWindow::holdsWork() const
 {
     return QThread::currentThread()->loopLevel() > 1 || !isEnabled() || screenBusy(screen_) || waiting_;
 }
 
-void TForm1::stopBySignal()
+void MainWindow::stopBySignal()
 {
     if (fatal_ || closed_ || stopping_) return;
     stopping_ = true;
@@ -175,11 +175,11 @@ void TForm1::stopBySignal()
     // its Cancel does and nothing opens again: the program's stack unwinds
     // to main(), which then closes.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* progress = qobject_cast<TForm23*>(w)) progress->cancel();
+        if (auto* progress = qobject_cast<ProgressCancelDialog*>(w)) progress->cancel();
     QCoreApplication::exit(0);
 }
 
-void TForm1::closeAfterStop()
+void MainWindow::closeAfterStop()
 {
     if (!stopping_ || fatal_ || closed_) return;
     close();
@@ -187,7 +187,7 @@ void TForm1::closeAfterStop()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TForm1::fatalExit()
+void MainWindow::fatalExit()
 {
     if (fatal_) return;
     fatal_ = true;
@@ -196,7 +196,7 @@ void TForm1::fatalExit()
     QCoreApplication::exit(0);
 }
 
-void TForm1::OnlineButtonClick()
+void MainWindow::OnlineButtonClick()
 {
     if (screenBusy(screen_)) return;
     if (!session_.active.online()) {
@@ -219,9 +219,9 @@ namespace {
 constexpr int kWaitShownAfterMs = 300;
 } // namespace
 
-bool TForm1::tellsPortFailureReason() const { return true; }
+bool MainWindow::tellsPortFailureReason() const { return true; }
 
-bool TForm1::runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step)
+bool MainWindow::runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step)
 {
     BusyGuard busy({this, screen_.data()}, [this] { applyEnablingRules(); });
     std::atomic<bool> done{false};
@@ -246,7 +246,7 @@ bool TForm1::runBlocking(const std::function<void(const Notify& notify)>& work, 
     // The window's events go on meanwhile (a close request among them), and
     // the work's steps are shown as they come. A wait that lasts shows what
     // it waits for and a Cancel (its own window: this one is disabled).
-    TForm23 wait;
+    ProgressCancelDialog wait;
     wait.setText(msgText(step ? shell::Msg::GoingOnlineScanning : shell::Msg::GoingOnlineOpening)
                      .arg(qs(session_.onlineLine().port)));
     if (!step) wait.bar()->setRange(0, 0); // no steps: the bar only moves
@@ -281,7 +281,7 @@ bool TForm1::runBlocking(const std::function<void(const Notify& notify)>& work, 
     return !cut && !closeWanted_ && !fatal_;
 }
 
-void TForm1::showOnline(bool online)
+void MainWindow::showOnline(bool online)
 {
     auto* b = control<QPushButton>("OnlineButton");
     QPalette p = b->palette();
@@ -293,7 +293,7 @@ void TForm1::showOnline(bool online)
     applyEnablingRules();
 }
 
-void TForm1::showControllers(const link::ActiveControllers& active)
+void MainWindow::showControllers(const link::ActiveControllers& active)
 {
     collect();
     state_.showControllers(active);
@@ -301,7 +301,7 @@ void TForm1::showControllers(const link::ActiveControllers& active)
     render();
 }
 
-void TForm1::switchScreen(bool online)
+void MainWindow::switchScreen(bool online)
 {
     window::ScreenButton pressed = window::ScreenButton::Value;
     for (int i = 1; i <= 3; ++i)
@@ -310,21 +310,21 @@ void TForm1::switchScreen(bool online)
     switchScreenTo(window::modeForButton(pressed, online));
 }
 
-void TForm1::ScreenButtonClick(window::ScreenButton button)
+void MainWindow::ScreenButtonClick(window::ScreenButton button)
 {
     const auto target = window::buttonTarget(button, screenMode(), session_.active.online());
     if (target) switchScreenTo(*target);
     applyEnablingRules();
 }
 
-bool TForm1::runLoggingCheck()
+bool MainWindow::runLoggingCheck()
 {
     BusyGuard busy({this}, [this] { applyEnablingRules(); });
     settings::OperationContext ctx = context();
     return window::checkLoggingPreconditions(ctx).passed;
 }
 
-void TForm1::closeScreen()
+void MainWindow::closeScreen()
 {
     if (!screen_) return;
     QWidget* s = screen_;
@@ -337,7 +337,7 @@ void TForm1::closeScreen()
     s->deleteLater();
 }
 
-void TForm1::openScreenFor(int mode)
+void MainWindow::openScreenFor(int mode)
 {
     if (!window::opensScreen(mode, session_.active.online())) return;
     const ScreenFactory make = screenFactory(mode);
@@ -352,7 +352,7 @@ void TForm1::openScreenFor(int mode)
     }
 }
 
-void TForm1::switchScreenTo(int mode)
+void MainWindow::switchScreenTo(int mode)
 {
     if (screenBusy(screen_)) return applyEnablingRules();
     const bool online = session_.active.online();

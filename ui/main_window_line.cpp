@@ -1,4 +1,4 @@
-// TForm1's line status bar: port and line settings, online / offline /
+// MainWindow's line status bar: port and line settings, online / offline /
 // lost, transactions per second, failed transactions and alarm clearings
 // since going online, the last link error. While online the online runtime
 // (on its own thread) finds a lost line and reopens it every second; this
@@ -31,7 +31,7 @@ constexpr int kLineTickMs = 250;
 constexpr int kTicksPerStatus = 4; // the status text (and its rate) once a second
 }
 
-void TForm1::buildLineStatus()
+void MainWindow::buildLineStatus()
 {
     lineStatus_ = new QLabel(this);
     lineStatus_->setObjectName("LineStatus");
@@ -42,7 +42,7 @@ void TForm1::buildLineStatus()
     statusBar()->addWidget(lineStatus_, 1);
     lineTimer_.setObjectName("LineTimer");
     lineTimer_.setInterval(kLineTickMs);
-    connect(&lineTimer_, &QTimer::timeout, this, &TForm1::lineTick);
+    connect(&lineTimer_, &QTimer::timeout, this, &MainWindow::lineTick);
     lineTimer_.start();
     showStatusText(qs(keeper_.statusText(window::LineKeeper::Clock::now())));
     // Under the top bar, where the user looks, not only in the status bar.
@@ -55,21 +55,21 @@ void TForm1::buildLineStatus()
         box->insertWidget(1, lineBanner_);
 }
 
-bool TForm1::refuseWhileLost()
+bool MainWindow::refuseWhileLost()
 {
     if (!keeper_.lost()) return false;
     op_.message(msgText(shell::Msg::LineLostNothingDone));
     return true;
 }
 
-void TForm1::showLineLost(bool lost)
+void MainWindow::showLineLost(bool lost)
 {
     lineBanner_->setText(lost ? msgText(shell::Msg::LineLostBanner) : QString());
     lineBanner_->setVisible(lost);
     Q_EMIT lineLostChanged(lost);
 }
 
-void TForm1::reopenScreenOnNewControllers()
+void MainWindow::reopenScreenOnNewControllers()
 {
     if (!reopenWanted_ || fatal_ || closed_ || stopping_ || holdsWork()) return;
     reopenWanted_ = false;
@@ -82,7 +82,7 @@ void TForm1::reopenScreenOnNewControllers()
     if (recordingEnded) op_.message(msgText(shell::Msg::RecordingStoppedLineReturned));
 }
 
-void TForm1::lineTick()
+void MainWindow::lineTick()
 {
     if (fatal_ || closed_) return;
     const auto now = window::LineKeeper::Clock::now();
@@ -114,7 +114,7 @@ void TForm1::lineTick()
     }
 }
 
-void TForm1::showStatusText(const QString& text)
+void MainWindow::showStatusText(const QString& text)
 {
     if (lineStatus_->text() != text) lineStatus_->setText(text);
     // The status bar takes the height of its widgets' minimum: the lines

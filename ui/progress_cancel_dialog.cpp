@@ -12,7 +12,7 @@
 
 namespace tavimo::ui {
 
-TForm23::TForm23(QWidget* parent)
+ProgressCancelDialog::ProgressCancelDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       label_(new QLabel(this)), bar_(new QProgressBar(this)), cancel_(new QPushButton(this))
 {
@@ -27,7 +27,7 @@ TForm23::TForm23(QWidget* parent)
     label_->hide();
     cancel_->setObjectName("BitBtn1");
     cancel_->setDefault(true); // Enter
-    connect(cancel_, &QPushButton::clicked, this, &TForm23::cancel);
+    connect(cancel_, &QPushButton::clicked, this, &ProgressCancelDialog::cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
     layout->addWidget(bar_);
@@ -35,21 +35,21 @@ TForm23::TForm23(QWidget* parent)
     applyScreenTexts(this, shell::form::kProgressWithCancel);
 }
 
-void TForm23::setText(const QString& text)
+void ProgressCancelDialog::setText(const QString& text)
 {
     label_->setText(text);
     label_->setVisible(!text.isEmpty());
     adjustSize();
 }
 
-void TForm23::showNow()
+void ProgressCancelDialog::showNow()
 {
     show();
     raise();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm23::cancel()
+void ProgressCancelDialog::cancel()
 {
     if (!cancelled_) {
         cancelled_ = true;
@@ -58,9 +58,9 @@ void TForm23::cancel()
     hide();
 }
 
-void TForm23::reject() { cancel(); }
+void ProgressCancelDialog::reject() { cancel(); }
 
-void TForm23::closeEvent(QCloseEvent* event)
+void ProgressCancelDialog::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     cancel();

@@ -1,4 +1,4 @@
-// TForm23, the progress window with a Cancel button. Cancel (also Enter,
+// ProgressCancelDialog, the progress window with a Cancel button. Cancel (also Enter,
 // Esc and the close box) only hides the window and sets the cancel flag;
 // the owner, which still drives the bar, destroys it when it is done, so
 // the window never disappears under its owner. The owner code 3 (the data
@@ -18,10 +18,10 @@ namespace tavimo::ui {
 
 inline constexpr int kOwnerDataBuffering = 3;
 
-class TForm23 : public QDialog {
+class ProgressCancelDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm23(QWidget* parent = nullptr);
+    explicit ProgressCancelDialog(QWidget* parent = nullptr);
 
     QProgressBar* bar() const { return bar_; }
     QPushButton* cancelButton() const { return cancel_; }

@@ -13,7 +13,7 @@
 
 namespace tavimo::ui {
 
-TForm20::TForm20(QWidget* parent)
+ProgressDialog::ProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       bar_(new QProgressBar(this))
 {
@@ -30,30 +30,30 @@ TForm20::TForm20(QWidget* parent)
     applyScreenTexts(this, shell::form::kProgress);
 }
 
-void TForm20::setRange(int minimum, int maximum)
+void ProgressDialog::setRange(int minimum, int maximum)
 {
     bar_->setRange(minimum, maximum < minimum ? minimum : maximum);
     bar_->setValue(minimum);
 }
 
-void TForm20::setPosition(int position)
+void ProgressDialog::setPosition(int position)
 {
     bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum()));
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm20::stepIt() { setPosition(bar_->value() + step_); }
+void ProgressDialog::stepIt() { setPosition(bar_->value() + step_); }
 
-void TForm20::showNow()
+void ProgressDialog::showNow()
 {
     show();
     raise();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm20::closeEvent(QCloseEvent* event) { event->ignore(); }
+void ProgressDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 
-void TForm20::keyPressEvent(QKeyEvent* event)
+void ProgressDialog::keyPressEvent(QKeyEvent* event)
 {
     // Esc would reject the dialog; the caller ends it.
     if (event->key() == Qt::Key_Escape) return;

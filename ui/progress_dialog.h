@@ -1,4 +1,4 @@
-// TForm20, the progress window: a bar the caller drives while it works on
+// ProgressDialog, the progress window: a bar the caller drives while it works on
 // the user-interface thread. It stays on top, centred, without title-bar
 // buttons; the caller sets the cursor and destroys it.
 #pragma once
@@ -9,10 +9,10 @@ class QProgressBar;
 
 namespace tavimo::ui {
 
-class TForm20 : public QDialog {
+class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm20(QWidget* parent = nullptr);
+    explicit ProgressDialog(QWidget* parent = nullptr);
 
     QProgressBar* bar() const { return bar_; }
     void setRange(int minimum, int maximum);

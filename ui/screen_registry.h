@@ -10,7 +10,7 @@
 
 namespace tavimo::ui {
 
-class TForm1;
+class MainWindow;
 
 // A screen that is running a modal action (the buffering readout with its
 // Cancel button) says so; the main window then neither switches screens,
@@ -49,13 +49,13 @@ inline bool screenMayClose(QWidget* screen)
 
 // Creates the screen of a screen mode (1 measured values, 2 waveform,
 // 3 buffering), shown by the main window and destroyed when switched away.
-using ScreenFactory = std::function<QWidget*(TForm1& main)>;
+using ScreenFactory = std::function<QWidget*(MainWindow& main)>;
 void registerScreen(int mode, ScreenFactory factory);
 ScreenFactory screenFactory(int mode);
 
 // Runs a modal dialog of the main window ("TForm5" calibration, "TForm7"
 // calculation setting).
-using DialogRunner = std::function<void(TForm1& main)>;
+using DialogRunner = std::function<void(MainWindow& main)>;
 void registerDialog(std::string_view form, DialogRunner runner);
 DialogRunner dialogRunner(std::string_view form);
 

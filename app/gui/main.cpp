@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         session.link.setTrace(trace.get());
         ui::registerScreens();
         ui::GuiOperator op;
-        ui::TForm1 main(session, op, help, {!options.firstPort.empty(), command.online});
+        ui::MainWindow main(session, op, help, {!options.firstPort.empty(), command.online});
         app.setFatalHandler([&main] { main.fatalExit(); });
         gui::onStopSignal(&main, [&main] { main.stopBySignal(); });
         main.show();

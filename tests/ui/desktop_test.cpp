@@ -28,7 +28,7 @@ class DesktopTest : public QObject {
 
     std::unique_ptr<testkit::MainWindowFixture> f;
 
-    TForm1& w() { return *f->window; }
+    MainWindow& w() { return *f->window; }
     // The title as the window system shows it ("[*]" resolved).
     QString shownTitle() { return w().windowHandle()->title(); }
     void activate(const char* combo, int index)
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(shownTitle(), a + "* - Tavimo");
         // The text export is no settings file.
         next = f->dir.filePath("export.TXT");
-        w().BitBtn2Click();
+        w().exportTextClicked();
         QVERIFY(QFile::exists(next));
         QCOMPARE(shownTitle(), a + "* - Tavimo");
 

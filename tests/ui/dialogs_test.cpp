@@ -54,7 +54,7 @@ class DialogsTest : public QObject {
 private Q_SLOTS:
     void csvSettingsNeverLeaveCommaTwice()
     {
-        TForm8 dialog({1, 1});
+        CsvSettingsDialog dialog({1, 1});
         dialog.show();
         clickItem(dialog.separatorGroup(), 0); // comma as separator: decimal moves to the period
         QCOMPARE(dialog.chosen(), (window::CsvChoice{0, 0}));
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.separatorGroup()->itemIndex(), 1);
         // The comma for both (a hand-edited configuration) opens as the comma
         // and the period, the pair every CSV writer and the CLI use.
-        TForm8 stored({0, 1});
+        CsvSettingsDialog stored({0, 1});
         QCOMPARE(stored.chosen(), (window::CsvChoice{0, 0}));
         QCOMPARE(stored.separatorGroup()->itemIndex(), 0);
         QCOMPARE(stored.decimalGroup()->itemIndex(), 0);
@@ -77,7 +77,7 @@ private Q_SLOTS:
         stored.COM = 1;
         stored.SPEED = 4;
         stored.TIMEOUT = 6;
-        TForm22 dialog({"/dev/ttyS0", "/dev/ttyUSB0"}, stored);
+        CommSettingsDialog dialog({"/dev/ttyS0", "/dev/ttyUSB0"}, stored);
         auto* ports = dialog.findChild<QComboBox*>("ComboBox1");
         QCOMPARE(ports->count(), 2);
         QCOMPARE(ports->currentText(), QString("/dev/ttyUSB0"));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         dialog.findChild<QComboBox*>("ComboBox3")->setCurrentIndex(0);
         QCOMPARE(dialog.chosen().PARITY, 0);
         QCOMPARE(dialog.chosen().COM, 1);
-        TForm22 none({}, stored); // no port found: the stored index stays
+        CommSettingsDialog none({}, stored); // no port found: the stored index stays
         QCOMPARE(none.chosen().COM, 1);
     }
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
             files::PortConfig stored;
             stored.TIMEOUT = row;
             stored.SPEED = 6;
-            TForm22 dialog({"/dev/ttyS0"}, stored);
+            CommSettingsDialog dialog({"/dev/ttyS0"}, stored);
             auto* timeout = dialog.findChild<QComboBox*>("ComboBox5");
             QCOMPARE(timeout->currentIndex(), -1);
             QCOMPARE(timeout->placeholderText(), shown);
@@ -116,30 +116,30 @@ private Q_SLOTS:
     {
         {
             LanguageScope english(shell::Language::English);
-            TForm22 comm({}, {});
+            CommSettingsDialog comm({}, {});
             QCOMPARE(comm.windowTitle(), QString("Communication setting"));
             QCOMPARE(comm.findChild<QPushButton*>("OkButton")->text(), QString("Set"));
             QCOMPARE(comm.findChild<QComboBox*>("ComboBox4")->toolTip(), QString("Designate the stop bits."));
-            TForm8 csv({});
+            CsvSettingsDialog csv({});
             QCOMPARE(csv.findChild<QPushButton*>("BitBtn2")->text(), QString("CANCEL"));
             QCOMPARE(csv.separatorGroup()->items().value(2), QString("tab"));
-            TForm21 about;
+            AboutDialog about;
             QCOMPARE(about.windowTitle(), QString("About Tavimo"));
             QVERIFY(about.findChild<QLabel*>("Version")->text().startsWith("Version "));
-            TForm20 progress;
+            ProgressDialog progress;
             QCOMPARE(progress.windowTitle(), QString("Progress"));
         }
-        TForm22 comm({}, {});
+        CommSettingsDialog comm({}, {});
         QCOMPARE(comm.windowTitle(), qs("通信設定"));
         QCOMPARE(comm.findChild<QPushButton*>("CancelButton")->text(), qs("キャンセル"));
-        TForm23 cancel;
+        ProgressCancelDialog cancel;
         QCOMPARE(cancel.windowTitle(), qs("進捗状況"));
         QCOMPARE(cancel.cancelButton()->text(), qs("キャンセル"));
     }
 
     void progressWindowFollowsItsCaller()
     {
-        TForm20 progress;
+        ProgressDialog progress;
         QCOMPARE(progress.bar()->maximum(), 24);
         progress.setRange(0, 12);
         progress.showNow();
@@ -154,8 +154,8 @@ private Q_SLOTS:
 
     void cancelHidesButNeverDestroysTheWindow()
     {
-        auto* owned = new TForm23;
-        QPointer<TForm23> alive(owned);
+        auto* owned = new ProgressCancelDialog;
+        QPointer<ProgressCancelDialog> alive(owned);
         int cancels = 0;
         owned->setOwnerCode(kOwnerDataBuffering);
         owned->setCancelHandler([&] { ++cancels; });
@@ -169,7 +169,7 @@ private Q_SLOTS:
         owned->bar()->setValue(5); // the owner may still drive it
         delete owned;
 
-        TForm23 other; // any other owner: Cancel only closes
+        ProgressCancelDialog other; // any other owner: Cancel only closes
         other.setOwnerCode(1);
         other.setCancelHandler([&] { ++cancels; });
         other.showNow();
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QFETCH(QString, version);
         QFETCH(QString, config);
         LanguageScope language(english ? shell::Language::English : shell::Language::Japanese);
-        TForm21 about("/home/u/.config/Orvik/Tavimo/Tavimo.INI");
+        AboutDialog about("/home/u/.config/Orvik/Tavimo/Tavimo.INI");
         QCOMPARE(about.findChild<QLabel*>("Version")->text(), version + QStringLiteral(TAVIMO_VERSION_TEXT));
         const QStringList info = about.findChild<QPlainTextEdit*>("Edit_About_Info")->toPlainText().split('\n');
         QCOMPARE(info.size(), 3);

@@ -28,7 +28,7 @@ public:
     std::unique_ptr<window::Session> session;
     ui::GuiOperator op;
     ui::HelpOpener help{"/nonexistent/TAVIMO_J.chm", [](const QString&) { return false; }};
-    std::unique_ptr<ui::TForm1> window;
+    std::unique_ptr<ui::MainWindow> window;
     QStringList messages;
     QList<ui::QuestionKind> kinds; // of every box, in order
     std::deque<bool> answers; // questions answered from here; empty: yes
@@ -74,7 +74,7 @@ public:
             if (!linkPath.empty() && link.create(sim->portPath(), linkPath, error)) o.firstPort = linkPath;
         }
         session = std::make_unique<window::Session>(o);
-        window = std::make_unique<ui::TForm1>(*session, op, help, ui::TForm1::Options{!o.firstPort.empty()});
+        window = std::make_unique<ui::MainWindow>(*session, op, help, ui::MainWindow::Options{!o.firstPort.empty()});
         window->show();
     }
 

@@ -1,4 +1,4 @@
-// TForm1 offscreen: its controls and texts, the binding through the widgets,
+// MainWindow offscreen: its controls and texts, the binding through the widgets,
 // going online against the simulator in the process, the file commands and
 // the close.
 #include "main_window_fixture.h"
@@ -50,7 +50,7 @@ class MainWindowTest : public QObject {
 
     std::unique_ptr<testkit::MainWindowFixture> f;
 
-    TForm1& w() { return *f->window; }
+    MainWindow& w() { return *f->window; }
     template <class T>
     T* get(const QString& name)
     {
@@ -285,7 +285,7 @@ private Q_SLOTS:
         tabs->setCurrentIndex(3);
         QCOMPARE(w().state().controller(), 3);
 
-        w().C1Click(); // the communication settings only offline
+        w().communicationSettingsClicked(); // the communication settings only offline
         QCOMPARE(f->messages.last(), text(shell::Msg::DoItOffline));
 
         QTest::mouseClick(get<QPushButton>("OnlineButton"), Qt::LeftButton); // offline again
@@ -379,7 +379,7 @@ private Q_SLOTS:
         const double before = f->session->model.controllers[0].memories[0].HYS_LEVEL;
         type("HYSNumEdit", "0.002"); // typed, not yet stored
         f->answers = {false};
-        w().BitBtn1Click();
+        w().initializeEditClicked();
         QCOMPARE(f->kinds, QList<QuestionKind>{QuestionKind::OkCancel});
         QCOMPARE(f->messages, QStringList{text(shell::Msg::ConfirmEditInitialize)});
         QCOMPARE(f->session->model.controllers[0].memories[0].HYS_LEVEL, before); // Cancel: nothing stored
@@ -401,7 +401,7 @@ private Q_SLOTS:
         const Case cases[] = {
             {"load", [&] { w().OpenButtonClick(); }, shell::Msg::ConfirmFileRead},
             {"head change", [&] { activate("STSComboB", 5); }, shell::Msg::ConfirmHeadChange},
-            {"edit initialise", [&] { w().BitBtn1Click(); }, shell::Msg::ConfirmEditInitialize},
+            {"edit initialise", [&] { w().initializeEditClicked(); }, shell::Msg::ConfirmEditInitialize},
             {"memory copy", [&] { get<QAction>("CS2MN3")->trigger(); }, std::nullopt},
         };
         for (const Case& c : cases) {
@@ -445,7 +445,7 @@ private Q_SLOTS:
     {
         f->open({0});
         int opened = 0;
-        registerScreen(window::kScreenWaveform, [&](TForm1&) {
+        registerScreen(window::kScreenWaveform, [&](MainWindow&) {
             ++opened;
             return new QWidget;
         });
@@ -477,18 +477,18 @@ private Q_SLOTS:
     {
         f->open({0, 1});
         int runs = 0;
-        registerDialog("TForm7", [&](TForm1&) {
+        registerDialog("TForm7", [&](MainWindow&) {
             ++runs;
             throw std::runtime_error("broken dialog");
         });
-        w().BitBtn3Click(); // offline
+        w().calculationSettingClicked(); // offline
         QCOMPARE(f->messages, QStringList{text(shell::Msg::DoItOnline)});
         goOnline();
         // The refusing controller still gets all three reads; the next none.
         f->sim->withController(0, [](sim::ControllerState& c) { c.memory().applicationMode = 1; });
         f->sim->clearLog();
         f->messages.clear();
-        w().BitBtn3Click();
+        w().calculationSettingClicked();
         QStringList checks;
         for (const std::string& frame : f->sim->requestFrames()) {
             const QString command = QString::fromStdString(frame.substr(4, 3));
@@ -499,12 +499,12 @@ private Q_SLOTS:
         f->sim->withController(0, [](sim::ControllerState& c) { c.memory().applicationMode = 0; });
         f->sim->withController(1, [](sim::ControllerState& c) { c.memory().holdMode = 1; });
         f->messages.clear();
-        w().BitBtn3Click();
+        w().calculationSettingClicked();
         QCOMPARE(f->messages, QStringList{text(shell::Msg::CalculationNotAllowed)});
         QCOMPARE(runs, 0);
         f->sim->withController(1, [](sim::ControllerState& c) { c.memory().holdMode = 0; });
         f->messages.clear();
-        w().BitBtn3Click();
+        w().calculationSettingClicked();
         QCOMPARE(runs, 1);
         QCOMPARE(f->messages, QStringList{text(shell::Msg::ProgramError)});
         QVERIFY(w().fatalEnded());
@@ -625,7 +625,7 @@ private Q_SLOTS:
         look.setInterval(50);
         connect(&look, &QTimer::timeout, [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* wait = qobject_cast<TForm23*>(top);
+                auto* wait = qobject_cast<ProgressCancelDialog*>(top);
                 if (!wait || !wait->isVisible() || !shown.isEmpty()) continue;
                 shown = wait->label()->isVisible() ? wait->label()->text() : QStringLiteral("(no text)");
                 cancelVisible = wait->cancelButton()->isVisible() && wait->cancelButton()->isEnabled() &&

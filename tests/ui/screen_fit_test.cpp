@@ -112,7 +112,7 @@ private Q_SLOTS:
             QTRY_VERIFY(screen->isVisible());
             // The measured values come in (every panel shows one), and the
             // window takes its size.
-            if (auto* values = qobject_cast<TForm2*>(screen))
+            if (auto* values = qobject_cast<MeasuredValueWindow*>(screen))
                 for (int id = 0; id < 8; ++id)
                     QTRY_VERIFY2_WITH_TIMEOUT(!values->panel(id)->value()->text().isEmpty(), qPrintable(QString::number(id)), 10000);
             QTRY_VERIFY2_WITH_TIMEOUT(inside(screen), qPrintable(where(screen)), 5000);
@@ -142,7 +142,7 @@ private Q_SLOTS:
         f->window->OnlineButtonClick();
         QVERIFY(f->session->active.online());
         f->window->switchScreenTo(window::kScreenMeasuredValues);
-        auto* screen = qobject_cast<TForm2*>(f->window->openScreen());
+        auto* screen = qobject_cast<MeasuredValueWindow*>(f->window->openScreen());
         QVERIFY(screen);
         QTRY_VERIFY(screen->isVisible());
         LiveDataPanel* live = screen->liveData();

@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     ui::registerScreens();
     ui::GuiOperator op;
     ui::HelpOpener help(QString{});
-    ui::TForm1 main(session, op, help, {true});
+    ui::MainWindow main(session, op, help, {true});
     main.move(0, 0);
     main.show();
     wait(500);
@@ -180,9 +180,9 @@ int main(int argc, char** argv)
     }
 
     // The dialogs of the main window.
-    shootModal([&] { main.C1Click(); }, "comm-settings");
-    shootModal([&] { main.N3Click(); }, "csv-settings");
-    shootModal([&] { main.About1Click(); }, "about");
+    shootModal([&] { main.communicationSettingsClicked(); }, "comm-settings");
+    shootModal([&] { main.csvSettingsClicked(); }, "csv-settings");
+    shootModal([&] { main.aboutClicked(); }, "about");
     // The read confirmation (OK / Cancel), then the file dialog behind OK.
     withModal([&] { main.OpenButtonClick(); },
               [](QWidget* box) {
@@ -198,7 +198,7 @@ int main(int argc, char** argv)
 
     // The progress window as a batch receive shows it.
     {
-        ui::TForm20 progress(&main);
+        ui::ProgressDialog progress(&main);
         progress.setRange(0, 4);
         progress.setPosition(2);
         progress.showNow();
@@ -241,16 +241,16 @@ int main(int argc, char** argv)
             for (auto& m : c.memories) m.triggerMode = 2;
         });
     main.switchScreenTo(window::kScreenBuffering);
-    if (auto* buffering = qobject_cast<ui::TForm4*>(main.openScreen())) {
+    if (auto* buffering = qobject_cast<ui::BufferingWindow*>(main.openScreen())) {
         buffering->move(0, 0);
-        shootModal([&] { buffering->BitBtn2Click(); }, "buffering-setting");
-        buffering->Button1Click();
+        shootModal([&] { buffering->settingClicked(); }, "buffering-setting");
+        buffering->startStopClicked();
         for (int i = 0; i < 100 && !find<QPushButton>(buffering, "Button2")->isEnabled(); ++i) wait(200);
-        buffering->Button2Click();
+        buffering->readClicked();
         wait(500);
         shoot(buffering, "buffering");
         // Another ID over data not saved: the question.
-        withModal([&] { buffering->RadioGroup1Click(1); },
+        withModal([&] { buffering->controllerChosen(1); },
                   [](QWidget* box) {
                       save(box->grab(), "buffering-unsaved");
                       press(box, {QMessageBox::No, QMessageBox::Cancel});

@@ -29,7 +29,7 @@ void BufferingOperator::progressBegin(int max)
 {
     ++depth_;
     if (!cancellable_ || cancel_) return base_.progressBegin(max);
-    cancel_ = std::make_unique<TForm23>(owner_);
+    cancel_ = std::make_unique<ProgressCancelDialog>(owner_);
     cancel_->setOwnerCode(kOwnerDataBuffering);
     cancel_->setWindowModality(Qt::ApplicationModal);
     cancel_->bar()->setRange(0, max);

@@ -14,14 +14,14 @@ namespace {
 
 class RecordHolder : public QObject {
 public:
-    explicit RecordHolder(TForm1& main) : QObject(&main), record(main.session().shared)
+    explicit RecordHolder(MainWindow& main) : QObject(&main), record(main.session().shared)
     {
         setObjectName("BufferingRecord");
     }
     buffering::BufferingRecord record;
 };
 
-buffering::BufferingRecord& recordOf(TForm1& main)
+buffering::BufferingRecord& recordOf(MainWindow& main)
 {
     // Only this file makes an object of that name.
     QObject* found = main.findChild<QObject*>(QStringLiteral("BufferingRecord"), Qt::FindDirectChildrenOnly);
@@ -33,8 +33,8 @@ buffering::BufferingRecord& recordOf(TForm1& main)
 
 void registerBufferingScreen()
 {
-    registerScreen(window::kScreenBuffering, [](TForm1& main) -> QWidget* {
-        return new TForm4(main, recordOf(main));
+    registerScreen(window::kScreenBuffering, [](MainWindow& main) -> QWidget* {
+        return new BufferingWindow(main, recordOf(main));
     });
 }
 

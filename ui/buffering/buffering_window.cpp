@@ -1,4 +1,4 @@
-// TForm4's creation, the wiring of its controls and its closing; the
+// BufferingWindow's creation, the wiring of its controls and its closing; the
 // handlers are in buffering_window_actions.cpp, the rendering of the
 // screen's state in buffering_window_render.cpp.
 #include "ui/buffering/buffering_window.h"
@@ -23,7 +23,7 @@
 
 namespace tavimo::ui {
 
-TForm4::TForm4(TForm1& main, buffering::BufferingRecord& record, QWidget* parent)
+BufferingWindow::BufferingWindow(MainWindow& main, buffering::BufferingRecord& record, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint),
       main_(main), record_(record), op_(main.op(), this)
@@ -61,8 +61,8 @@ TForm4::TForm4(TForm1& main, buffering::BufferingRecord& record, QWidget* parent
 
     statusTimer_.setInterval(200);
     completionTimer_.setSingleShot(true);
-    connect(&statusTimer_, &QTimer::timeout, this, &TForm4::Timer1Timer);
-    connect(&completionTimer_, &QTimer::timeout, this, &TForm4::completionTimerTimer);
+    connect(&statusTimer_, &QTimer::timeout, this, &BufferingWindow::statusTick);
+    connect(&completionTimer_, &QTimer::timeout, this, &BufferingWindow::completionTimerTimer);
     connectControls();
 
     // Creation selects the first controller, with its traffic when online.
@@ -74,7 +74,7 @@ TForm4::TForm4(TForm1& main, buffering::BufferingRecord& record, QWidget* parent
     if (screen_->openedOnline()) statusTimer_.start();
 }
 
-TForm4::~TForm4()
+BufferingWindow::~BufferingWindow()
 {
     // Destroyed without being hidden by the screen switch (a fatal end): no
     // traffic any more, only the timers die.
@@ -82,16 +82,16 @@ TForm4::~TForm4()
     completionTimer_.stop();
 }
 
-void TForm4::connectControls()
+void BufferingWindow::connectControls()
 {
-    connect(ids_, &RadioGroup::itemClicked, this, &TForm4::RadioGroup1Click);
-    connect(control<QPushButton>("Button1"), &QPushButton::clicked, this, &TForm4::Button1Click);
-    connect(control<QPushButton>("Button2"), &QPushButton::clicked, this, &TForm4::Button2Click);
-    connect(control<QPushButton>("BitBtn2"), &QPushButton::clicked, this, &TForm4::BitBtn2Click);
-    connect(control<QPushButton>("Button3"), &QPushButton::clicked, this, &TForm4::Button3Click);
-    connect(control<QPushButton>("Button4"), &QPushButton::clicked, this, &TForm4::Button4Click);
-    connect(control<QPushButton>("BitBtn1"), &QPushButton::clicked, this, &TForm4::BitBtn1Click);
-    connect(&main_, &TForm1::batchSendFinished, this, &TForm4::reselect);
+    connect(ids_, &RadioGroup::itemClicked, this, &BufferingWindow::controllerChosen);
+    connect(control<QPushButton>("Button1"), &QPushButton::clicked, this, &BufferingWindow::startStopClicked);
+    connect(control<QPushButton>("Button2"), &QPushButton::clicked, this, &BufferingWindow::readClicked);
+    connect(control<QPushButton>("BitBtn2"), &QPushButton::clicked, this, &BufferingWindow::settingClicked);
+    connect(control<QPushButton>("Button3"), &QPushButton::clicked, this, &BufferingWindow::loadClicked);
+    connect(control<QPushButton>("Button4"), &QPushButton::clicked, this, &BufferingWindow::saveClicked);
+    connect(control<QPushButton>("BitBtn1"), &QPushButton::clicked, this, &BufferingWindow::displaySwitchClicked);
+    connect(&main_, &MainWindow::batchSendFinished, this, &BufferingWindow::reselect);
 
     auto& view = screen_->view();
     connect(width_, &UNumberEdit::changed, this, [this, &view] {
@@ -165,13 +165,13 @@ void TForm4::connectControls()
             });
 }
 
-void TForm4::resizeEvent(QResizeEvent* event)
+void BufferingWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     render();
 }
 
-void TForm4::closeScreen()
+void BufferingWindow::closeScreen()
 {
     if (released_) return;
     released_ = true;
@@ -186,7 +186,7 @@ void TForm4::closeScreen()
     buffering::saveBufferConfig(main_.session().options().configPath, c);
 }
 
-void TForm4::hideEvent(QHideEvent* event)
+void BufferingWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // The main window's screen switch hides the screen before it goes: the
@@ -195,7 +195,7 @@ void TForm4::hideEvent(QHideEvent* event)
     if (!event->spontaneous()) closeScreen();
 }
 
-void TForm4::closeEvent(QCloseEvent* event)
+void BufferingWindow::closeEvent(QCloseEvent* event)
 {
     // No close box of its own: the screen switch closes it.
     event->ignore();

@@ -1,4 +1,4 @@
-// TForm4, the data buffering screen: controller selection, Start/Stop,
+// BufferingWindow, the data buffering screen: controller selection, Start/Stop,
 // the polled status, the readout, the settings dialog, the chart with its
 // cursors and replay bar, the grid of points, the axis fields and the CSV
 // file. Its logic is buffering::BufferingScreen; this class builds the
@@ -35,16 +35,16 @@ class BufferingPlot;
 class CursorChart;
 class BufferingGridModel;
 class RadioGroup;
-class TForm1;
+class MainWindow;
 class UNumberEdit;
 
 enum class BufferingFileKind { Load, Save };
 
-class TForm4 : public QWidget, public BusyScreen, public DiscardingScreen {
+class BufferingWindow : public QWidget, public BusyScreen, public DiscardingScreen {
     Q_OBJECT
 public:
-    TForm4(TForm1& main, buffering::BufferingRecord& record, QWidget* parent = nullptr);
-    ~TForm4() override;
+    BufferingWindow(MainWindow& main, buffering::BufferingRecord& record, QWidget* parent = nullptr);
+    ~BufferingWindow() override;
 
     buffering::BufferingScreen& screen() { return *screen_; }
     BufferingOperator& op() { return op_; }
@@ -64,14 +64,14 @@ public:
     void setSettingsDialog(std::function<void()> show) { settingsDialog_ = std::move(show); }
 
     // The handlers of the controls, named after them.
-    void RadioGroup1Click(int position); // choose the controller whose buffering is shown
-    void Button1Click(); // Start / Stop
-    void Button2Click(); // Read
-    void BitBtn2Click(); // Setting screen
-    void Button3Click(); // Load
-    void Button4Click(); // Save
-    void BitBtn1Click(); // Display switch
-    void Timer1Timer();  // the 200 ms status timer
+    void controllerChosen(int position); // choose the controller whose buffering is shown
+    void startStopClicked(); // Start / Stop
+    void readClicked(); // Read
+    void settingClicked(); // Setting screen
+    void loadClicked(); // Load
+    void saveClicked(); // Save
+    void displaySwitchClicked(); // Display switch
+    void statusTick();  // the 200 ms status timer
     void completionTimerTimer(); // the one-shot completion timer of a run
     // After a batch send: the selected controller again.
     void reselect();
@@ -111,7 +111,7 @@ private:
         return findChild<T*>(QString::fromLatin1(name));
     }
 
-    TForm1& main_;
+    MainWindow& main_;
     buffering::BufferingRecord& record_;
     BufferingOperator op_;
     std::unique_ptr<buffering::BufferingScreen> screen_;

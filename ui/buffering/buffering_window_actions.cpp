@@ -1,4 +1,4 @@
-// TForm4's handlers: the actions forwarded to the screen's core object, the
+// BufferingWindow's handlers: the actions forwarded to the screen's core object, the
 // file dialogs, the status and completion timers.
 #include "ui/buffering/buffering_window.h"
 
@@ -26,7 +26,7 @@ constexpr const char* kActionControls[] = {"Button1", "Button2", "BitBtn2", "Rad
 
 } // namespace
 
-void TForm4::runAction(const std::function<void()>& action, bool disableMain)
+void BufferingWindow::runAction(const std::function<void()>& action, bool disableMain)
 {
     if (screen_->busy() || screen_->closed()) return;
     {
@@ -42,49 +42,49 @@ void TForm4::runAction(const std::function<void()>& action, bool disableMain)
     scheduleCompletion();
 }
 
-void TForm4::RadioGroup1Click(int position)
+void BufferingWindow::controllerChosen(int position)
 {
     // Unsaved read data is offered for keeping first; No shows the
     // selected controller again.
     runAction([this, position] { screen_->pickController(position); });
 }
 
-void TForm4::reselect()
+void BufferingWindow::reselect()
 {
     runAction([this] { screen_->reselect(); });
 }
 
-void TForm4::Button1Click()
+void BufferingWindow::startStopClicked()
 {
     runAction([this] { screen_->toggle(); });
 }
 
-void TForm4::Button2Click()
+void BufferingWindow::readClicked()
 {
     op_.setCancellable(true);
     runAction([this] { screen_->read(); }, true);
     op_.setCancellable(false);
 }
 
-void TForm4::BitBtn2Click()
+void BufferingWindow::settingClicked()
 {
     runAction([this] {
         screen_->openSettings([this] {
             if (settingsDialog_)
                 settingsDialog_();
             else
-                TForm6::run(record_, op_, this);
+                BufferingSettingsDialog::run(record_, op_, this);
         });
     });
 }
 
-waveform::CsvFormat TForm4::csvFormat() const
+waveform::CsvFormat BufferingWindow::csvFormat() const
 {
     const files::CsvChoice csv = files::configuredCsvChoice(main_.session().config.environment);
     return {csv.separator, csv.decimal};
 }
 
-QString TForm4::chooseFile(BufferingFileKind kind)
+QString BufferingWindow::chooseFile(BufferingFileKind kind)
 {
     const bool save = kind == BufferingFileKind::Save;
     const buffering::BufferScreenConfig c = screen_->configToSave();
@@ -94,7 +94,7 @@ QString TForm4::chooseFile(BufferingFileKind kind)
     return chooseCatalogFile(this, holder, folder, save).path;
 }
 
-void TForm4::Button3Click()
+void BufferingWindow::loadClicked()
 {
     if (screen_->busy()) return;
     const QString path = chooseFile(BufferingFileKind::Load);
@@ -103,7 +103,7 @@ void TForm4::Button3Click()
     runAction([this, path] { screen_->load(std::filesystem::path(utf8(path)), csvFormat()); });
 }
 
-void TForm4::Button4Click()
+void BufferingWindow::saveClicked()
 {
     if (screen_->busy() || screen_->data().empty()) return;
     const QString path = chooseFile(BufferingFileKind::Save);
@@ -113,18 +113,18 @@ void TForm4::Button4Click()
     });
 }
 
-bool TForm4::mayCloseScreen()
+bool BufferingWindow::mayCloseScreen()
 {
     return screen_->mayDiscardData();
 }
 
-void TForm4::BitBtn1Click()
+void BufferingWindow::displaySwitchClicked()
 {
     screen_->view().displaySwitched();
     render();
 }
 
-void TForm4::Timer1Timer()
+void BufferingWindow::statusTick()
 {
     if (screen_->busy() || screen_->closed()) return;
     screen_->statusTick(Clock::now());
@@ -133,7 +133,7 @@ void TForm4::Timer1Timer()
     renderControls();
 }
 
-void TForm4::completionTimerTimer()
+void BufferingWindow::completionTimerTimer()
 {
     if (screen_->closed()) return;
     screen_->completionTimerFired(Clock::now());
@@ -142,7 +142,7 @@ void TForm4::completionTimerTimer()
     renderControls();
 }
 
-void TForm4::scheduleCompletion()
+void BufferingWindow::scheduleCompletion()
 {
     const auto due = screen_->completionDueAt();
     if (!due || screen_->closed()) {

@@ -1,4 +1,4 @@
-// TForm4's controls under their form names and their layout: the action
+// BufferingWindow's controls under their form names and their layout: the action
 // panel on the left, the chart with its cursor bars and the grid on the
 // right, the replay bar and the axis and cursor groups below.
 #include "ui/buffering/buffering_window.h"
@@ -34,7 +34,7 @@ QGroupBox* groupBox(QWidget* parent, const char* name) { return named(new QGroup
 
 } // namespace
 
-void TForm4::buildControls()
+void BufferingWindow::buildControls()
 {
     chart_ = new CursorChart(this);
     chart_->setMinimumSize(480, 300);
@@ -76,7 +76,7 @@ void TForm4::buildControls()
     layout->addLayout(right, 1);
 }
 
-QWidget* TForm4::buildLeftPanel()
+QWidget* BufferingWindow::buildLeftPanel()
 {
     auto* panel = new QWidget(this);
     auto* v = new QVBoxLayout(panel);
@@ -120,7 +120,7 @@ QWidget* TForm4::buildLeftPanel()
     return panel;
 }
 
-QWidget* TForm4::buildAxisPanel()
+QWidget* BufferingWindow::buildAxisPanel()
 {
     auto* panel = new QWidget(this);
     auto* v = new QVBoxLayout(panel);
@@ -168,6 +168,6 @@ QWidget* TForm4::buildAxisPanel()
     return panel;
 }
 
-QWidget* TForm4::buildCursorPanel() { return buildCursorReadouts(this); }
+QWidget* BufferingWindow::buildCursorPanel() { return buildCursorReadouts(this); }
 
 } // namespace tavimo::ui

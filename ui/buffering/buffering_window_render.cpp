@@ -1,4 +1,4 @@
-// TForm4's rendering: the status, the enabled controls, the axis texts, the
+// BufferingWindow's rendering: the status, the enabled controls, the axis texts, the
 // cursor read-outs, the chart and the grid from the screen's core state.
 #include "ui/buffering/buffering_window.h"
 
@@ -26,13 +26,13 @@ constexpr const char* kViewControls[] = {"BitBtn1",     "SpeedButton1", "SpeedBu
 
 } // namespace
 
-void TForm4::showData()
+void BufferingWindow::showData()
 {
     plot_->showPoints(screen_->data());
     gridModel_->reload();
 }
 
-void TForm4::renderControls()
+void BufferingWindow::renderControls()
 {
     const buffering::BufferingControls c = screen_->controls();
     const buffering::StatusTexts& s = screen_->status();
@@ -54,7 +54,7 @@ void TForm4::renderControls()
     grid_->setVisible(c.gridVisible);
 }
 
-void TForm4::renderAxisTexts()
+void BufferingWindow::renderAxisTexts()
 {
     const buffering::UnitTexts t = buffering::unitTexts(screen_->view().unit());
     control<QLabel>("Label13")->setText(qs(t.rangeLabel));
@@ -62,7 +62,7 @@ void TForm4::renderAxisTexts()
     chart_->view()->setAxisTitles(qs(t.axisTitle), screenProperty(chart_->view(), shell::property::kLeftAxisTitle));
 }
 
-void TForm4::renderReadouts()
+void BufferingWindow::renderReadouts()
 {
     const waveform::CursorReadouts r = screen_->view().readouts();
     control<QLabel>("StaticText1")->setText(qs(r.L1));
@@ -73,13 +73,13 @@ void TForm4::renderReadouts()
     control<QLabel>("StaticText6")->setText(qs(r.RL));
 }
 
-void TForm4::renderCursors()
+void BufferingWindow::renderCursors()
 {
     const buffering::BufferingView& view = screen_->view();
     chart_->showCursors(view.cursors().positions(), view.fields().MEASURE_CURSOR, view.fields().TIME_CURSOR);
 }
 
-void TForm4::render()
+void BufferingWindow::render()
 {
     if (rendering_) return;
     rendering_ = true;

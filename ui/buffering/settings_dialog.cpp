@@ -45,7 +45,7 @@ void showRange(QSlider* slider, UNumberEdit* field, const buffering::SliderField
 
 } // namespace
 
-TForm6::TForm6(buffering::BufferingSettingsForm form, buffering::BufferingRecord& record, shell::Operator& op,
+BufferingSettingsDialog::BufferingSettingsDialog(buffering::BufferingSettingsForm form, buffering::BufferingRecord& record, shell::Operator& op,
                QWidget* parent)
     : QDialog(parent), form_(std::move(form)), record_(record), op_(op)
 {
@@ -84,7 +84,7 @@ TForm6::TForm6(buffering::BufferingSettingsForm form, buffering::BufferingRecord
     set->setDefault(true);
     auto* cancel = new QPushButton(this);
     cancel->setObjectName("BitBtn2");
-    connect(set, &QPushButton::clicked, this, &TForm6::BitBtn1Click);
+    connect(set, &QPushButton::clicked, this, &BufferingSettingsDialog::setClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
@@ -109,15 +109,15 @@ TForm6::TForm6(buffering::BufferingSettingsForm form, buffering::BufferingRecord
     connectPair(triggerSlider_, triggerField_, &Form::triggerSliderMoved, &Form::triggerFieldChanged);
 }
 
-bool TForm6::run(buffering::BufferingRecord& record, shell::Operator& op, QWidget* parent)
+bool BufferingSettingsDialog::run(buffering::BufferingRecord& record, shell::Operator& op, QWidget* parent)
 {
     auto form = buffering::BufferingSettingsForm::open(record, op);
     if (!form) return false;
-    TForm6 dialog(std::move(*form), record, op, parent);
+    BufferingSettingsDialog dialog(std::move(*form), record, op, parent);
     return dialog.exec() == QDialog::Accepted;
 }
 
-QSlider* TForm6::makeSlider(const char* name)
+QSlider* BufferingSettingsDialog::makeSlider(const char* name)
 {
     auto* s = new QSlider(Qt::Horizontal, this);
     s->setObjectName(name);
@@ -125,7 +125,7 @@ QSlider* TForm6::makeSlider(const char* name)
     return s;
 }
 
-UNumberEdit* TForm6::makeField(const char* name, int max, int defaultValue)
+UNumberEdit* BufferingSettingsDialog::makeField(const char* name, int max, int defaultValue)
 {
     auto* f = new UNumberEdit(this, name);
     f->setInteger(true);
@@ -135,7 +135,7 @@ UNumberEdit* TForm6::makeField(const char* name, int max, int defaultValue)
     return f;
 }
 
-void TForm6::connectPair(QSlider* slider, UNumberEdit* field, void (buffering::BufferingSettingsForm::*moved)(int),
+void BufferingSettingsDialog::connectPair(QSlider* slider, UNumberEdit* field, void (buffering::BufferingSettingsForm::*moved)(int),
                          bool (buffering::BufferingSettingsForm::*changed)(double))
 {
     connect(slider, &QSlider::valueChanged, this, [this, moved](int position) {
@@ -149,7 +149,7 @@ void TForm6::connectPair(QSlider* slider, UNumberEdit* field, void (buffering::B
     });
 }
 
-void TForm6::render()
+void BufferingSettingsDialog::render()
 {
     rendering_ = true;
     trigger_->setItemIndex(form_.triggerType());
@@ -160,7 +160,7 @@ void TForm6::render()
     rendering_ = false;
 }
 
-void TForm6::BitBtn1Click()
+void BufferingSettingsDialog::setClicked()
 {
     if (form_.set(record_, op_))
         accept();

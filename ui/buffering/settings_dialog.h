@@ -1,4 +1,4 @@
-// TForm6, the buffering settings dialog: the trigger type (shown, never
+// BufferingSettingsDialog, the buffering settings dialog: the trigger type (shown, never
 // edited), the number of points, the rate and the trigger point, each as a
 // slider beside a numeric field kept equal, and the predicted run time. Its
 // logic is buffering::BufferingSettingsForm; "Set" stores into the shared
@@ -21,10 +21,10 @@ namespace tavimo::ui {
 class RadioGroup;
 class UNumberEdit;
 
-class TForm6 : public QDialog {
+class BufferingSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    TForm6(buffering::BufferingSettingsForm form, buffering::BufferingRecord& record, shell::Operator& op,
+    BufferingSettingsDialog(buffering::BufferingSettingsForm form, buffering::BufferingRecord& record, shell::Operator& op,
            QWidget* parent = nullptr);
 
     // Opens the dialog modally on a copy of the record; nothing is shown
@@ -35,7 +35,7 @@ public:
     const buffering::BufferingSettingsForm& form() const { return form_; }
 
     // BitBtn1 ("Set"): checks the fields and stores them in the record.
-    void BitBtn1Click();
+    void setClicked();
 
 private:
     QSlider* makeSlider(const char* name);

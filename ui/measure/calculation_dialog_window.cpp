@@ -34,7 +34,7 @@ QComboBox* idList(const QString& name, QWidget* parent)
 
 } // namespace
 
-TForm7::TForm7(TForm1& main)
+CalculationSettingDialog::CalculationSettingDialog(MainWindow& main)
     : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_(main), dialog_(main.session().model, main.session().active.online(), main.session().active.activeCount())
 {
@@ -72,7 +72,7 @@ TForm7::TForm7(TForm1& main)
     send_->setObjectName("BitBtn1");
     cancel_ = new QPushButton(this);
     cancel_->setObjectName("BitBtn2");
-    connect(send_, &QPushButton::clicked, this, &TForm7::BitBtn1Click);
+    connect(send_, &QPushButton::clicked, this, &CalculationSettingDialog::sendClicked);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -88,7 +88,7 @@ TForm7::TForm7(TForm1& main)
     render();
 }
 
-QWidget* TForm7::buildRow(int r)
+QWidget* CalculationSettingDialog::buildRow(int r)
 {
     RowControls& c = rows_[static_cast<std::size_t>(r)];
     // The type group carries the row's caption ("Setting 1" ...).
@@ -109,7 +109,7 @@ QWidget* TForm7::buildRow(int r)
     return holder;
 }
 
-void TForm7::render()
+void CalculationSettingDialog::render()
 {
     for (int r = 0; r < calibration::kCalculationRows; ++r) {
         const calibration::CalculationRow& row = dialog_.row(r);
@@ -124,20 +124,20 @@ void TForm7::render()
     send_->setEnabled(dialog_.sendEnabled());
 }
 
-void TForm7::typeChanged(int row, int mode)
+void CalculationSettingDialog::typeChanged(int row, int mode)
 {
     dialog_.setMode(row, mode);
     render();
 }
 
-void TForm7::listChanged(int row, bool listIsA, int id)
+void CalculationSettingDialog::listChanged(int row, bool listIsA, int id)
 {
     const bool moved = listIsA ? dialog_.setIdA(row, id) : dialog_.setIdB(row, id);
     render();
     if (moved) main_.op().message(msgText(shell::Msg::DuplicateId));
 }
 
-void TForm7::BitBtn1Click()
+void CalculationSettingDialog::sendClicked()
 {
     int code = 0;
     {
@@ -149,9 +149,9 @@ void TForm7::BitBtn1Click()
     if (code == 0) accept();
 }
 
-void runCalculationDialog(TForm1& main)
+void runCalculationDialog(MainWindow& main)
 {
-    TForm7 dialog(main);
+    CalculationSettingDialog dialog(main);
     dialog.exec();
 }
 

@@ -1,4 +1,4 @@
-// TForm7, the A+B / A-B calculation setting: four rows (type, controller A,
+// CalculationSettingDialog, the A+B / A-B calculation setting: four rows (type, controller A,
 // controller B), of which the first n div 2 can be used with n connected
 // controllers. The rows, the duplicate-ID resolution and the send are
 // calibration::CalculationDialog and sendCalculationSettings; this dialog
@@ -18,12 +18,12 @@ class QPushButton;
 namespace tavimo::ui {
 
 class RadioGroup;
-class TForm1;
+class MainWindow;
 
-class TForm7 : public QDialog {
+class CalculationSettingDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm7(TForm1& main);
+    explicit CalculationSettingDialog(MainWindow& main);
 
     const calibration::CalculationDialog& rows() const { return dialog_; }
     RadioGroup* typeGroup(int row) const { return rows_[static_cast<std::size_t>(row)].type; }
@@ -34,7 +34,7 @@ public:
     void typeChanged(int row, int mode);
     void listChanged(int row, bool listIsA, int id);
     // BitBtn1 "Send setting".
-    void BitBtn1Click(); // write the calculation table to the controllers
+    void sendClicked(); // write the calculation table to the controllers
 
 private:
     struct RowControls {
@@ -45,7 +45,7 @@ private:
     QWidget* buildRow(int row);
     void render();
 
-    TForm1& main_;
+    MainWindow& main_;
     calibration::CalculationDialog dialog_;
     std::array<RowControls, calibration::kCalculationRows> rows_{};
     QPushButton* send_ = nullptr;
@@ -53,6 +53,6 @@ private:
 };
 
 // Runs the dialog modally over the main window's settings model.
-void runCalculationDialog(TForm1& main);
+void runCalculationDialog(MainWindow& main);
 
 } // namespace tavimo::ui

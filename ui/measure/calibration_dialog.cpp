@@ -23,11 +23,11 @@ namespace {
 constexpr CalibrationButton kOrder[] = {CalibrationButton::Start, CalibrationButton::Zero, CalibrationButton::Half,
                                         CalibrationButton::Full,  CalibrationButton::End,  CalibrationButton::Cancel};
 
-const std::filesystem::path& configPath(TForm1& main) { return main.session().options().configPath; }
+const std::filesystem::path& configPath(MainWindow& main) { return main.session().options().configPath; }
 
 } // namespace
 
-TForm5::TForm5(TForm1& main)
+CalibrationDialog::CalibrationDialog(MainWindow& main)
     : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       main_(main), ctx_(main.session().operationContext(main.op())),
       procedure_(ctx_, main.state().controller()), target_(new RadioGroup("RadioGroup1", 2, this))
@@ -62,20 +62,20 @@ TForm5::TForm5(TForm1& main)
     render();
 }
 
-TForm5::~TForm5()
+CalibrationDialog::~CalibrationDialog()
 {
     // A position that cannot be saved is not worth a message.
     calibration::saveCalibrationPosition(configPath(main_), {closedAt_.y(), closedAt_.x()});
 }
 
-void TForm5::render()
+void CalibrationDialog::render()
 {
     target_->setEnabled(procedure_.targetEnabled());
     target_->setItemIndex(static_cast<int>(procedure_.target()));
     for (CalibrationButton b : kOrder) button(b)->setEnabled(!busy_ && procedure_.enabled(b));
 }
 
-void TForm5::press(CalibrationButton b)
+void CalibrationDialog::press(CalibrationButton b)
 {
     if (busy_ || procedure_.closed()) return;
     if (b == CalibrationButton::Start) procedure_.setTarget(static_cast<calibration::CalibrationTarget>(target_->itemIndex()));
@@ -87,7 +87,7 @@ void TForm5::press(CalibrationButton b)
     if (!open) reject();
 }
 
-void TForm5::closeEvent(QCloseEvent* event)
+void CalibrationDialog::closeEvent(QCloseEvent* event)
 {
     // The close box ends the calibration without a command; not while a
     // step is on the line.
@@ -95,7 +95,7 @@ void TForm5::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void TForm5::hideEvent(QHideEvent* event)
+void CalibrationDialog::hideEvent(QHideEvent* event)
 {
     // Taken while the window is still placed: a hidden window's frame
     // position is not reliable.
@@ -103,15 +103,15 @@ void TForm5::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
-void TForm5::keyPressEvent(QKeyEvent* event)
+void CalibrationDialog::keyPressEvent(QKeyEvent* event)
 {
     if (busy_ && event->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(event);
 }
 
-void runCalibrationDialog(TForm1& main)
+void runCalibrationDialog(MainWindow& main)
 {
-    TForm5 dialog(main);
+    CalibrationDialog dialog(main);
     dialog.exec();
 }
 

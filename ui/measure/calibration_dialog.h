@@ -1,4 +1,4 @@
-// TForm5, the three-point calibration of the controller selected in the
+// CalibrationDialog, the three-point calibration of the controller selected in the
 // main window: the target memory, then one button per step in the fixed
 // order (start, zero point, 1/2 F.S., F.S., end) and Cancel. The step
 // order, the enabling and the CG commands are calibration::CalibrationProcedure;
@@ -17,13 +17,13 @@ class QPushButton;
 namespace tavimo::ui {
 
 class RadioGroup;
-class TForm1;
+class MainWindow;
 
-class TForm5 : public QDialog {
+class CalibrationDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm5(TForm1& main);
-    ~TForm5() override;
+    explicit CalibrationDialog(MainWindow& main);
+    ~CalibrationDialog() override;
 
     const calibration::CalibrationProcedure& procedure() const { return procedure_; }
     QPushButton* button(calibration::CalibrationButton b) const { return buttons_[static_cast<std::size_t>(b)]; }
@@ -40,7 +40,7 @@ protected:
 private:
     void render();
 
-    TForm1& main_;
+    MainWindow& main_;
     settings::OperationContext ctx_;
     calibration::CalibrationProcedure procedure_;
     RadioGroup* target_;
@@ -50,6 +50,6 @@ private:
 };
 
 // Runs the dialog modally for the main window's selected controller.
-void runCalibrationDialog(TForm1& main);
+void runCalibrationDialog(MainWindow& main);
 
 } // namespace tavimo::ui

@@ -47,7 +47,7 @@ constexpr ActionButton kButtons[] = {
 
 } // namespace
 
-TForm2::TForm2(TForm1& main, QWidget* parent)
+MeasuredValueWindow::MeasuredValueWindow(MainWindow& main, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
 {
     setObjectName("TForm2");
@@ -74,16 +74,16 @@ TForm2::TForm2(TForm1& main, QWidget* parent)
     placePanels();
     timer1_.setObjectName("Timer1");
     timer1_.setInterval(kTickMs);
-    connect(&timer1_, &QTimer::timeout, this, &TForm2::Timer1Timer);
-    connect(&main_, &TForm1::checksChanged, this, &TForm2::applyChecks);
-    connect(&main_, &TForm1::batchSendFinished, this, [this] { readLimits(); });
+    connect(&timer1_, &QTimer::timeout, this, &MeasuredValueWindow::showTick);
+    connect(&main_, &MainWindow::checksChanged, this, &MeasuredValueWindow::applyChecks);
+    connect(&main_, &MainWindow::batchSendFinished, this, [this] { readLimits(); });
     connect(liveData_, &LiveDataPanel::resized, this, [this] { placePanels(); });
     liveData_->showLineLost(liveData_->pump().lost());
 }
 
-TForm2::~TForm2() { timer1_.stop(); }
+MeasuredValueWindow::~MeasuredValueWindow() { timer1_.stop(); }
 
-QGroupBox* TForm2::buildButtons()
+QGroupBox* MeasuredValueWindow::buildButtons()
 {
     auto* box = new QGroupBox(this);
     box->setObjectName("GroupBox1");
@@ -111,7 +111,7 @@ QGroupBox* TForm2::buildButtons()
     return box;
 }
 
-void TForm2::arrangeButtons(bool twoRows)
+void MeasuredValueWindow::arrangeButtons(bool twoRows)
 {
     // The three pairs in one row, or two pairs above the third where one
     // row does not fit beside the main window.
@@ -126,19 +126,19 @@ void TForm2::arrangeButtons(bool twoRows)
     grid->invalidate();
 }
 
-void TForm2::setScale(double scale)
+void MeasuredValueWindow::setScale(double scale)
 {
     for (ValuePanel* p : panels_) p->setScale(scale);
 }
 
-int TForm2::panelsWidth() const
+int MeasuredValueWindow::panelsWidth() const
 {
     int widest = group_->minimumSizeHint().width();
     for (const ValuePanel* p : panels_) widest = std::max(widest, p->minimumSizeHint().width());
     return std::max(widest, liveData_->minimumSizeHint().width());
 }
 
-void TForm2::placePanels()
+void MeasuredValueWindow::placePanels()
 {
     const link::ActiveControllers& active = main_.session().active;
     for (ValuePanel* p : panels_) p->hide();
@@ -212,19 +212,19 @@ void TForm2::placePanels()
     setFixedSize(width, liveTop + live + margin);
 }
 
-void TForm2::showEvent(QShowEvent* event)
+void MeasuredValueWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     window::publishChecks(main_.session().shared, main_.state().checks());
     applyChecks();
-    Timer1Timer();
+    showTick();
     if (main_.session().active.online()) {
         readLimits();
         timer1_.start();
     }
 }
 
-void TForm2::readLimits()
+void MeasuredValueWindow::readLimits()
 {
     try {
         BusyGuard busy({&main_}, [this] { main_.applyEnablingRules(); });
@@ -235,14 +235,14 @@ void TForm2::readLimits()
     }
 }
 
-void TForm2::closeEvent(QCloseEvent* event)
+void MeasuredValueWindow::closeEvent(QCloseEvent* event)
 {
     // Only the main window's screen switch closes this screen.
     if (event->spontaneous()) return event->ignore();
     QWidget::closeEvent(event);
 }
 
-bool TForm2::mayCloseScreen()
+bool MeasuredValueWindow::mayCloseScreen()
 {
     if (!liveData_->recording()) return true;
     if (!main_.op().askDefaultNo(msgText(shell::Msg::RecordingStopsWithScreen).arg(liveData_->recordingFile())))
@@ -251,18 +251,18 @@ bool TForm2::mayCloseScreen()
     return true;
 }
 
-bool TForm2::endRecordingForNewControllers()
+bool MeasuredValueWindow::endRecordingForNewControllers()
 {
     return liveData_ && liveData_->endRecordingForNewControllers();
 }
 
-void TForm2::applyChecks()
+void MeasuredValueWindow::applyChecks()
 {
     const auto& checks = main_.state().checks();
     for (int id = 0; id < 8; ++id) panel(id)->setChecked(checks[static_cast<std::size_t>(id)]);
 }
 
-void TForm2::Timer1Timer()
+void MeasuredValueWindow::showTick()
 {
     try {
         // No tick (the worker held the lock, or its first cycle has not
@@ -276,12 +276,12 @@ void TForm2::Timer1Timer()
     }
 }
 
-void TForm2::setButtonsEnabled(bool enabled)
+void MeasuredValueWindow::setButtonsEnabled(bool enabled)
 {
     for (QPushButton* b : buttons_) b->setEnabled(enabled);
 }
 
-void TForm2::runAction(MeasureAction action)
+void MeasuredValueWindow::runAction(MeasureAction action)
 {
     if (main_.refuseWhileLost()) return;
     setButtonsEnabled(false);

@@ -1,4 +1,4 @@
-// TForm2, the measured-value screen: one panel per connected controller with
+// MeasuredValueWindow, the measured-value screen: one panel per connected controller with
 // its live value and judgement lamps, refreshed every 200 ms from what the
 // polling worker published, and the six actions (display unit, teaching,
 // zero set) on the controllers checked in the main window. Created by the
@@ -20,15 +20,15 @@ class QPushButton;
 
 namespace tavimo::ui {
 
-class TForm1;
+class MainWindow;
 class ValuePanel;
 class LiveDataPanel;
 
-class TForm2 : public QWidget, public DiscardingScreen, public RecordingScreen {
+class MeasuredValueWindow : public QWidget, public DiscardingScreen, public RecordingScreen {
     Q_OBJECT
 public:
-    explicit TForm2(TForm1& main, QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit MeasuredValueWindow(MainWindow& main, QWidget* parent = nullptr);
+    ~MeasuredValueWindow() override;
 
     ValuePanel* panel(int id) const { return panels_[static_cast<std::size_t>(id)]; }
     QGroupBox* buttonGroup() const { return group_; }
@@ -36,7 +36,7 @@ public:
     LiveDataPanel* liveData() const { return liveData_; }
 
     // One display tick (Timer1).
-    void Timer1Timer(); // the 200 ms display tick: values and lamps from the worker
+    void showTick(); // the 200 ms display tick: values and lamps from the worker
     // One of the six actions on the checked controllers.
     void runAction(settings::MeasureAction action);
     // The value and "V" labels follow the main window's check boxes.
@@ -64,7 +64,7 @@ private:
     int panelsWidth() const;
     void setButtonsEnabled(bool enabled);
 
-    TForm1& main_;
+    MainWindow& main_;
     std::array<ValuePanel*, 8> panels_{};
     std::array<QPushButton*, 6> buttons_{};
     QGroupBox* group_ = nullptr;

@@ -12,7 +12,7 @@ namespace tavimo::ui {
 
 void registerMeasureWindows()
 {
-    registerScreen(window::kScreenMeasuredValues, [](TForm1& main) -> QWidget* { return new TForm2(main, &main); });
+    registerScreen(window::kScreenMeasuredValues, [](MainWindow& main) -> QWidget* { return new MeasuredValueWindow(main, &main); });
     registerDialog(shell::form::kCalibration, runCalibrationDialog);
     registerDialog(shell::form::kCalculation, runCalculationDialog);
 }

@@ -1,5 +1,5 @@
-// Registers the measured-value screen (TForm2), the calibration dialog
-// (TForm5) and the calculation setting dialog (TForm7) with the main
+// Registers the measured-value screen (MeasuredValueWindow), the calibration dialog
+// (CalibrationDialog) and the calculation setting dialog (CalculationSettingDialog) with the main
 // window's screen switch and buttons.
 #pragma once
 

@@ -1,4 +1,4 @@
-// TForm3's creation and destruction, its buttons and its display timer.
+// WaveformScreen's creation and destruction, its buttons and its display timer.
 #include "ui/waveform/waveform_screen.h"
 
 #include "ui/chart/cursor_chart.h"
@@ -21,11 +21,11 @@ namespace {
 constexpr int kInitialWidth = 1180;
 constexpr int kInitialHeight = 760;
 
-waveform::WaveScreenConfig configOf(TForm1& main) { return waveform::loadWaveConfig(main.session().options().configPath); }
+waveform::WaveScreenConfig configOf(MainWindow& main) { return waveform::loadWaveConfig(main.session().options().configPath); }
 
 } // namespace
 
-TForm3::TForm3(TForm1& main)
+WaveformScreen::WaveformScreen(MainWindow& main)
     : QWidget(&main, Qt::Window), main_(main), acq_(main.session().shared, main.session().active, configOf(main))
 {
     setObjectName("TForm3");
@@ -53,12 +53,12 @@ TForm3::TForm3(TForm1& main)
     render();
 }
 
-TForm3::~TForm3()
+WaveformScreen::~WaveformScreen()
 {
     closeScreen();
 }
 
-void TForm3::hideEvent(QHideEvent* event)
+void WaveformScreen::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // The main window's screen switch hides the screen before it goes: the
@@ -67,7 +67,7 @@ void TForm3::hideEvent(QHideEvent* event)
     if (!event->spontaneous()) closeScreen();
 }
 
-void TForm3::closeScreen()
+void WaveformScreen::closeScreen()
 {
     if (closed_) return;
     closed_ = true;
@@ -84,14 +84,14 @@ void TForm3::closeScreen()
         main_.op().message(msgText(*m));
 }
 
-int TForm3::seriesOf(int id) const
+int WaveformScreen::seriesOf(int id) const
 {
     for (std::size_t i = 0; i < seriesIds_.size(); ++i)
         if (seriesIds_[i] == id) return static_cast<int>(i);
     return -1;
 }
 
-void TForm3::guarded(const std::function<void()>& handler)
+void WaveformScreen::guarded(const std::function<void()>& handler)
 {
     try {
         handler();
@@ -102,7 +102,7 @@ void TForm3::guarded(const std::function<void()>& handler)
     }
 }
 
-void TForm3::Button1Click()
+void WaveformScreen::collectClicked()
 {
     guarded([this] {
         if (!acq_.toggleCollect()) return; // the waveform lock was busy: nothing changed
@@ -112,7 +112,7 @@ void TForm3::Button1Click()
     });
 }
 
-void TForm3::Button2Click()
+void WaveformScreen::replayClicked()
 {
     guarded([this] {
         if (!acq_.toggleReplay()) return;
@@ -121,7 +121,7 @@ void TForm3::Button2Click()
     });
 }
 
-void TForm3::Timer1Timer()
+void WaveformScreen::showTick()
 {
     guarded([this] {
         const waveform::TickResult r = acq_.tick();
@@ -133,22 +133,22 @@ void TForm3::Timer1Timer()
     });
 }
 
-void TForm3::Button5Click()
+void WaveformScreen::closeClicked()
 {
     main_.switchScreenTo(window::modeForButton(window::ScreenButton::Value, main_.session().active.online()));
 }
 
 // The close box does what Button5 does: the main window's screen switch
 // owns the screen.
-void TForm3::closeEvent(QCloseEvent* event)
+void WaveformScreen::closeEvent(QCloseEvent* event)
 {
     event->ignore();
-    Button5Click();
+    closeClicked();
 }
 
 void registerWaveformScreen()
 {
-    registerScreen(window::kScreenWaveform, [](TForm1& main) -> QWidget* { return new TForm3(main); });
+    registerScreen(window::kScreenWaveform, [](MainWindow& main) -> QWidget* { return new WaveformScreen(main); });
 }
 
 } // namespace tavimo::ui

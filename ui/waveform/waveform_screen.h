@@ -1,4 +1,4 @@
-// TForm3, the measurement waveform screen: the chart of every connected
+// WaveformScreen, the measurement waveform screen: the chart of every connected
 // controller's values against time, with the limit lines and judgement
 // bars of the selected one, the cursors and their read-outs, capture,
 // replay, and the measurement-data and CSV files. Its logic is
@@ -28,17 +28,17 @@ namespace tavimo::ui {
 
 class CursorChart;
 class RadioGroup;
-class TForm1;
+class MainWindow;
 class TrackBar;
 class UNumberEdit;
 
 enum class WaveDialog { Load, Save };
 
-class TForm3 : public QWidget {
+class WaveformScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm3(TForm1& main);
-    ~TForm3() override; // closeScreen() if the screen switch has not hidden it
+    explicit WaveformScreen(MainWindow& main);
+    ~WaveformScreen() override; // closeScreen() if the screen switch has not hidden it
 
     waveform::WaveAcquisition& acquisition() { return acq_; }
     const waveform::WaveCursors& cursors() const { return cursors_; }
@@ -51,12 +51,12 @@ public:
     using FileChooser = std::function<ChosenFile(WaveDialog, const QString& folder)>;
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
 
-    void Button1Click(); // Collect / Stop
-    void Button2Click(); // Replay / Stop
-    void Button3Click(); // Load
-    void Button4Click(); // Save
-    void Button5Click(); // Close
-    void Timer1Timer(); // the display timer: draws what the worker collected
+    void collectClicked(); // Collect / Stop
+    void replayClicked(); // Replay / Stop
+    void loadClicked(); // Load
+    void saveClicked(); // Save
+    void closeClicked(); // Close
+    void showTick(); // the display timer: draws what the worker collected
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -101,7 +101,7 @@ private:
         return findChild<T*>(QString::fromLatin1(name));
     }
 
-    TForm1& main_;
+    MainWindow& main_;
     waveform::WaveAcquisition acq_;
     waveform::WaveCursors cursors_;
     QTimer timer_;
@@ -121,7 +121,7 @@ private:
     bool closed_ = false;
 };
 
-// Registers TForm3 as the screen of the waveform mode.
+// Registers WaveformScreen as the screen of the waveform mode.
 void registerWaveformScreen();
 
 } // namespace tavimo::ui

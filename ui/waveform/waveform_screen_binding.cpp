@@ -1,4 +1,4 @@
-// TForm3's controls bound to the acquisition: buttons, fields, check boxes,
+// WaveformScreen's controls bound to the acquisition: buttons, fields, check boxes,
 // the track bar, and the chart's gestures and cursors.
 #include "ui/waveform/waveform_screen.h"
 
@@ -13,19 +13,19 @@
 
 namespace tavimo::ui {
 
-void TForm3::connectControls()
+void WaveformScreen::connectControls()
 {
-    connect(control<QPushButton>("Button1"), &QPushButton::clicked, this, &TForm3::Button1Click);
-    connect(control<QPushButton>("Button2"), &QPushButton::clicked, this, &TForm3::Button2Click);
-    connect(control<QPushButton>("Button3"), &QPushButton::clicked, this, &TForm3::Button3Click);
-    connect(control<QPushButton>("Button4"), &QPushButton::clicked, this, &TForm3::Button4Click);
-    connect(control<QPushButton>("Button5"), &QPushButton::clicked, this, &TForm3::Button5Click);
-    connect(&timer_, &QTimer::timeout, this, &TForm3::Timer1Timer);
+    connect(control<QPushButton>("Button1"), &QPushButton::clicked, this, &WaveformScreen::collectClicked);
+    connect(control<QPushButton>("Button2"), &QPushButton::clicked, this, &WaveformScreen::replayClicked);
+    connect(control<QPushButton>("Button3"), &QPushButton::clicked, this, &WaveformScreen::loadClicked);
+    connect(control<QPushButton>("Button4"), &QPushButton::clicked, this, &WaveformScreen::saveClicked);
+    connect(control<QPushButton>("Button5"), &QPushButton::clicked, this, &WaveformScreen::closeClicked);
+    connect(&timer_, &QTimer::timeout, this, &WaveformScreen::showTick);
     connectFields();
     connectChart();
 }
 
-void TForm3::connectFields()
+void WaveformScreen::connectFields()
 {
     // A field change goes to the acquisition, which may bring the value
     // into range or refuse it; the fields then show what it holds.
@@ -83,11 +83,11 @@ void TForm3::connectFields()
     });
 }
 
-void TForm3::connectChart()
+void WaveformScreen::connectChart()
 {
     ChartView* view = chart_->view();
-    connect(view, &ChartView::drawn, this, &TForm3::onChartDrawn);
-    connect(chart_, &CursorChart::cursorMoved, this, &TForm3::onCursorMoved);
+    connect(view, &ChartView::drawn, this, &WaveformScreen::onChartDrawn);
+    connect(chart_, &CursorChart::cursorMoved, this, &WaveformScreen::onCursorMoved);
     connect(view, &ChartView::zoomRequested, this, [this](const waveform::AxisSpan& t, const waveform::AxisSpan& v) {
         if (acq_.afterZoom(t, v)) renderChart();
     });
@@ -98,13 +98,13 @@ void TForm3::connectChart()
     });
 }
 
-void TForm3::onChartDrawn(const waveform::PlotArea& area)
+void WaveformScreen::onChartDrawn(const waveform::PlotArea& area)
 {
     cursors_.chartDrawn(acq_.axes(), area);
     renderCursors();
 }
 
-void TForm3::onCursorMoved(waveform::CursorLine line, int scrollPosition)
+void WaveformScreen::onCursorMoved(waveform::CursorLine line, int scrollPosition)
 {
     const waveform::WaveScreenConfig& f = acq_.fields();
     if (!f.MEASURE_CURSOR && !f.TIME_CURSOR) return;

@@ -1,4 +1,4 @@
-// TForm3's controls under their form names, its layout and its texts.
+// WaveformScreen's controls under their form names, its layout and its texts.
 #include "ui/waveform/waveform_screen.h"
 
 #include "shell/screen_keys.h"
@@ -54,7 +54,7 @@ QToolButton* restoreButton(QWidget* p, const char* name)
 
 } // namespace
 
-void TForm3::buildControls()
+void WaveformScreen::buildControls()
 {
     chart_ = new CursorChart(this);
     trackBar_ = new TrackBar(this);
@@ -69,7 +69,7 @@ void TForm3::buildControls()
     layout->addWidget(buildSidePanel());
 }
 
-QWidget* TForm3::buildSidePanel()
+QWidget* WaveformScreen::buildSidePanel()
 {
     auto* panel = new QWidget(this);
     panel->setFixedWidth(kPanelWidth);
@@ -145,12 +145,12 @@ QWidget* TForm3::buildSidePanel()
     return panel;
 }
 
-QWidget* TForm3::buildCursorPanel() { return buildCursorReadouts(this); }
+QWidget* WaveformScreen::buildCursorPanel() { return buildCursorReadouts(this); }
 
 // One line per controller of the active-controller list (all eight
 // offline), then the two limit lines. The judgement rows are bands; their
 // labels come from Series11..Series14.
-void TForm3::buildSeries()
+void WaveformScreen::buildSeries()
 {
     ChartView* view = chart_->view();
     const link::ActiveControllers& active = main_.session().active;
@@ -169,7 +169,7 @@ void TForm3::buildSeries()
     (new QObject(this))->setObjectName("SaveDialog1");
 }
 
-void TForm3::applyTexts()
+void WaveformScreen::applyTexts()
 {
     prepareWindow(this);
     applyScreenTexts(this, shell::form::kWaveform);

@@ -1,4 +1,4 @@
-// TForm3's files: loading a measurement-data file (Button3) and saving the
+// WaveformScreen's files: loading a measurement-data file (Button3) and saving the
 // archive as measurement data or CSV (Button4), through file dialogs set up
 // from the catalog's Filter and DefaultExt.
 #include "ui/waveform/waveform_screen.h"
@@ -24,7 +24,7 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 } // namespace
 
-ChosenFile TForm3::chooseFile(WaveDialog kind, const QString& folder)
+ChosenFile WaveformScreen::chooseFile(WaveDialog kind, const QString& folder)
 {
     if (chooser_) return chooser_(kind, folder);
     const bool save = kind == WaveDialog::Save;
@@ -32,7 +32,7 @@ ChosenFile TForm3::chooseFile(WaveDialog kind, const QString& folder)
                              folder, save);
 }
 
-void TForm3::Button3Click()
+void WaveformScreen::loadClicked()
 {
     guarded([this] {
         const ChosenFile chosen = chooseFile(WaveDialog::Load, openFolder_);
@@ -49,7 +49,7 @@ void TForm3::Button3Click()
     });
 }
 
-void TForm3::Button4Click()
+void WaveformScreen::saveClicked()
 {
     guarded([this] {
         if (acq_.archive().empty()) return;

@@ -1,4 +1,4 @@
-// TForm3 shows the acquisition's state: the enabled controls and button
+// WaveformScreen shows the acquisition's state: the enabled controls and button
 // captions, the field values, the chart's series, bands and axes, the
 // track bar, the cursors and their read-outs, and Timer1.
 #include "ui/waveform/waveform_screen.h"
@@ -41,7 +41,7 @@ void setValue(UNumberEdit* e, double v)
 
 } // namespace
 
-void TForm3::render()
+void WaveformScreen::render()
 {
     renderControls();
     renderChart();
@@ -49,7 +49,7 @@ void TForm3::render()
     renderCursors(); // from the last drawing; the coming one shows them again
 }
 
-void TForm3::renderControls()
+void WaveformScreen::renderControls()
 {
     const Rendering r(rendering_);
     const waveform::WaveControls c = acq_.controls();
@@ -89,7 +89,7 @@ void TForm3::renderControls()
                         f.HI_PASS_LO ? screenProperty(view, shell::property::kRightAxisTitle) : QString());
 }
 
-void TForm3::renderFields()
+void WaveformScreen::renderFields()
 {
     const Rendering r(rendering_);
     const waveform::WaveScreenConfig& f = acq_.fields();
@@ -106,7 +106,7 @@ void TForm3::renderFields()
     for (int id = 0; id < 8; ++id) heads_[static_cast<std::size_t>(id)]->setChecked(acq_.plotted()[static_cast<std::size_t>(id)]);
 }
 
-void TForm3::renderChart()
+void WaveformScreen::renderChart()
 {
     ChartView* view = chart_->view();
     const waveform::WavePlot& plot = acq_.plot();
@@ -123,7 +123,7 @@ void TForm3::renderChart()
     view->redraw();
 }
 
-void TForm3::renderTrackBar()
+void WaveformScreen::renderTrackBar()
 {
     const Rendering r(rendering_);
     const waveform::TrackBarState& t = acq_.trackBar();
@@ -131,7 +131,7 @@ void TForm3::renderTrackBar()
     trackBar_->setSelectionEnd(t.selectionEnd);
 }
 
-void TForm3::renderCursors()
+void WaveformScreen::renderCursors()
 {
     const waveform::WaveScreenConfig& f = acq_.fields();
     chart_->showCursors(cursors_.positions(), f.MEASURE_CURSOR, f.TIME_CURSOR);
@@ -142,7 +142,7 @@ void TForm3::renderCursors()
     for (const auto& [name, text] : texts) control<QLabel>(name)->setText(qs(*text));
 }
 
-void TForm3::syncTimer()
+void WaveformScreen::syncTimer()
 {
     if (!acq_.timerActive()) return timer_.stop();
     if (!timer_.isActive() || timer_.interval() != acq_.timerIntervalMs()) timer_.start(acq_.timerIntervalMs());

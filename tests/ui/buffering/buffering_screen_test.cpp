@@ -1,4 +1,4 @@
-// TForm4 offscreen against the simulator on a real pty: the controls and
+// BufferingWindow offscreen against the simulator on a real pty: the controls and
 // texts, Start's frames, the automatic end and the readout into grid and
 // chart, the readout's Cancel and its modality, the controller selection
 // locked while a run is pending, the question when the screen closes over a
@@ -54,8 +54,8 @@ class BufferingScreenTest : public QObject {
 
     std::unique_ptr<testkit::MainWindowFixture> f;
 
-    TForm1& w() { return *f->window; }
-    TForm4* screen() { return qobject_cast<TForm4*>(w().openScreen()); }
+    MainWindow& w() { return *f->window; }
+    BufferingWindow* screen() { return qobject_cast<BufferingWindow*>(w().openScreen()); }
     template <class T>
     T* get(const char* name)
     {
@@ -222,7 +222,7 @@ private Q_SLOTS:
         waitReadable();
         bool seen = false, busy = false, mainDisabled = false, stayed = false, stillOnline = false, kept = false;
         QTimer::singleShot(0, this, [&] {
-            TForm23* cancel = screen()->op().cancelWindow();
+            ProgressCancelDialog* cancel = screen()->op().cancelWindow();
             seen = cancel != nullptr;
             busy = screen()->screenBusy();
             mainDisabled = !w().isEnabled();
@@ -289,7 +289,7 @@ private Q_SLOTS:
     void aBatchSendSelectsTheControllerAgain()
     {
         openOnline({0, 1});
-        screen()->RadioGroup1Click(1);
+        screen()->controllerChosen(1);
         QCOMPARE(screen()->record().copy()->controllerId, 1);
         f->sim->clearLog();
         Q_EMIT w().batchSendFinished();
@@ -306,7 +306,7 @@ private Q_SLOTS:
         click("Button1");
         QVERIFY(!enabled("RadioGroup1"));
         f->sim->clearLog();
-        screen()->RadioGroup1Click(1);
+        screen()->controllerChosen(1);
         QCOMPARE(screen()->record().copy()->controllerId, 0);
         QCOMPARE(get<RadioGroup>("RadioGroup1")->itemIndex(), 0);
         QVERIFY(commandsTo(*f->sim, 1).isEmpty());
@@ -329,11 +329,11 @@ private Q_SLOTS:
                 kinds << kind;
                 return c.leaveRunning ? shell::Answer::Yes : shell::Answer::No;
             });
-            QPointer<TForm4> closing = screen();
+            QPointer<BufferingWindow> closing = screen();
             w().switchScreenTo(window::kScreenMeasuredValues);
             QVERIFY(closing && closing->screen().closed());
             QVERIFY(!closing->completionTimerActive() && !closing->screen().completionDueAt());
-            QVERIFY(!w().openScreen() || !qobject_cast<TForm4*>(w().openScreen()));
+            QVERIFY(!w().openScreen() || !qobject_cast<BufferingWindow*>(w().openScreen()));
             QCOMPARE(f->messages.size(), 1);
             QVERIFY(f->messages[0].startsWith(qs(" ID 0\n")));
             QVERIFY(f->messages[0].endsWith(msgText(shell::Msg::ConfirmCloseWhileBuffering)));
@@ -366,13 +366,13 @@ private Q_SLOTS:
             click("Button2");
             QCOMPARE(int(screen()->screen().data().size()), 500);
             const QString last = gridCell(499, 1);
-            QPointer<TForm4> shown = screen();
+            QPointer<BufferingWindow> shown = screen();
             // A setting the batch send puts back: it shows whether the send ran.
             f->sim->withController(0, [](sim::ControllerState& s) { s.interference = 1; });
             f->messages.clear();
             f->answers = {c.discard};
             switch (c.way) {
-            case Way::OtherId: screen()->RadioGroup1Click(1); break;
+            case Way::OtherId: screen()->controllerChosen(1); break;
             case Way::Offline: w().OnlineButtonClick(); break;
             case Way::OtherScreen: w().ScreenButtonClick(window::ScreenButton::Value); break;
             case Way::CloseProgram: w().close(); break;

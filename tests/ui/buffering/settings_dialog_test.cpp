@@ -1,4 +1,4 @@
-// TForm6 offscreen: its controls and texts, the fields and sliders kept
+// BufferingSettingsDialog offscreen: its controls and texts, the fields and sliders kept
 // equal, the predicted time, and what "Set" and "Cancel" leave in the
 // shared record.
 #include "../../core/buffering/lock_holder.h"
@@ -46,10 +46,10 @@ class SettingsDialogTest : public QObject {
         s->triggerType = triggerType;
         QVERIFY(record->store(*s));
     }
-    std::unique_ptr<TForm6> dialog()
+    std::unique_ptr<BufferingSettingsDialog> dialog()
     {
         auto form = buffering::BufferingSettingsForm::open(*record, op);
-        return form ? std::make_unique<TForm6>(*form, *record, op) : nullptr;
+        return form ? std::make_unique<BufferingSettingsDialog>(*form, *record, op) : nullptr;
     }
     template <class T>
     static T* get(QWidget* w, const char* name)

@@ -72,7 +72,7 @@ class BrokerStateTest : public QObject {
 
     std::unique_ptr<testkit::MeasureWindowsFixture> f;
 
-    TForm2* screen() { return qobject_cast<TForm2*>(f->window->openScreen()); }
+    MeasuredValueWindow* screen() { return qobject_cast<MeasuredValueWindow*>(f->window->openScreen()); }
     LiveDataPanel* live() { return screen()->liveData(); }
     QString broker() { return live()->brokerLabel()->text(); }
     PublishSwitch* publish() { return f->window->findChild<PublishSwitch*>("PublishSwitch"); }

@@ -1,4 +1,4 @@
-// TForm7 against the simulator: the usable rows, a repeated ID moved with
+// CalculationSettingDialog against the simulator: the usable rows, a repeated ID moved with
 // its message, the clear pass then the write pass, the stored table, and a
 // failure that leaves the dialog open for another try.
 #include "measure_windows_fixture.h"
@@ -16,7 +16,7 @@ class CalculationDialogTest : public QObject {
 
     std::unique_ptr<testkit::MeasureWindowsFixture> f;
 
-    static void pickType(TForm7& d, int row, int mode)
+    static void pickType(CalculationSettingDialog& d, int row, int mode)
     {
         QTest::mouseClick(d.typeGroup(row)->findChildren<QAbstractButton*>().value(mode), Qt::LeftButton);
     }
@@ -25,7 +25,7 @@ class CalculationDialogTest : public QObject {
         list->setCurrentIndex(id);
         Q_EMIT list->activated(id);
     }
-    QPushButton* send(TForm7& d) { return d.findChild<QPushButton*>("BitBtn1"); }
+    QPushButton* send(CalculationSettingDialog& d) { return d.findChild<QPushButton*>("BitBtn1"); }
 
 private Q_SLOTS:
     void init() { f = std::make_unique<testkit::MeasureWindowsFixture>(); }
@@ -36,13 +36,13 @@ private Q_SLOTS:
         f->openOnline({0, 1});
         const auto before = f->session->model.calculations;
         bool seen = false;
-        f->whenModal<TForm7>([&](TForm7& d) {
+        f->whenModal<CalculationSettingDialog>([&](CalculationSettingDialog& d) {
             seen = true;
             pickType(d, 0, 2);
             QTest::mouseClick(d.findChild<QPushButton*>("BitBtn2"), Qt::LeftButton);
         });
         f->sim->clearLog();
-        f->window->BitBtn3Click();
+        f->window->calculationSettingClicked();
         QVERIFY(seen);
         QVERIFY(f->frames("WUC").empty());
         QVERIFY(f->session->model.calculations == before);
@@ -55,7 +55,7 @@ private Q_SLOTS:
             c.calcMode = 2;
             c.calcPartner = 3;
         });
-        TForm7 d(*f->window);
+        CalculationSettingDialog d(*f->window);
         d.show();
         // Five controllers: rows 1 and 2.
         for (int r = 0; r < 4; ++r) QCOMPARE(d.typeGroup(r)->isEnabled(), r < 2);
@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         f->openOnline({0, 1});
         f->session->model.calculations[0] = {true, 7, 9, -1};
-        TForm7 d(*f->window);
+        CalculationSettingDialog d(*f->window);
         d.show();
         QCOMPARE(d.typeGroup(0)->itemIndex(), -1);
         QCOMPARE(d.typeGroup(0)->outsideText(), QString("7"));
@@ -111,7 +111,7 @@ private Q_SLOTS:
     void aFailureInTheMiddleGivesTheMessageAndTheDialogStaysUsable()
     {
         f->openOnline({0, 1});
-        TForm7 d(*f->window);
+        CalculationSettingDialog d(*f->window);
         d.show();
         pickType(d, 0, 1);
         sim::Fault fails;

@@ -1,4 +1,4 @@
-// TForm5 against the simulator: one CG per button in order, the enabling
+// CalibrationDialog against the simulator: one CG per button in order, the enabling
 // per step, a failing step, Cancel and the remembered position.
 #include "measure_windows_fixture.h"
 
@@ -25,9 +25,9 @@ class CalibrationDialogTest : public QObject {
         QCOMPARE(f->window->state().controller(), 2);
         f->sim->clearLog();
     }
-    static void click(TForm5& d, CalibrationButton b) { QTest::mouseClick(d.button(b), Qt::LeftButton); }
+    static void click(CalibrationDialog& d, CalibrationButton b) { QTest::mouseClick(d.button(b), Qt::LeftButton); }
     // Which of Button1..Button6 are enabled, as "100001".
-    static QString enabling(TForm5& d)
+    static QString enabling(CalibrationDialog& d)
     {
         QString s;
         for (auto b : {CalibrationButton::Start, CalibrationButton::Zero, CalibrationButton::Half,
@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         openOnController2();
         bool seen = false;
-        f->whenModal<TForm5>([&](TForm5& d) {
+        f->whenModal<CalibrationDialog>([&](CalibrationDialog& d) {
             seen = d.procedure().controllerId() == 2;
             click(d, CalibrationButton::Cancel);
         });
@@ -56,7 +56,7 @@ private Q_SLOTS:
     void oneCgPerButtonInOrderWithTheEnablingOfEachStep()
     {
         openOnController2();
-        TForm5 d(*f->window);
+        CalibrationDialog d(*f->window);
         d.show();
         QCOMPARE(d.button(CalibrationButton::Start)->text(), qs("キャリブレーション開始"));
         QCOMPARE(enabling(d), QString("100001"));
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void aFailedStepClosesSendsNothingMoreAndTheWorkerRunsAgain()
     {
         openOnController2();
-        TForm5 d(*f->window);
+        CalibrationDialog d(*f->window);
         d.show();
         click(d, CalibrationButton::Start);
         sim::Fault fails;
@@ -110,7 +110,7 @@ private Q_SLOTS:
         openOnController2();
         QPoint at;
         {
-            TForm5 d(*f->window);
+            CalibrationDialog d(*f->window);
             d.show();
             d.move(120, 90);
             at = d.pos();
@@ -123,7 +123,7 @@ private Q_SLOTS:
         }
         const auto kept = calibration::loadCalibrationPosition(f->configPath());
         QCOMPARE(QPoint(kept.FORM_LEFT, kept.FORM_TOP), at);
-        TForm5 again(*f->window);
+        CalibrationDialog again(*f->window);
         again.show();
         QCOMPARE(again.pos(), at);
     }

@@ -35,7 +35,7 @@ class JapaneseTextsTest : public QObject {
 
     std::unique_ptr<testkit::MeasureWindowsFixture> f;
 
-    TForm2* screen() { return qobject_cast<TForm2*>(f->window->openScreen()); }
+    MeasuredValueWindow* screen() { return qobject_cast<MeasuredValueWindow*>(f->window->openScreen()); }
     QString status() { return f->window->findChild<QLabel*>("LineStatus")->text(); }
 
 private Q_SLOTS:

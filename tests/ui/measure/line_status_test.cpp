@@ -38,7 +38,7 @@ class LineStatusTest : public QObject {
 
     std::unique_ptr<testkit::MeasureWindowsFixture> f;
 
-    TForm2* screen() { return qobject_cast<TForm2*>(f->window->openScreen()); }
+    MeasuredValueWindow* screen() { return qobject_cast<MeasuredValueWindow*>(f->window->openScreen()); }
     QString value(int id) { return screen() ? screen()->panel(id)->value()->text() : QString("(no screen)"); }
     QString status() { return f->window->findChild<QLabel*>("LineStatus")->text(); }
     bool anyLampLit(int id)
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(status().contains("| online, "), 5000);
         QVERIFY2(status().startsWith(QString::fromStdString("Port: " + f->linkPath + " 19200 O 8 1 | online, ")),
                  qPrintable(status()));
-        TForm2* const before = screen();
+        MeasuredValueWindow* const before = screen();
         auto* live = before->findChild<LiveDataPanel*>();
         auto* banner = f->window->findChild<QLabel*>("MainLineLostBanner");
         QVERIFY(live && banner);
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         // A command on the controllers is refused at once with one message:
         // nothing was sent, nothing changed; the program goes on.
-        for (auto command : {&TForm1::ReciveButtonClick, &TForm1::SendButtonClick, &TForm1::InitButtonClick}) {
+        for (auto command : {&MainWindow::ReciveButtonClick, &MainWindow::SendButtonClick, &MainWindow::InitButtonClick}) {
             f->messages.clear();
             (f->window.get()->*command)();
             QVERIFY(!f->window->fatalEnded());
@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         std::string file;
         QVERIFY(recordThenLoseTheLine(file));
-        const QPointer<TForm2> before = screen();
+        const QPointer<MeasuredValueWindow> before = screen();
         f->messages.clear();
         sim::Simulator second(sim::SimulatorOptions{{0, 1, 3}});
         QVERIFY(second.start());
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         std::string file;
         QVERIFY(recordThenLoseTheLine(file));
-        const QPointer<TForm2> before = screen();
+        const QPointer<MeasuredValueWindow> before = screen();
         const QPointer<LiveDataPanel> live = screen()->liveData();
 
         QStringList boxes;
@@ -225,7 +225,7 @@ private Q_SLOTS:
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         QCOMPARE(f->session->active.activeCount(), 3);
-        before->Timer1Timer();
+        before->showTick();
         QVERIFY(before && live);
         QCOMPARE(boxes, QStringList());
         QVERIFY(!live->recordButton()->isChecked());
@@ -249,7 +249,7 @@ private Q_SLOTS:
     void aTypedPortAndANetworkPortInTheCommunicationSettings()
     {
         files::PortConfig current;
-        TForm22 dialog({"/dev/serial/by-id/usb-FTDI_A1-if00-port0", "/dev/ttyS0"},
+        CommSettingsDialog dialog({"/dev/serial/by-id/usb-FTDI_A1-if00-port0", "/dev/ttyS0"},
                        {"FTDI FT232R USB UART, serial A1", ""}, current);
         auto* ports = dialog.findChild<QComboBox*>("ComboBox1");
         auto* note = dialog.findChild<QLabel*>("NetworkNote");

@@ -63,7 +63,7 @@ class LiveDataPanelTest : public QObject {
 
     std::unique_ptr<testkit::MeasureWindowsFixture> f;
 
-    TForm2* screen() { return qobject_cast<TForm2*>(f->window->openScreen()); }
+    MeasuredValueWindow* screen() { return qobject_cast<MeasuredValueWindow*>(f->window->openScreen()); }
     LiveDataPanel* live() { return screen()->liveData(); }
     // Empty until the first tick with readings has filled the table.
     QString cell(int row, int column)
@@ -149,7 +149,7 @@ private Q_SLOTS:
         live()->chooseFile = [&] { return QString::fromStdString(file); };
         QTest::mouseClick(live()->recordButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(live()->recorder() && live()->recorder()->linesWritten() >= 2, 10000);
-        TForm2* const recording = screen();
+        MeasuredValueWindow* const recording = screen();
         const QString question = f->text(shell::Msg::RecordingStopsWithScreen).arg(QString::fromStdString(file));
         const auto leave = [&] {
             if (offline) QTest::mouseClick(f->window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);

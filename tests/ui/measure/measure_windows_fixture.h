@@ -1,6 +1,6 @@
 // The main window online against the simulator with the measurement windows
 // registered, and the frames the simulator received, for the suites of
-// TForm2, TForm5 and TForm7.
+// MeasuredValueWindow, CalibrationDialog and CalculationSettingDialog.
 #pragma once
 
 #include "main_window_fixture.h"

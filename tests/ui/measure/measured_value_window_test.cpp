@@ -1,4 +1,4 @@
-// TForm2 against the simulator: the panels of the connected controllers,
+// MeasuredValueWindow against the simulator: the panels of the connected controllers,
 // the live display and the actions on the checked controllers.
 #include "measure_windows_fixture.h"
 
@@ -19,7 +19,7 @@ class MeasuredValueWindowTest : public QObject {
 
     std::unique_ptr<testkit::MeasureWindowsFixture> f;
 
-    TForm2* screen() { return qobject_cast<TForm2*>(f->window->openScreen()); }
+    MeasuredValueWindow* screen() { return qobject_cast<MeasuredValueWindow*>(f->window->openScreen()); }
     QPushButton* button(const char* name) { return screen()->findChild<QPushButton*>(name); }
     QString value(int id) { return screen()->panel(id)->value()->text(); }
     bool anyLampLit(int id)

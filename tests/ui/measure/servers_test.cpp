@@ -128,7 +128,7 @@ class ServersTest : public QObject {
 
     std::unique_ptr<testkit::MeasureWindowsFixture> f;
 
-    TForm2* screen() { return qobject_cast<TForm2*>(f->window->openScreen()); }
+    MeasuredValueWindow* screen() { return qobject_cast<MeasuredValueWindow*>(f->window->openScreen()); }
     LiveDataPanel* live() { return screen()->liveData(); }
     ServersSwitch* servers() { return f->window->findChild<ServersSwitch*>("ServersSwitch"); }
 

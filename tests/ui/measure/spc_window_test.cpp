@@ -356,7 +356,7 @@ private Q_SLOTS:
         f.open({0, 3});
         testkit::holdKnownValues(*f.sim);
         QTest::mouseClick(f.window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
-        auto* screen = qobject_cast<TForm2*>(f.window->openScreen());
+        auto* screen = qobject_cast<MeasuredValueWindow*>(f.window->openScreen());
         QVERIFY(screen);
         LiveDataPanel* panel = screen->liveData();
         QTest::mouseClick(panel->spcButton(), Qt::LeftButton);

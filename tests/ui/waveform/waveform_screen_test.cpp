@@ -1,4 +1,4 @@
-// TForm3 in the main window offscreen, against the simulator on a real pty:
+// WaveformScreen in the main window offscreen, against the simulator on a real pty:
 // how the screen opens, capture through the display timer, the files
 // through the window, the cursors and their read-outs, and the screen's
 // configuration keys. The acquisition itself is tested in tests/core/waveform.
@@ -77,8 +77,8 @@ class WaveformScreenTest : public QObject {
     std::unique_ptr<testkit::MainWindowFixture> f;
     std::filesystem::path folder() const { return f->dir.path().toStdString(); }
 
-    TForm1& w() { return *f->window; }
-    TForm3* screen() { return qobject_cast<TForm3*>(w().openScreen()); }
+    MainWindow& w() { return *f->window; }
+    WaveformScreen* screen() { return qobject_cast<WaveformScreen*>(w().openScreen()); }
     template <class T>
     T* get(const char* name)
     {
@@ -186,7 +186,7 @@ private Q_SLOTS:
         std::ofstream(bad, std::ios::binary) << bytes.substr(0, bytes.size() - 100); // a block cut short
 
         chooseFiles(good, {});
-        screen()->Button3Click();
+        screen()->loadClicked();
         QVERIFY(f->messages.isEmpty());
         QCOMPARE(screen()->acquisition().archive().size(), std::size_t{2});
         QTest::mouseClick(get<QPushButton>("Button2"), Qt::LeftButton); // replay
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(shown, 20);
 
         chooseFiles(bad, {});
-        screen()->Button3Click();
+        screen()->loadClicked();
         QCOMPARE(f->messages, QStringList{text(shell::Msg::FileReadFailed)});
         QCOMPARE(screen()->acquisition().archive().size(), std::size_t{2});
         QCOMPARE(waveform::tmdBytes(screen()->acquisition().archive()), bytes);
@@ -388,7 +388,7 @@ private Q_SLOTS:
         enter("IntervalEdit", "400");
         enter("XWidthEdit", "20");
         get<QCheckBox>("CheckBox11")->click();
-        const QPointer<TForm3> offline = screen();
+        const QPointer<WaveformScreen> offline = screen();
 
         QTest::mouseClick(w().findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
         QVERIFY(f->session->active.online());
