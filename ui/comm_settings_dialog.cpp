@@ -35,7 +35,7 @@ QString timeoutText(int row) { return QString::number(link::timeoutMsForIndex(ro
 } // namespace
 
 CommSettingsDialog::CommSettingsDialog(const std::vector<std::string>& ports, const std::vector<std::string>& labels,
-                 const files::PortConfig& current, QWidget* parent)
+                                       const files::PortConfig& current, QWidget* parent)
     : QDialog(parent), initial_(current)
 {
     setObjectName("TForm22");

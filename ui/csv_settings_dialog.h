@@ -1,5 +1,5 @@
-// CsvSettingsDialog, the CSV settings: value separator and decimal separator. The
-// comma never stands for both (core/window/dialog_rules.h). "OK" keeps the
+// CsvSettingsDialog, the CSV settings: value separator and decimal separator.
+// The comma never stands for both (core/window/dialog_rules.h). "OK" keeps the
 // choice; "CANCEL" leaves the stored one.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The windows' Operator and LinkReporter: message boxes captioned "Tavimo",
-// the progress window ProgressDialog, the wait cursor, and the fatal exit. After a
-// termination has been requested nothing more is shown: the operations that
-// are still unwinding meet failures that only repeat the first one; nor
+// the progress window ProgressDialog, the wait cursor, and the fatal exit.
+// After a termination has been requested nothing more is shown: the operations
+// that are still unwinding meet failures that only repeat the first one; nor
 // once the program closes (hush).
 #pragma once
 
@@ -73,8 +73,9 @@ public:
     int busyDepth() const { return busy_; }
     int progressDepth() const { return static_cast<int>(progress_.size()); }
     // While set, progress is shown on this bar (a wait window with its own
-    // text and Cancel) instead of a ProgressDialog of its own; a ProgressDialog already
-    // open hands its range and position over and closes.
+    // text and Cancel) instead of a ProgressDialog of its own; a
+    // ProgressDialog already open hands its range and position over and
+    // closes.
     void setProgressBar(QProgressBar* bar);
 
 private:

@@ -113,9 +113,9 @@ public:
     void applyEnablingRules() override;
     // The port's open on a thread of its own while the window's events go
     // on; the windows are disabled meanwhile and a wait of more than a
-    // moment shows its text and a Cancel (ProgressCancelDialog). Cancel breaks the open
-    // or the scan off and stays offline; closing the window (or SIGTERM)
-    // breaks it off and closes afterwards.
+    // moment shows its text and a Cancel (ProgressCancelDialog). Cancel breaks
+    // the open or the scan off and stays offline; closing the window (or
+    // SIGTERM) breaks it off and closes afterwards.
     bool runBlocking(const std::function<void(const Notify& notify)>& work, const Notify& step) override;
     bool tellsPortFailureReason() const override;
     // The line status bar's tick: counters shown, a lost line noticed and

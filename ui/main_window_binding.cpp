@@ -130,19 +130,30 @@ void MainWindow::connectCommonFields()
 void MainWindow::connectCommands()
 {
     const std::pair<const char*, void (MainWindow::*)()> buttons[] = {
-        {"OnlineButton", &MainWindow::OnlineButtonClick}, {"SendButton", &MainWindow::SendButtonClick},
-        {"ReciveButton", &MainWindow::ReciveButtonClick}, {"InitButton", &MainWindow::InitButtonClick},
-        {"RebootButton", &MainWindow::RebootButtonClick}, {"OpenButton", &MainWindow::OpenButtonClick},
-        {"SaveButton", &MainWindow::SaveButtonClick},     {"BitBtn2", &MainWindow::exportTextClicked},
-        {"BitBtn1", &MainWindow::initializeEditClicked},           {"BitBtn3", &MainWindow::calculationSettingClicked},
-        {"HIDButton01", &MainWindow::sendHeadCodesClicked},   {"HIDButton02", &MainWindow::receiveHeadCodesClicked},
+        {"OnlineButton", &MainWindow::OnlineButtonClick},
+        {"SendButton", &MainWindow::SendButtonClick},
+        {"ReciveButton", &MainWindow::ReciveButtonClick},
+        {"InitButton", &MainWindow::InitButtonClick},
+        {"RebootButton", &MainWindow::RebootButtonClick},
+        {"OpenButton", &MainWindow::OpenButtonClick},
+        {"SaveButton", &MainWindow::SaveButtonClick},
+        {"BitBtn2", &MainWindow::exportTextClicked},
+        {"BitBtn1", &MainWindow::initializeEditClicked},
+        {"BitBtn3", &MainWindow::calculationSettingClicked},
+        {"HIDButton01", &MainWindow::sendHeadCodesClicked},
+        {"HIDButton02", &MainWindow::receiveHeadCodesClicked},
         {"CLBButton", &MainWindow::CLBButtonClick},
     };
     for (const auto& [name, slot] : buttons) connect(control<QAbstractButton>(name), &QAbstractButton::clicked, this, slot);
     const std::pair<const char*, void (MainWindow::*)()> actions[] = {
-        {"N1", &MainWindow::OpenButtonClick}, {"N2", &MainWindow::SaveButtonClick}, {"setteino1", &MainWindow::exportTextClicked},
-        {"C1", &MainWindow::communicationSettingsClicked},         {"E1", &MainWindow::calculationSettingClicked},    {"N3", &MainWindow::csvSettingsClicked},
-        {"Help2", &MainWindow::userManualClicked},   {"About1", &MainWindow::aboutClicked},
+        {"N1", &MainWindow::OpenButtonClick},
+        {"N2", &MainWindow::SaveButtonClick},
+        {"setteino1", &MainWindow::exportTextClicked},
+        {"C1", &MainWindow::communicationSettingsClicked},
+        {"E1", &MainWindow::calculationSettingClicked},
+        {"N3", &MainWindow::csvSettingsClicked},
+        {"Help2", &MainWindow::userManualClicked},
+        {"About1", &MainWindow::aboutClicked},
     };
     for (const auto& [name, slot] : actions) connect(control<QAction>(name), &QAction::triggered, this, slot);
     connect(control<QAction>("Exit1"), &QAction::triggered, this, &QWidget::close);

@@ -1,6 +1,6 @@
-// MainWindow as a desktop user expects it: the title bar names the settings file
-// in use and marks unsaved changes, and the View menu keeps a language for
-// the next start.
+// MainWindow as a desktop user expects it: the title bar names the settings
+// file in use and marks unsaved changes, and the View menu keeps a language
+// for the next start.
 #include "ui/main_window.h"
 
 #include "files/app_config.h"

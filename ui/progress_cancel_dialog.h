@@ -1,9 +1,9 @@
-// ProgressCancelDialog, the progress window with a Cancel button. Cancel (also Enter,
-// Esc and the close box) only hides the window and sets the cancel flag;
-// the owner, which still drives the bar, destroys it when it is done, so
+// ProgressCancelDialog, the progress window with a Cancel button. Cancel (also
+// Enter, Esc and the close box) only hides the window and sets the cancel
+// flag; the owner, which still drives the bar, destroys it when it is done, so
 // the window never disappears under its owner. The owner code 3 (the data
-// buffering readout) is the only one whose cancel callback is called. A
-// text above the bar says what is being waited for, when one is set.
+// buffering readout) is the only one whose cancel callback is called. A text
+// above the bar says what is being waited for, when one is set.
 #pragma once
 
 #include <QDialog>

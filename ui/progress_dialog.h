@@ -1,5 +1,5 @@
-// ProgressDialog, the progress window: a bar the caller drives while it works on
-// the user-interface thread. It stays on top, centred, without title-bar
+// ProgressDialog, the progress window: a bar the caller drives while it works
+// on the user-interface thread. It stays on top, centred, without title-bar
 // buttons; the caller sets the cursor and destroys it.
 #pragma once
 

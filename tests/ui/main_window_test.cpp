@@ -1,6 +1,6 @@
-// MainWindow offscreen: its controls and texts, the binding through the widgets,
-// going online against the simulator in the process, the file commands and
-// the close.
+// MainWindow offscreen: its controls and texts, the binding through the
+// widgets, going online against the simulator in the process, the file
+// commands and the close.
 #include "main_window_fixture.h"
 
 #include "../core/link/loopback_port.h"

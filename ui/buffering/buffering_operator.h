@@ -1,8 +1,8 @@
 // The Operator of the buffering screen: messages, questions and the wait
 // cursor go to the windows' GuiOperator; the progress of a readout goes to
-// ProgressCancelDialog with its Cancel button, whose click is seen when the bar stands at
-// a multiple of 100 (every fifth block of 160 points) and at its end.
-// Every other progress goes to the plain progress window. Its questions
+// ProgressCancelDialog with its Cancel button, whose click is seen when the
+// bar stands at a multiple of 100 (every fifth block of 160 points) and at its
+// end. Every other progress goes to the plain progress window. Its questions
 // have No preselected.
 #pragma once
 

@@ -1,5 +1,5 @@
-// BufferingWindow's handlers: the actions forwarded to the screen's core object, the
-// file dialogs, the status and completion timers.
+// BufferingWindow's handlers: the actions forwarded to the screen's core
+// object, the file dialogs, the status and completion timers.
 #include "ui/buffering/buffering_window.h"
 
 #include "shell/screen_keys.h"

@@ -1,5 +1,5 @@
-// BufferingWindow's controls under their form names and their layout: the action
-// panel on the left, the chart with its cursor bars and the grid on the
+// BufferingWindow's controls under their form names and their layout: the
+// action panel on the left, the chart with its cursor bars and the grid on the
 // right, the replay bar and the axis and cursor groups below.
 #include "ui/buffering/buffering_window.h"
 

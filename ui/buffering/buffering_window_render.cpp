@@ -1,5 +1,6 @@
-// BufferingWindow's rendering: the status, the enabled controls, the axis texts, the
-// cursor read-outs, the chart and the grid from the screen's core state.
+// BufferingWindow's rendering: the status, the enabled controls, the axis
+// texts, the cursor read-outs, the chart and the grid from the screen's core
+// state.
 #include "ui/buffering/buffering_window.h"
 
 #include "shell/screen_keys.h"

@@ -45,8 +45,9 @@ void showRange(QSlider* slider, UNumberEdit* field, const buffering::SliderField
 
 } // namespace
 
-BufferingSettingsDialog::BufferingSettingsDialog(buffering::BufferingSettingsForm form, buffering::BufferingRecord& record, shell::Operator& op,
-               QWidget* parent)
+BufferingSettingsDialog::BufferingSettingsDialog(buffering::BufferingSettingsForm form,
+                                                 buffering::BufferingRecord& record, shell::Operator& op,
+                                                 QWidget* parent)
     : QDialog(parent), form_(std::move(form)), record_(record), op_(op)
 {
     setObjectName("TForm6");
@@ -135,8 +136,9 @@ UNumberEdit* BufferingSettingsDialog::makeField(const char* name, int max, int d
     return f;
 }
 
-void BufferingSettingsDialog::connectPair(QSlider* slider, UNumberEdit* field, void (buffering::BufferingSettingsForm::*moved)(int),
-                         bool (buffering::BufferingSettingsForm::*changed)(double))
+void BufferingSettingsDialog::connectPair(QSlider* slider, UNumberEdit* field,
+                                          void (buffering::BufferingSettingsForm::*moved)(int),
+                                          bool (buffering::BufferingSettingsForm::*changed)(double))
 {
     connect(slider, &QSlider::valueChanged, this, [this, moved](int position) {
         if (rendering_) return;

@@ -1,8 +1,8 @@
-// BufferingSettingsDialog, the buffering settings dialog: the trigger type (shown, never
-// edited), the number of points, the rate and the trigger point, each as a
-// slider beside a numeric field kept equal, and the predicted run time. Its
-// logic is buffering::BufferingSettingsForm; "Set" stores into the shared
-// record and closes with OK, "Cancel" closes without storing.
+// BufferingSettingsDialog, the buffering settings dialog: the trigger type
+// (shown, never edited), the number of points, the rate and the trigger point,
+// each as a slider beside a numeric field kept equal, and the predicted run
+// time. Its logic is buffering::BufferingSettingsForm; "Set" stores into the
+// shared record and closes with OK, "Cancel" closes without storing.
 #pragma once
 
 #include "buffering/settings_form.h"
@@ -24,8 +24,8 @@ class UNumberEdit;
 class BufferingSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    BufferingSettingsDialog(buffering::BufferingSettingsForm form, buffering::BufferingRecord& record, shell::Operator& op,
-           QWidget* parent = nullptr);
+    BufferingSettingsDialog(buffering::BufferingSettingsForm form, buffering::BufferingRecord& record,
+                            shell::Operator& op, QWidget* parent = nullptr);
 
     // Opens the dialog modally on a copy of the record; nothing is shown
     // when the record cannot be copied (the message says why). True when

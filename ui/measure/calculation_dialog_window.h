@@ -1,8 +1,8 @@
-// CalculationSettingDialog, the A+B / A-B calculation setting: four rows (type, controller A,
-// controller B), of which the first n div 2 can be used with n connected
-// controllers. The rows, the duplicate-ID resolution and the send are
-// calibration::CalculationDialog and sendCalculationSettings; this dialog
-// shows the rows and forwards the changes. "Send setting" closes it on
+// CalculationSettingDialog, the A+B / A-B calculation setting: four rows
+// (type, controller A, controller B), of which the first n div 2 can be used
+// with n connected controllers. The rows, the duplicate-ID resolution and the
+// send are calibration::CalculationDialog and sendCalculationSettings; this
+// dialog shows the rows and forwards the changes. "Send setting" closes it on
 // success; after a failure it stays open for another try.
 #pragma once
 

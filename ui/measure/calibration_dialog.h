@@ -1,9 +1,9 @@
-// CalibrationDialog, the three-point calibration of the controller selected in the
-// main window: the target memory, then one button per step in the fixed
-// order (start, zero point, 1/2 F.S., F.S., end) and Cancel. The step
-// order, the enabling and the CG commands are calibration::CalibrationProcedure;
-// this dialog shows its state and forwards the buttons. Its position is kept
-// in the configuration's CARIBRATION section.
+// CalibrationDialog, the three-point calibration of the controller selected in
+// the main window: the target memory, then one button per step in the fixed
+// order (start, zero point, 1/2 F.S., F.S., end) and Cancel. The step order,
+// the enabling and the CG commands are calibration::CalibrationProcedure; this
+// dialog shows its state and forwards the buttons. Its position is kept in the
+// configuration's CARIBRATION section.
 #pragma once
 
 #include "calibration/calibration_procedure.h"

@@ -1,10 +1,10 @@
-// MeasuredValueWindow, the measured-value screen: one panel per connected controller with
-// its live value and judgement lamps, refreshed every 200 ms from what the
-// polling worker published, and the six actions (display unit, teaching,
-// zero set) on the controllers checked in the main window. Created by the
-// main window's screen switch while online; the user cannot close it.
-// Below the buttons, the live-data row (recording, statistics, publishing);
-// a screen switch, going offline or closing asks first while it records.
+// MeasuredValueWindow, the measured-value screen: one panel per connected
+// controller with its live value and judgement lamps, refreshed every 200 ms
+// from what the polling worker published, and the six actions (display unit,
+// teaching, zero set) on the controllers checked in the main window. Created
+// by the main window's screen switch while online; the user cannot close it.
+// Below the buttons, the live-data row (recording, statistics, publishing); a
+// screen switch, going offline or closing asks first while it records.
 #pragma once
 
 #include "settings/measure_actions.h"

@@ -12,7 +12,8 @@ namespace tavimo::ui {
 
 void registerMeasureWindows()
 {
-    registerScreen(window::kScreenMeasuredValues, [](MainWindow& main) -> QWidget* { return new MeasuredValueWindow(main, &main); });
+    registerScreen(window::kScreenMeasuredValues,
+                   [](MainWindow& main) -> QWidget* { return new MeasuredValueWindow(main, &main); });
     registerDialog(shell::form::kCalibration, runCalibrationDialog);
     registerDialog(shell::form::kCalculation, runCalculationDialog);
 }

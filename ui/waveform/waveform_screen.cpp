@@ -21,7 +21,10 @@ namespace {
 constexpr int kInitialWidth = 1180;
 constexpr int kInitialHeight = 760;
 
-waveform::WaveScreenConfig configOf(MainWindow& main) { return waveform::loadWaveConfig(main.session().options().configPath); }
+waveform::WaveScreenConfig configOf(MainWindow& main)
+{
+    return waveform::loadWaveConfig(main.session().options().configPath);
+}
 
 } // namespace
 

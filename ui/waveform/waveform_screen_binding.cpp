@@ -1,5 +1,5 @@
-// WaveformScreen's controls bound to the acquisition: buttons, fields, check boxes,
-// the track bar, and the chart's gestures and cursors.
+// WaveformScreen's controls bound to the acquisition: buttons, fields, check
+// boxes, the track bar, and the chart's gestures and cursors.
 #include "ui/waveform/waveform_screen.h"
 
 #include "ui/chart/cursor_chart.h"

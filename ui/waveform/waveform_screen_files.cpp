@@ -1,6 +1,6 @@
-// WaveformScreen's files: loading a measurement-data file (Button3) and saving the
-// archive as measurement data or CSV (Button4), through file dialogs set up
-// from the catalog's Filter and DefaultExt.
+// WaveformScreen's files: loading a measurement-data file (Button3) and saving
+// the archive as measurement data or CSV (Button4), through file dialogs set
+// up from the catalog's Filter and DefaultExt.
 #include "ui/waveform/waveform_screen.h"
 
 #include "shell/catalog.h"

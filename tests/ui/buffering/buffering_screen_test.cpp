@@ -1,5 +1,5 @@
-// BufferingWindow offscreen against the simulator on a real pty: the controls and
-// texts, Start's frames, the automatic end and the readout into grid and
+// BufferingWindow offscreen against the simulator on a real pty: the controls
+// and texts, Start's frames, the automatic end and the readout into grid and
 // chart, the readout's Cancel and its modality, the controller selection
 // locked while a run is pending, the question when the screen closes over a
 // running controller, and a malformed CSV refused with the data kept.

@@ -1,6 +1,6 @@
-// BufferingSettingsDialog offscreen: its controls and texts, the fields and sliders kept
-// equal, the predicted time, and what "Set" and "Cancel" leave in the
-// shared record.
+// BufferingSettingsDialog offscreen: its controls and texts, the fields and
+// sliders kept equal, the predicted time, and what "Set" and "Cancel" leave in
+// the shared record.
 #include "../../core/buffering/lock_holder.h"
 
 #include "buffering/buffering_state.h"

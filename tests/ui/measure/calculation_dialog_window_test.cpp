@@ -1,6 +1,6 @@
-// CalculationSettingDialog against the simulator: the usable rows, a repeated ID moved with
-// its message, the clear pass then the write pass, the stored table, and a
-// failure that leaves the dialog open for another try.
+// CalculationSettingDialog against the simulator: the usable rows, a repeated
+// ID moved with its message, the clear pass then the write pass, the stored
+// table, and a failure that leaves the dialog open for another try.
 #include "measure_windows_fixture.h"
 
 #include "ui/measure/calculation_dialog_window.h"

@@ -1,5 +1,5 @@
-// CalibrationDialog against the simulator: one CG per button in order, the enabling
-// per step, a failing step, Cancel and the remembered position.
+// CalibrationDialog against the simulator: one CG per button in order, the
+// enabling per step, a failing step, Cancel and the remembered position.
 #include "measure_windows_fixture.h"
 
 #include "calibration/calibration_position.h"

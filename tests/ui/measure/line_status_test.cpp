@@ -124,7 +124,8 @@ private Q_SLOTS:
 
         // A command on the controllers is refused at once with one message:
         // nothing was sent, nothing changed; the program goes on.
-        for (auto command : {&MainWindow::ReciveButtonClick, &MainWindow::SendButtonClick, &MainWindow::InitButtonClick}) {
+        for (auto command :
+             {&MainWindow::ReciveButtonClick, &MainWindow::SendButtonClick, &MainWindow::InitButtonClick}) {
             f->messages.clear();
             (f->window.get()->*command)();
             QVERIFY(!f->window->fatalEnded());
@@ -250,7 +251,7 @@ private Q_SLOTS:
     {
         files::PortConfig current;
         CommSettingsDialog dialog({"/dev/serial/by-id/usb-FTDI_A1-if00-port0", "/dev/ttyS0"},
-                       {"FTDI FT232R USB UART, serial A1", ""}, current);
+                                  {"FTDI FT232R USB UART, serial A1", ""}, current);
         auto* ports = dialog.findChild<QComboBox*>("ComboBox1");
         auto* note = dialog.findChild<QLabel*>("NetworkNote");
         QVERIFY(ports->isEditable());

@@ -1,5 +1,5 @@
-// MeasuredValueWindow against the simulator: the panels of the connected controllers,
-// the live display and the actions on the checked controllers.
+// MeasuredValueWindow against the simulator: the panels of the connected
+// controllers, the live display and the actions on the checked controllers.
 #include "measure_windows_fixture.h"
 
 #include "ui/measure/measured_value_window.h"

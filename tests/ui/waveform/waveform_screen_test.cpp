@@ -1,5 +1,5 @@
-// WaveformScreen in the main window offscreen, against the simulator on a real pty:
-// how the screen opens, capture through the display timer, the files
+// WaveformScreen in the main window offscreen, against the simulator on a real
+// pty: how the screen opens, capture through the display timer, the files
 // through the window, the cursors and their read-outs, and the screen's
 // configuration keys. The acquisition itself is tested in tests/core/waveform.
 #include "chart/chart_events.h"
