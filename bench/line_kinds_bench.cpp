@@ -16,7 +16,7 @@
 #include "link/transaction.h"
 #include "measure/polling_worker.h"
 #include "measure/shared_data.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 #include "sim/port_link.h"
 #include "sim/simulator.h"
 #include "sim/tcp_bridge.h"
@@ -95,8 +95,8 @@ ReconnectTimes reconnectOnce(const std::string& linkPath, int outageMs)
     link::CommandSet commands(link);
     link::ActiveControllers active;
     measure::SharedData shared;
-    measure::TSdrvThread worker(commands, active, shared, 40, 2);
-    link::WorkerControlFor<measure::TSdrvThread> control(worker);
+    measure::PollingWorker worker(commands, active, shared, 40, 2);
+    link::WorkerControlFor<measure::PollingWorker> control(worker);
     bench::QuietOperator op;
     link::OnlineView view;
     link::OnlineParts parts{commands, active, control, op, view};

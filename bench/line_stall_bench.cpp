@@ -75,8 +75,8 @@ Result run(Peer peer, bool onRuntime, double seconds)
     active.setScanned(ids, 1);
     active.setOnline(true);
     measure::SharedData shared;
-    measure::TSdrvThread worker(commands, active, shared, 40, 2);
-    link::WorkerControlFor<measure::TSdrvThread> control(worker);
+    measure::PollingWorker worker(commands, active, shared, 40, 2);
+    link::WorkerControlFor<measure::PollingWorker> control(worker);
     const online::LineParts parts{commands, active, control, shared};
     link::OnlineLine line;
     line.port = server.address();

@@ -2,7 +2,7 @@
 // nothing else shown.
 #pragma once
 
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <cstdio>
 #include <string>

@@ -182,8 +182,8 @@ int main(int argc, char** argv)
         active.setScanned({0, 1, 2, 3, -1, -1, -1, -1}, 4);
         active.setOnline(true);
         measure::SharedData shared;
-        measure::TSdrvThread worker(commands, active, shared, 40, 3);
-        link::WorkerControlFor<measure::TSdrvThread> control(worker);
+        measure::PollingWorker worker(commands, active, shared, 40, 3);
+        link::WorkerControlFor<measure::PollingWorker> control(worker);
         online::OnlineRuntime runtime(online::LineParts{commands, active, control, shared});
         link::OnlineLine where;
         where.port = sim.portPath();

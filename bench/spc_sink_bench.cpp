@@ -2,8 +2,8 @@
 // through the statistics alone, and through the statistics and the SPC sink
 // (subgroups of 5, every run rule), on a noisy signal with a violation now
 // and then. Per tick; watch makes 5 ticks a second.
-#include "sinks/controller_stats.h"
-#include "sinks/spc_sink.h"
+#include "stats/controller_stats.h"
+#include "stats/spc_sink.h"
 
 #include <benchmark/benchmark.h>
 

@@ -91,7 +91,7 @@ void runPolling(const char* sim, int baud, int controllers, double seconds)
     active.setOnline(true);
     measure::SharedData shared;
     shared.screenMode = 1;
-    measure::TSdrvThread worker(commands, active, shared, 40, 3);
+    measure::PollingWorker worker(commands, active, shared, 40, 3);
     worker.resumeWorker();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto c0 = worker.cycles();

@@ -4,7 +4,7 @@ folder's readme.md does not allow, or when the product's folders include
 each other in a cycle.
 
 Each source folder's readme.md has one line
-    May include: core/link, core/shell
+    May include: core/link, core/catalog
 naming the project folders (a folder allows everything below it) whose headers
 its files may include; a folder may always include its own files and those of
 the folders below it that have no readme of their own. A folder named there

@@ -1,6 +1,6 @@
 #include "ui/about_dialog.h"
 
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/qt_text.h"
 #include "ui/screen_texts.h"
 #include "ui/tavimo_mark.h"

@@ -2,7 +2,7 @@
 
 #include "link/line_settings.h"
 #include "link/port_kind.h"
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/list_index.h"
 #include "ui/qt_text.h"
 #include "ui/screen_texts.h"

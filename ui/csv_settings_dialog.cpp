@@ -1,6 +1,6 @@
 #include "ui/csv_settings_dialog.h"
 
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/radio_group.h"
 #include "ui/screen_texts.h"
 

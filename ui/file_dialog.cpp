@@ -1,6 +1,6 @@
 #include "ui/file_dialog.h"
 
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/file_filters.h"
 #include "ui/screen_texts.h"
 

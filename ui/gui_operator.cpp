@@ -1,6 +1,6 @@
 #include "ui/gui_operator.h"
 
-#include "shell/language.h"
+#include "catalog/language.h"
 #include "ui/progress_dialog.h"
 #include "ui/qt_text.h"
 

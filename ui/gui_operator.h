@@ -6,7 +6,7 @@
 #pragma once
 
 #include "link/link_reporter.h"
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <QPointer>
 #include <QProgressBar>

@@ -3,8 +3,8 @@
 #include "ui/main_window.h"
 
 #include "settings/field_table.h"
-#include "shell/message_lists.h"
-#include "shell/screen_keys.h"
+#include "catalog/message_lists.h"
+#include "catalog/screen_keys.h"
 #include "ui/gui_operator.h"
 #include "ui/number_edit.h"
 #include "ui/qt_text.h"

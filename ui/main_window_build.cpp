@@ -2,7 +2,7 @@
 // the catalog (applyScreenTexts); only fixed, language-free texts are set here.
 #include "ui/main_window.h"
 
-#include "shell/message_lists.h"
+#include "catalog/message_lists.h"
 #include "link/head_code.h"
 #include "ui/head_code_validator.h"
 #include "ui/named_controls.h"

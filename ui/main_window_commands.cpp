@@ -13,7 +13,7 @@
 #include "settings/controller_reset.h"
 #include "settings/head_codes.h"
 #include "settings/memory_copy.h"
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/about_dialog.h"
 #include "ui/busy_guard.h"
 #include "ui/comm_settings_dialog.h"

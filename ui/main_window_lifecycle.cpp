@@ -2,8 +2,8 @@
 // switch.
 #include "ui/main_window.h"
 
-#include "shell/screen_keys.h"
-#include "shell/window_fonts.h"
+#include "catalog/screen_keys.h"
+#include "catalog/window_fonts.h"
 #include "files/file_error.h"
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"

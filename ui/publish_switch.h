@@ -4,7 +4,7 @@
 // screen follows its changes.
 #pragma once
 
-#include "sinks/live_sink_config.h"
+#include "publish/live_sink_config.h"
 
 #include <QObject>
 

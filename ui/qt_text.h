@@ -1,7 +1,7 @@
 // UTF-8 texts of the core as Qt strings, and the catalog's texts.
 #pragma once
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 #include <QString>
 #include <string>

@@ -4,7 +4,7 @@
 // application object when the language is Japanese.
 #pragma once
 
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <QString>
 

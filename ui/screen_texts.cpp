@@ -1,9 +1,9 @@
 #include "ui/screen_texts.h"
 
-#include "shell/catalog.h"
-#include "shell/screen_keys.h"
-#include "shell/text_lists.h"
-#include "shell/window_fonts.h"
+#include "catalog/catalog.h"
+#include "catalog/screen_keys.h"
+#include "catalog/text_lists.h"
+#include "catalog/window_fonts.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"
 #include "ui/window_placement.h"

@@ -2,7 +2,7 @@
 // by their object names, and the per-language window set-up.
 #pragma once
 
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <QStringList>
 #include <string_view>

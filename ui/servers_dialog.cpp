@@ -1,6 +1,6 @@
 #include "ui/servers_dialog.h"
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "ui/qt_text.h"
 
 #include <QCheckBox>

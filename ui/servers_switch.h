@@ -5,8 +5,8 @@
 // while it is open.
 #pragma once
 
-#include "plant/servers_config.h"
-#include "shell/catalog.h"
+#include "servers/servers_config.h"
+#include "catalog/catalog.h"
 
 #include <QObject>
 

@@ -9,7 +9,7 @@
 
 #include "settings/batch_receive.h"
 #include "settings/batch_send.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <algorithm>
 #include <iostream>

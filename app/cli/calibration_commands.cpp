@@ -10,8 +10,8 @@
 #include "calibration/calculation_setting.h"
 #include "calibration/calibration_procedure.h"
 #include "settings/calibration_launch.h"
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
+#include "catalog/catalog.h"
+#include "catalog/failure_codes.h"
 
 #include <charconv>
 #include <iostream>

@@ -5,7 +5,7 @@
 // failures go to stderr as text in both forms.
 #pragma once
 
-#include "sinks/json_object.h"
+#include "text/json_object.h"
 
 #include <memory>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "cli/cli_context.h"
 
-#include "shell/failure_codes.h"
-#include "sinks/json_object.h"
+#include "catalog/failure_codes.h"
+#include "text/json_object.h"
 #include "text/byte_escape.h"
 #include "text/decimal_text.h"
 

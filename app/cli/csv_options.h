@@ -4,7 +4,7 @@
 #pragma once
 
 #include "files/app_config.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 #include "waveform/csv_text.h"
 
 #include <CLI/CLI.hpp>

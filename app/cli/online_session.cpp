@@ -4,8 +4,8 @@
 #include "cli/terminal_reporter.h"
 
 #include "link/going_online.h"
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
+#include "catalog/catalog.h"
+#include "catalog/failure_codes.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -24,8 +24,8 @@ constexpr int kPriority = 2;
 OnlineSession::OnlineSession(CliContext& ctx, TerminalOperator& op, SessionOptions options)
     : ctx_(ctx), op_(op), options_(std::move(options))
 {
-    worker_ = std::make_unique<measure::TSdrvThread>(ctx_.commands(), active_, shared_, kStatusDivider, kPriority);
-    control_ = std::make_unique<link::WorkerControlFor<measure::TSdrvThread>>(*worker_);
+    worker_ = std::make_unique<measure::PollingWorker>(ctx_.commands(), active_, shared_, kStatusDivider, kPriority);
+    control_ = std::make_unique<link::WorkerControlFor<measure::PollingWorker>>(*worker_);
     runtime_ = std::make_unique<online::OnlineRuntime>(online::LineParts{ctx_.commands(), active_, *control_, shared_});
     for (int id = 0; id < link::kMaxControllers; ++id)
         shared_.checks.checked[static_cast<std::size_t>(id)] = options_.ids.empty();

@@ -67,7 +67,7 @@ private:
     SessionOptions options_;
     link::ActiveControllers active_;
     measure::SharedData shared_;
-    std::unique_ptr<measure::TSdrvThread> worker_;
+    std::unique_ptr<measure::PollingWorker> worker_;
     std::unique_ptr<link::WorkerControl> control_;
     std::unique_ptr<online::OnlineRuntime> runtime_;
     link::OnlineView view_; // no windows: every step is a no-op

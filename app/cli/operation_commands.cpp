@@ -11,8 +11,8 @@
 #include "settings/controller_reset.h"
 #include "settings/head_codes.h"
 #include "settings/memory_copy.h"
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
+#include "catalog/catalog.h"
+#include "catalog/failure_codes.h"
 
 #include <charconv>
 #include <iostream>

@@ -11,9 +11,9 @@
 #include "files/settings_text_export.h"
 #include "settings/field_table.h"
 #include "settings/head_initialization.h"
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
-#include "shell/language.h"
+#include "catalog/catalog.h"
+#include "catalog/failure_codes.h"
+#include "catalog/language.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,7 +1,7 @@
 #include "cli/settings_files.h"
 
 #include "files/settings_file.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <iostream>
 

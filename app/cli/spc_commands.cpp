@@ -10,9 +10,9 @@
 
 #include "report/report_file.h"
 #include "report/spc_report.h"
-#include "sinks/json_object.h"
-#include "sinks/record_format.h"
-#include "sinks/record_spc.h"
+#include "text/json_object.h"
+#include "recording/record_format.h"
+#include "recording/record_spc.h"
 
 #include <iostream>
 #include <limits>

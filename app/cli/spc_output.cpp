@@ -1,7 +1,7 @@
 #include "cli/spc_output.h"
 
-#include "sinks/json_object.h"
-#include "sinks/record_format.h"
+#include "text/json_object.h"
+#include "recording/record_format.h"
 #include "text/quantity_text.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "cli/stats_table.h"
 
-#include "sinks/stats_json.h"
-#include "sinks/stats_cells.h"
+#include "stats/stats_json.h"
+#include "stats/stats_cells.h"
 
 #include <cstdio>
 #include <string>

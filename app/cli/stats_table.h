@@ -4,8 +4,8 @@
 
 #include "cli/command_output.h"
 
-#include "sinks/controller_stats.h"
-#include "sinks/live_tick.h"
+#include "stats/controller_stats.h"
+#include "tick/live_tick.h"
 
 namespace tavimo::cli {
 

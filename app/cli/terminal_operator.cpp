@@ -1,6 +1,6 @@
 #include "cli/terminal_operator.h"
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 #include <cstdio>
 #include <iostream>

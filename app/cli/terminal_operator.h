@@ -3,8 +3,8 @@
 // bar on stderr when stderr is a terminal.
 #pragma once
 
-#include "shell/msg.h"
-#include "shell/operator.h"
+#include "catalog/msg.h"
+#include "catalog/operator.h"
 
 #include <functional>
 #include <optional>

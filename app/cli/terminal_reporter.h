@@ -3,7 +3,7 @@
 
 #include "link/link_reporter.h"
 #include "link/link_status.h"
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <atomic>
 #include <string>

@@ -1,7 +1,7 @@
 #include "cli/watch_output.h"
 
-#include "sinks/reading_json.h"
-#include "sinks/record_format.h"
+#include "tick/reading_json.h"
+#include "recording/record_format.h"
 
 #include "text/quantity_text.h"
 

@@ -5,7 +5,7 @@
 
 #include "cli/command_output.h"
 
-#include "sinks/live_tick.h"
+#include "tick/live_tick.h"
 
 namespace tavimo::cli {
 

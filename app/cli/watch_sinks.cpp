@@ -3,11 +3,11 @@
 #include "cli/spc_output.h"
 #include "cli/stats_table.h"
 
-#include "plant/modbus_server.h"
-#include "sinks/judgement_limits.h"
-#include "sinks/mqtt_publisher.h"
-#include "sinks/recorder.h"
-#include "sinks/record_target.h"
+#include "servers/modbus_server.h"
+#include "stats/judgement_limits.h"
+#include "publish/mqtt_publisher.h"
+#include "recording/recorder.h"
+#include "recording/record_target.h"
 
 #include "text/decimal_text.h"
 

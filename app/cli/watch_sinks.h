@@ -15,10 +15,10 @@
 #include "cli/spc_options.h"
 
 #include "live/output_kinds.h"
-#include "sinks/controller_stats.h"
-#include "sinks/live_sinks.h"
-#include "sinks/mqtt_publisher.h"
-#include "sinks/spc_sink.h"
+#include "stats/controller_stats.h"
+#include "tick/live_sinks.h"
+#include "publish/mqtt_publisher.h"
+#include "stats/spc_sink.h"
 #include "spc/spc_analysis.h"
 
 #include <CLI/CLI.hpp>

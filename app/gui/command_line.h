@@ -4,7 +4,7 @@
 // the usage text, so a mistyped option never starts the program silently.
 #pragma once
 
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <optional>
 #include <string>

@@ -10,8 +10,8 @@
 #include "stop_signals.h"
 #include "tavimo_application.h"
 
-#include "shell/catalog.h"
-#include "shell/language.h"
+#include "catalog/catalog.h"
+#include "catalog/language.h"
 #include "link/frame_trace.h"
 #include "ui/gui_operator.h"
 #include "ui/help_opener.h"

@@ -1,7 +1,7 @@
 #include "startup.h"
 
 #include "files/app_config.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "ui/qt_text.h"
 
 #include <cstring>

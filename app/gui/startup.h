@@ -1,7 +1,7 @@
 // Pieces of the start-up sequence that need no window yet.
 #pragma once
 
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <QString>
 

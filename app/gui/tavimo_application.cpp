@@ -1,7 +1,7 @@
 #include "tavimo_application.h"
 
-#include "shell/catalog.h"
-#include "shell/language.h"
+#include "catalog/catalog.h"
+#include "catalog/language.h"
 #include "ui/qt_text.h"
 
 #include <QMessageBox>

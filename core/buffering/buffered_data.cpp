@@ -1,6 +1,6 @@
 #include "buffering/buffered_data.h"
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "text/decimal_text.h"
 #include "waveform/wave_cursors.h"
 

@@ -5,8 +5,8 @@
 #include "files/atomic_file.h"
 #include "files/file_bytes.h"
 #include "files/ini_values.h"
-#include "shell/catalog.h"
-#include "shell/cp932.h"
+#include "catalog/catalog.h"
+#include "catalog/cp932.h"
 
 #include <algorithm>
 #include <charconv>

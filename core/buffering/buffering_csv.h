@@ -14,7 +14,7 @@
 #pragma once
 
 #include "buffering/buffered_data.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 #include "waveform/csv_text.h"
 
 #include <cstddef>

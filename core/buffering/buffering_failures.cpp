@@ -1,6 +1,6 @@
 #include "buffering/buffering_failures.h"
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 namespace tavimo::buffering {
 

@@ -3,8 +3,8 @@
 // failure through reportBufferingFailure and returns the code.
 #pragma once
 
-#include "shell/failure_codes.h"
-#include "shell/operator.h"
+#include "catalog/failure_codes.h"
+#include "catalog/operator.h"
 
 namespace tavimo::buffering {
 

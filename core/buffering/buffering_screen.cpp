@@ -9,9 +9,9 @@
 #include "buffering/readout.h"
 #include "buffering/settings_form.h"
 #include "link/worker_control.h"
-#include "shell/catalog.h"
-#include "shell/message_lists.h"
-#include "shell/screen_keys.h"
+#include "catalog/catalog.h"
+#include "catalog/message_lists.h"
+#include "catalog/screen_keys.h"
 
 namespace tavimo::buffering {
 

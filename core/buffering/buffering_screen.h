@@ -15,7 +15,7 @@
 #include "buffering/buffering_line.h"
 #include "buffering/buffering_view.h"
 #include "buffering/completion_monitor.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 #include "waveform/csv_text.h"
 
 #include <filesystem>

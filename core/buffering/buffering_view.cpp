@@ -1,8 +1,8 @@
 #include "buffering/buffering_view.h"
 
 #include "files/ini_values.h"
-#include "shell/catalog.h"
-#include "shell/screen_keys.h"
+#include "catalog/catalog.h"
+#include "catalog/screen_keys.h"
 #include "waveform/wave_config.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "buffering/buffering_failures.h"
 #include "link/command_table.h"
 #include "link/worker_control.h"
-#include "shell/catalog.h"
-#include "shell/message_lists.h"
+#include "catalog/catalog.h"
+#include "catalog/message_lists.h"
 
 namespace tavimo::buffering {
 

@@ -3,7 +3,7 @@
 #include "buffering/buffering_failures.h"
 #include "buffering/buffering_rules.h"
 #include "link/worker_control.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "settings/batch_loop.h"
 #include "settings/batch_progress.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 #include <algorithm>
 

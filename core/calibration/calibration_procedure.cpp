@@ -1,7 +1,7 @@
 #include "calibration/calibration_procedure.h"
 
 #include "settings/batch_loop.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 namespace tavimo::calibration {
 

@@ -5,7 +5,7 @@
 #include "files/ini_values.h"
 #include "files/settings_sections.h"
 #include "link/line_settings.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -15,7 +15,7 @@
 #include "files/file_error.h"
 #include "files/ini_document.h"
 #include "settings/settings_model.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <array>
 #include <cstdint>

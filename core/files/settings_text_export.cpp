@@ -4,10 +4,10 @@
 #include "files/ini_document.h"
 #include "link/encoding.h"
 #include "settings/field_table.h"
-#include "shell/catalog.h"
-#include "shell/cp932.h"
-#include "shell/screen_keys.h"
-#include "shell/text_lists.h"
+#include "catalog/catalog.h"
+#include "catalog/cp932.h"
+#include "catalog/screen_keys.h"
+#include "catalog/text_lists.h"
 #include "text/decimal_text.h"
 #include "text/four_decimals.h"
 
@@ -235,7 +235,7 @@ void ExportWriter::controller(int id, const ControllerSettings& c)
     scaling(s, kVoltageScaling, v);
 
     list(s, Msg::ExportSensorModel, "STSComboB", c.SENSOR_TYPE);
-    list(s, Msg::ExportMutualInterference, "SKBComboB", c.KANSYOUBOUSHI);
+    list(s, Msg::ExportMutualInterference, "SKBComboB", c.INTERFERENCE_PREVENTION);
     list(s, Msg::ExportOutputForm, "OUTComboB", c.OUT_TYPE);
     list(s, Msg::ExportOffDelayTime, "OFDComboB", c.OFF_DELAY);
     list(s, Msg::ExportHeadCharacteristicMode, "HIDComboB1", c.HEAD_ID_MODE);

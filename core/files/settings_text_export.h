@@ -8,7 +8,7 @@
 
 #include "files/file_error.h"
 #include "settings/settings_model.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <filesystem>
 #include <optional>

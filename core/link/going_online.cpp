@@ -1,8 +1,8 @@
 #include "link/going_online.h"
 
 #include "link/controller_scan.h"
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
+#include "catalog/catalog.h"
+#include "catalog/failure_codes.h"
 
 #include <atomic>
 

@@ -9,7 +9,7 @@
 #include "link/active_list.h"
 #include "link/commands.h"
 #include "link/worker_control.h"
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <functional>
 #include <string>

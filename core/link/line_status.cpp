@@ -1,8 +1,8 @@
 #include "link/line_status.h"
 
 #include "link/transaction.h"
-#include "shell/catalog.h"
-#include "shell/fill_in.h"
+#include "catalog/catalog.h"
+#include "catalog/fill_in.h"
 #include "text/quantity_text.h"
 
 #include <cstdio>

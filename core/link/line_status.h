@@ -4,7 +4,7 @@
 #pragma once
 
 #include "link/link_status.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <chrono>
 #include <cstdint>

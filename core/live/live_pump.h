@@ -13,8 +13,8 @@
 #include "live/reading_states.h"
 #include "measure/shared_data.h"
 #include "online/online_runtime.h"
-#include "sinks/live_sinks.h"
-#include "sinks/live_tick.h"
+#include "tick/live_sinks.h"
+#include "tick/live_tick.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,10 +1,10 @@
 #include "live/output_kinds.h"
 
-#include "plant/http_server.h"
-#include "plant/modbus_server.h"
-#include "sinks/mqtt_publisher.h"
-#include "sinks/recorder.h"
-#include "sinks/spc_sink.h"
+#include "servers/http_server.h"
+#include "servers/modbus_server.h"
+#include "publish/mqtt_publisher.h"
+#include "recording/recorder.h"
+#include "stats/spc_sink.h"
 
 
 namespace tavimo::live {

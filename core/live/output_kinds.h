@@ -9,8 +9,8 @@
 
 #include "link/link_counters.h"
 #include "live/output_plan.h"
-#include "sinks/controller_stats.h"
-#include "sinks/live_sinks.h"
+#include "stats/controller_stats.h"
+#include "tick/live_sinks.h"
 
 #include <chrono>
 #include <functional>

@@ -3,9 +3,9 @@
 // Each part is already checked; an empty optional is an output that is off.
 #pragma once
 
-#include "plant/listen_address.h"
-#include "sinks/mqtt_target.h"
-#include "sinks/recorder.h"
+#include "servers/listen_address.h"
+#include "publish/mqtt_target.h"
+#include "recording/recorder.h"
 #include "spc/spc_engine.h"
 
 #include <cstddef>

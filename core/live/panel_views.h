@@ -5,7 +5,7 @@
 #pragma once
 
 #include "measure/measured_value_screen.h"
-#include "sinks/live_tick.h"
+#include "tick/live_tick.h"
 
 #include <vector>
 

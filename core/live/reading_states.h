@@ -11,7 +11,7 @@
 
 #include "link/active_list.h"
 #include "measure/shared_data.h"
-#include "sinks/live_tick.h"
+#include "tick/live_tick.h"
 
 #include <array>
 #include <chrono>

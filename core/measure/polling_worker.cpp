@@ -40,7 +40,7 @@ void applyThreadPriority(int priority)
     (void)::setpriority(PRIO_PROCESS, tid, nice[priority - 1]);
 }
 
-TSdrvThread::TSdrvThread(link::CommandSet& commands, const link::ActiveControllers& active, SharedData& shared,
+PollingWorker::PollingWorker(link::CommandSet& commands, const link::ActiveControllers& active, SharedData& shared,
                          int statusDivider, int priority, TickSource tick, std::chrono::milliseconds idleWait)
     : commands_(commands), active_(active), shared_(shared), tick_(std::move(tick)),
       statusDivider_(statusDivider < 0 ? 0 : statusDivider), priority_(priority), idleWait_(idleWait)
@@ -48,12 +48,12 @@ TSdrvThread::TSdrvThread(link::CommandSet& commands, const link::ActiveControlle
     thread_ = std::thread([this] { run(); });
 }
 
-TSdrvThread::~TSdrvThread()
+PollingWorker::~PollingWorker()
 {
     terminate();
 }
 
-void TSdrvThread::requestState(int value)
+void PollingWorker::requestState(int value)
 {
     if (value != static_cast<int>(WorkerState::PauseRequested) && value != static_cast<int>(WorkerState::RunRequested))
         return;
@@ -65,13 +65,13 @@ void TSdrvThread::requestState(int value)
     wake_.notify_all();
 }
 
-bool TSdrvThread::suspended() const
+bool PollingWorker::suspended() const
 {
     std::lock_guard lk(mutex_);
     return suspended_;
 }
 
-void TSdrvThread::setState(WorkerState s)
+void PollingWorker::setState(WorkerState s)
 {
     {
         std::lock_guard lk(mutex_);
@@ -80,7 +80,7 @@ void TSdrvThread::setState(WorkerState s)
     stateChanged_.notify_all();
 }
 
-std::chrono::milliseconds TSdrvThread::handshakeWait() const
+std::chrono::milliseconds PollingWorker::handshakeWait() const
 {
     // The worker acknowledges at its next command boundary. One command to a
     // controller in alarm can cost two attempts and two clearing commands of
@@ -89,13 +89,13 @@ std::chrono::milliseconds TSdrvThread::handshakeWait() const
     return std::chrono::milliseconds(std::max<long long>(kHandshakePolls * kHandshakePollMs, 6 * t + 1000));
 }
 
-bool TSdrvThread::waitForState(WorkerState wanted)
+bool PollingWorker::waitForState(WorkerState wanted)
 {
     std::unique_lock lk(mutex_);
     return stateChanged_.wait_for(lk, handshakeWait(), [&] { return state_.load() == static_cast<int>(wanted); });
 }
 
-void TSdrvThread::wake()
+void PollingWorker::wake()
 {
     {
         std::lock_guard lk(mutex_);
@@ -105,7 +105,7 @@ void TSdrvThread::wake()
 }
 
 
-bool TSdrvThread::pauseWorker()
+bool PollingWorker::pauseWorker()
 {
     if (suspended()) return true;
     requestState(static_cast<int>(WorkerState::PauseRequested));
@@ -115,7 +115,7 @@ bool TSdrvThread::pauseWorker()
     return true;
 }
 
-bool TSdrvThread::resumeWorker()
+bool PollingWorker::resumeWorker()
 {
     if (!active_.online()) return true;
     {
@@ -129,7 +129,7 @@ bool TSdrvThread::resumeWorker()
     return waitForState(WorkerState::Running);
 }
 
-void TSdrvThread::terminate()
+void PollingWorker::terminate()
 {
     {
         std::lock_guard lk(mutex_);
@@ -139,14 +139,14 @@ void TSdrvThread::terminate()
     if (thread_.joinable()) thread_.join();
 }
 
-void TSdrvThread::idleWait(std::uint64_t seenWakes)
+void PollingWorker::idleWait(std::uint64_t seenWakes)
 {
     // A wake that came while the pass read its flags ends the wait at once.
     std::unique_lock lk(mutex_);
     wake_.wait_for(lk, idleWait_, [&] { return terminate_ || wakes_ != seenWakes; });
 }
 
-bool TSdrvThread::noteRead(bool ok)
+bool PollingWorker::noteRead(bool ok)
 {
     if (ok) {
         shared_.line.lastAnswerMs = steadyMs();
@@ -161,14 +161,14 @@ bool TSdrvThread::noteRead(bool ok)
     return true;
 }
 
-bool TSdrvThread::due(int id) const
+bool PollingWorker::due(int id) const
 {
     const long long at = shared_.line.silentRetryMs[static_cast<std::size_t>(id)].load();
     return at == 0 || steadyMs() >= at;
 }
 
 template <class Command, class Value>
-bool TSdrvThread::pollRead(const Command& c, int id, Value& value)
+bool PollingWorker::pollRead(const Command& c, int id, Value& value)
 {
     sent_ = true;
     link::SerialPort& port = commands_.link().port();
@@ -185,7 +185,7 @@ bool TSdrvThread::pollRead(const Command& c, int id, Value& value)
     return ok;
 }
 
-void TSdrvThread::noteController(int id, bool answeredAll)
+void PollingWorker::noteController(int id, bool answeredAll)
 {
     auto& retry = shared_.line.silentRetryMs[static_cast<std::size_t>(id)];
     int& misses = misses_[static_cast<std::size_t>(id)];
@@ -202,7 +202,7 @@ void TSdrvThread::noteController(int id, bool answeredAll)
     if (++misses >= kMissesBeforeSilent || retry.load() != 0) retry = steadyMs() + kSilentRetryMs;
 }
 
-void TSdrvThread::run()
+void PollingWorker::run()
 {
     applyThreadPriority(priority_);
     for (;;) {
@@ -262,7 +262,7 @@ void TSdrvThread::run()
     setState(WorkerState::Ended);
 }
 
-void TSdrvThread::measuredValueCycle()
+void PollingWorker::measuredValueCycle()
 {
     const long long began = steadyMs();
     const int n = active_.activeCount();
@@ -311,7 +311,7 @@ void TSdrvThread::measuredValueCycle()
     shared_.snapshot.slowCycleMs = *std::max_element(cycleMs_.begin(), cycleMs_.end());
 }
 
-void TSdrvThread::publishReading(int id, const PolledReading& r)
+void PollingWorker::publishReading(int id, const PolledReading& r)
 {
     std::unique_lock lk(shared_.measureLock, std::defer_lock);
     if (!lk.try_lock_for(kDataLockWait)) return;
@@ -325,7 +325,7 @@ void TSdrvThread::publishReading(int id, const PolledReading& r)
     ++m.reading;
 }
 
-void TSdrvThread::markUnanswered(int id)
+void PollingWorker::markUnanswered(int id)
 {
     // A controller that gave no reading shows value 0 with its lamps dark
     // (its newest reading's count and times stay, for the readers' age).
@@ -337,7 +337,7 @@ void TSdrvThread::markUnanswered(int id)
     m.hi = m.go = m.lo = m.alarm = m.zeroSet = m.voltageDisplay = false;
 }
 
-void TSdrvThread::waveformCycle()
+void PollingWorker::waveformCycle()
 {
     struct Sample {
         bool answered = false;
@@ -402,7 +402,7 @@ void TSdrvThread::waveformCycle()
     ++shared_.liveCount;
 }
 
-void TSdrvThread::bufferingStatusCycle()
+void PollingWorker::bufferingStatusCycle()
 {
     if (divideCounter_ < statusDivider_) {
         ++divideCounter_;

@@ -41,17 +41,17 @@ using TickSource = std::function<std::uint32_t()>;
 // The system's 32-bit millisecond tick, which wraps after about 49.7 days.
 std::uint32_t systemTick();
 
-class TSdrvThread {
+class PollingWorker {
 public:
     // Starts the thread suspended (state Created). `priority` 1 (lowest) to 5
     // (highest); `statusDivider` is the INTERVAL setting.
     // `idleWait` bounds an idle pass that nothing wakes.
-    TSdrvThread(link::CommandSet& commands, const link::ActiveControllers& active, SharedData& shared,
+    PollingWorker(link::CommandSet& commands, const link::ActiveControllers& active, SharedData& shared,
                 int statusDivider, int priority, TickSource tick = systemTick,
                 std::chrono::milliseconds idleWait = kDefaultIdleWait);
-    ~TSdrvThread();
-    TSdrvThread(const TSdrvThread&) = delete;
-    TSdrvThread& operator=(const TSdrvThread&) = delete;
+    ~PollingWorker();
+    PollingWorker(const PollingWorker&) = delete;
+    PollingWorker& operator=(const PollingWorker&) = delete;
 
     // Accepts 3 (pause) and 5 (run) only.
     void requestState(int value);

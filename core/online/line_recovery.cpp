@@ -1,7 +1,7 @@
 #include "online/line_recovery.h"
 
 #include "link/controller_scan.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "online/online_runtime.h"
 
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,9 +3,9 @@
 #include "report/histogram_svg.h"
 #include "report/line_chart_svg.h"
 #include "report/xml_text.h"
-#include "shell/catalog.h"
-#include "shell/fill_in.h"
-#include "sinks/record_format.h"
+#include "catalog/catalog.h"
+#include "catalog/fill_in.h"
+#include "recording/record_format.h"
 #include "text/decimal_text.h"
 #include "text/quantity_text.h"
 

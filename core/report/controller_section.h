@@ -5,7 +5,7 @@
 
 #include "report/spc_report.h"
 #include "report/svg_plot.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <string>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "report/controller_section.h"
 #include "report/report_style.h"
 #include "report/xml_text.h"
-#include "shell/catalog.h"
-#include "shell/fill_in.h"
-#include "sinks/record_format.h"
+#include "catalog/catalog.h"
+#include "catalog/fill_in.h"
+#include "recording/record_format.h"
 
 namespace tavimo::report {
 

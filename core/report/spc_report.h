@@ -6,7 +6,7 @@
 // with the fitted normal curve, and the list of violations. Prints on A4.
 #pragma once
 
-#include "shell/language.h"
+#include "catalog/language.h"
 #include "spc/spc_analysis.h"
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 
 #include "settings/batch_progress.h"
 #include "settings/operation_context.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <functional>
 #include <optional>

@@ -2,7 +2,7 @@
 // lifetime of the object, never moving backwards, full at finish().
 #pragma once
 
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "settings/batch_loop.h"
 #include "settings/head_initialization.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 namespace tavimo::settings {
 

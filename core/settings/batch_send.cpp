@@ -2,7 +2,7 @@
 
 #include "settings/batch_loop.h"
 #include "settings/item_commands.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 #include "text/four_decimals.h"
 
 

@@ -93,11 +93,11 @@ constexpr CommonField commonCode(std::string_view name, std::string_view control
 constexpr std::array kCommonFields{
     commonList("MEMORY_NO", "MNSComboB", &CS::MEMORY_NO, kMemoryCount),
     commonList("SENSOR_TYPE", "STSComboB", &CS::SENSOR_TYPE, kHeadTypeCount),
-    commonList("KANSYOUBOUSHI", "SKBComboB", &CS::KANSYOUBOUSHI, 3),
+    commonList("KANSYOUBOUSHI", "SKBComboB", &CS::INTERFERENCE_PREVENTION, 3),
     commonList("OUT_TYPE", "OUTComboB", &CS::OUT_TYPE, 2),
     commonList("OFF_DELAY", "OFDComboB", &CS::OFF_DELAY, 7),
     commonFlag("HEAD_SR", "STSCheckB", &CS::HEAD_SR),
-    commonFlag("KANSYOU_SR", "SKBCheckB", &CS::KANSYOU_SR),
+    commonFlag("KANSYOU_SR", "SKBCheckB", &CS::INTERFERENCE_SR),
     commonFlag("OUT_SR", "OUTCheckB", &CS::OUT_SR),
     commonList("HEAD_ID_MODE", "HIDComboB1", &CS::HEAD_ID_MODE, 2),
     commonCode("SUS_ID", "HIDEdit1", &CS::SUS_ID),

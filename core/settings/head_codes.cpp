@@ -1,7 +1,7 @@
 #include "settings/head_codes.h"
 
 #include "settings/batch_loop.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 namespace tavimo::settings {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "settings/operation_context.h"
-#include "shell/msg.h"
+#include "catalog/msg.h"
 
 #include <array>
 #include <string>

@@ -10,7 +10,7 @@ using MS = MemorySettings;
 namespace cmd = link::cmd;
 
 constexpr std::array<CommonItemCommand, 3> kCommon{{
-    {&cmd::KB, &ControllerSettings::KANSYOUBOUSHI, &ControllerSettings::KANSYOU_SR, 3},
+    {&cmd::KB, &ControllerSettings::INTERFERENCE_PREVENTION, &ControllerSettings::INTERFERENCE_SR, 3},
     {&cmd::JM, &ControllerSettings::OUT_TYPE, &ControllerSettings::OUT_SR, 4},
     {&cmd::OD, &ControllerSettings::OFF_DELAY, &ControllerSettings::OUT_SR, 5},
 }};

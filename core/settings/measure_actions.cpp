@@ -2,8 +2,8 @@
 
 #include "settings/batch_loop.h"
 #include "settings/batch_progress.h"
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
+#include "catalog/catalog.h"
+#include "catalog/failure_codes.h"
 
 namespace tavimo::settings {
 

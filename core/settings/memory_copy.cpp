@@ -1,7 +1,7 @@
 #include "settings/memory_copy.h"
 
 #include "settings/head_initialization.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 namespace tavimo::settings {
 
@@ -42,11 +42,11 @@ CopyOutcome copyMemory(SettingsModel& model, shell::Operator& op, MemoryRef sour
     shell::BusyScope busy(op);
     if (target.id != source.id) {
         to.SENSOR_TYPE = from.SENSOR_TYPE;
-        to.KANSYOUBOUSHI = from.KANSYOUBOUSHI;
+        to.INTERFERENCE_PREVENTION = from.INTERFERENCE_PREVENTION;
         to.OUT_TYPE = from.OUT_TYPE;
         to.OFF_DELAY = from.OFF_DELAY;
         to.HEAD_SR = from.HEAD_SR;
-        to.KANSYOU_SR = from.KANSYOU_SR;
+        to.INTERFERENCE_SR = from.INTERFERENCE_SR;
         to.OUT_SR = from.OUT_SR;
     }
     memorySettings(model, target.id, target.memory) = memorySettings(model, source.id, source.memory);

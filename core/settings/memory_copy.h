@@ -4,7 +4,7 @@
 #pragma once
 
 #include "settings/settings_model.h"
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <functional>
 

@@ -8,7 +8,7 @@
 #include "link/commands.h"
 #include "link/worker_control.h"
 #include "measure/shared_data.h"
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <array>
 #include <functional>

@@ -3,8 +3,8 @@
 
 #include "settings/head_initialization.h"
 #include "settings/item_commands.h"
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
+#include "catalog/catalog.h"
+#include "catalog/failure_codes.h"
 
 namespace tavimo::settings {
 

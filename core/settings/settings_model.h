@@ -70,16 +70,18 @@ struct MemorySettings {
 };
 
 struct ControllerSettings {
-    std::int32_t SENSOR_TYPE = 0;    // head type 0..6
-    std::int32_t MEMORY_NO = 0;      // current memory 0..3
-    std::int32_t KANSYOUBOUSHI = 0;  // 0 invalid, 1 slave, 2 master
-    std::int32_t OUT_TYPE = 0;       // 0 n.o, 1 n.c
-    std::int32_t OFF_DELAY = 1;      // 0 hold, 1 0 ms .. 6 1000 ms
-    bool HEAD_SR = true;             // batch receive may adopt another head type
-    bool KANSYOU_SR = true;          // batch send/receive include KANSYOUBOUSHI
-    bool OUT_SR = true;              // batch send/receive include OUT_TYPE, OFF_DELAY
-    std::int32_t HEAD_ID_MODE = 0;   // 0 set head, 1 compatible
-    std::string SUS_ID;              // head characteristic codes
+    // Fields are named as the settings file keys, except the two mutual
+    // interference fields, stored as KANSYOUBOUSHI and KANSYOU_SR.
+    std::int32_t SENSOR_TYPE = 0;             // head type 0..6
+    std::int32_t MEMORY_NO = 0;               // current memory 0..3
+    std::int32_t INTERFERENCE_PREVENTION = 0; // 0 invalid, 1 slave, 2 master
+    std::int32_t OUT_TYPE = 0;                // 0 n.o, 1 n.c
+    std::int32_t OFF_DELAY = 1;               // 0 hold, 1 0 ms .. 6 1000 ms
+    bool HEAD_SR = true;                      // batch receive may adopt another head type
+    bool INTERFERENCE_SR = true;              // batch send/receive include INTERFERENCE_PREVENTION
+    bool OUT_SR = true;                       // batch send/receive include OUT_TYPE, OFF_DELAY
+    std::int32_t HEAD_ID_MODE = 0;            // 0 set head, 1 compatible
+    std::string SUS_ID;                       // head characteristic codes
     std::string FE_ID;
     std::string AL_ID;
     std::array<MemorySettings, kMemoryCount> memories{};

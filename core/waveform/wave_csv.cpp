@@ -1,8 +1,8 @@
 #include "waveform/wave_csv.h"
 
 #include "files/atomic_file.h"
-#include "shell/catalog.h"
-#include "shell/cp932.h"
+#include "catalog/catalog.h"
+#include "catalog/cp932.h"
 
 #include <algorithm>
 #include <charconv>

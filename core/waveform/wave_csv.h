@@ -5,7 +5,7 @@
 // separator and decimal character of the CSV settings substituted.
 #pragma once
 
-#include "shell/language.h"
+#include "catalog/language.h"
 #include "waveform/csv_text.h"
 #include "waveform/wave_archive.h"
 #include "waveform/wave_file_error.h"

@@ -1,6 +1,6 @@
 #include "waveform/wave_file_error.h"
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 namespace tavimo::waveform {
 

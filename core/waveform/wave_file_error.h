@@ -3,7 +3,7 @@
 #pragma once
 
 #include "files/file_error.h"
-#include "shell/msg.h"
+#include "catalog/msg.h"
 
 #include <optional>
 #include <string_view>

@@ -3,7 +3,7 @@
 
 #include "files/csv_choice.h"
 #include "files/file_error.h"
-#include "shell/msg.h"
+#include "catalog/msg.h"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 
 #include "link/port.h"
 #include "link/port_kind.h"
-#include "shell/catalog.h"
-#include "shell/fill_in.h"
+#include "catalog/catalog.h"
+#include "catalog/fill_in.h"
 #include "window/session.h"
 
 namespace tavimo::window {

@@ -7,7 +7,7 @@
 
 #include "link/line_status.h"
 #include "live/line_watch.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <chrono>
 #include <string>

@@ -4,8 +4,8 @@
 
 #include "link/line_settings.h"
 #include "link/port_list.h"
-#include "shell/catalog.h"
-#include "shell/language.h"
+#include "catalog/catalog.h"
+#include "catalog/language.h"
 
 namespace tavimo::window {
 
@@ -68,7 +68,7 @@ files::FileError Session::open()
     shared.screenMode = 0;
     shared.checks.checked = config.environment.CONTCHECK;
     if (!worker_)
-        worker_ = std::make_unique<measure::TSdrvThread>(commands, active, shared, config.environment.INTERVAL,
+        worker_ = std::make_unique<measure::PollingWorker>(commands, active, shared, config.environment.INTERVAL,
                                                          config.environment.PRIORITY);
     return loaded;
 }

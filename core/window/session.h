@@ -18,7 +18,7 @@
 #include "online/online_runtime.h"
 #include "settings/operation_context.h"
 #include "settings/settings_model.h"
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <filesystem>
 #include <memory>
@@ -121,7 +121,7 @@ private:
     int storedCom_ = 0;
     std::string storedPortName_;
     SessionOptions options_;
-    std::unique_ptr<measure::TSdrvThread> worker_;
+    std::unique_ptr<measure::PollingWorker> worker_;
     WorkerHandle workerHandle_{*this};
     UserWorkerHandle userWorker_{*this};
     // Last, so that it ends first.

@@ -11,7 +11,7 @@
 #include "files/ini_document.h"
 #include "files/settings_file.h"
 #include "settings/settings_model.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "sim/simulator.h"
 #include "text/four_decimals.h"
 #include "window/number_field.h"

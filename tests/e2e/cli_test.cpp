@@ -1,6 +1,6 @@
 // tavimo-cli as a script would use it, on its demo line and on tavimo-sim.
 #include "run_program.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 #include <algorithm>
 #include <cstdio>

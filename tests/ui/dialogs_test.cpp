@@ -2,7 +2,7 @@
 // help opener and the second-instance message.
 #include "startup.h"
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "ui/about_dialog.h"
 #include "ui/busy_guard.h"
 #include "ui/comm_settings_dialog.h"

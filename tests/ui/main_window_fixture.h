@@ -3,7 +3,7 @@
 // a list instead of showing boxes.
 #pragma once
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "sim/port_link.h"
 #include "sim/simulator.h"
 #include "ui/gui_operator.h"

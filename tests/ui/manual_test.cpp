@@ -2,7 +2,7 @@
 // the build tree (where Help looks first), every picture a page shows is
 // there, every section of one language is in the other, and the links
 // inside a page lead to its own sections.
-#include "shell/language.h"
+#include "catalog/language.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 // subtitle fits its room.
 #include "main_window_fixture.h"
 
-#include "sinks/stats_cells.h"
+#include "stats/stats_cells.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 #include "ui/measure/spc_window.h"

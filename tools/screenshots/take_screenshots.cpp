@@ -2,8 +2,8 @@
 // with controllers 0 to 3, each saved as OUTDIR/NAME-LANG.png, for the user
 // manual. Run it under Xvfb (scripts/screenshots.sh): menus and message
 // boxes are taken from the screen, windows with QWidget::grab.
-#include "shell/catalog.h"
-#include "shell/screen_keys.h"
+#include "catalog/catalog.h"
+#include "catalog/screen_keys.h"
 #include "sim/simulator.h"
 #include "ui/buffering/buffering_window.h"
 #include "ui/gui_operator.h"

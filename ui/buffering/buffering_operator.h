@@ -6,7 +6,7 @@
 // have No preselected.
 #pragma once
 
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <QPointer>
 

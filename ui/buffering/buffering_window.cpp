@@ -3,8 +3,8 @@
 // screen's state in buffering_window_render.cpp.
 #include "ui/buffering/buffering_window.h"
 
-#include "shell/catalog.h"
-#include "shell/screen_keys.h"
+#include "catalog/catalog.h"
+#include "catalog/screen_keys.h"
 #include "ui/buffering/buffering_plot.h"
 #include "ui/chart/cursor_chart.h"
 #include "ui/main_window.h"

@@ -2,7 +2,7 @@
 // object, the file dialogs, the status and completion timers.
 #include "ui/buffering/buffering_window.h"
 
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/buffering/settings_dialog.h"
 #include "ui/busy_guard.h"
 #include "ui/file_dialog.h"

@@ -3,7 +3,7 @@
 // state.
 #include "ui/buffering/buffering_window.h"
 
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/buffering/buffering_grid_model.h"
 #include "ui/buffering/buffering_plot.h"
 #include "ui/chart/cursor_chart.h"

@@ -1,7 +1,7 @@
 #include "ui/buffering/settings_dialog.h"
 
 #include "buffering/buffering_rules.h"
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/number_edit.h"
 #include "ui/qt_text.h"
 #include "ui/radio_group.h"

@@ -1,6 +1,6 @@
 #include "ui/measure/calculation_dialog_window.h"
 
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
 #include "ui/list_index.h"

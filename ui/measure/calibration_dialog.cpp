@@ -2,7 +2,7 @@
 
 #include "calibration/calibration_position.h"
 #include "ui/gui_operator.h"
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/main_window.h"
 #include "ui/radio_group.h"
 #include "ui/screen_texts.h"

@@ -17,10 +17,10 @@
 #pragma once
 
 #include "live/live_pump.h"
-#include "sinks/controller_stats.h"
-#include "sinks/mqtt_publisher.h"
-#include "sinks/recorder.h"
-#include "sinks/spc_sink.h"
+#include "stats/controller_stats.h"
+#include "publish/mqtt_publisher.h"
+#include "recording/recorder.h"
+#include "stats/spc_sink.h"
 #include "window/session.h"
 
 #include <QWidget>

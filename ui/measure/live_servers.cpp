@@ -2,9 +2,9 @@
 
 #include "link/host_port.h"
 #include "live/output_kinds.h"
-#include "plant/http_server.h"
-#include "plant/modbus_server.h"
-#include "shell/catalog.h"
+#include "servers/http_server.h"
+#include "servers/modbus_server.h"
+#include "catalog/catalog.h"
 #include "ui/qt_text.h"
 #include "ui/servers_switch.h"
 

@@ -9,9 +9,9 @@
 #pragma once
 
 #include "link/link_counters.h"
-#include "plant/servers_config.h"
-#include "sinks/controller_stats.h"
-#include "sinks/live_sinks.h"
+#include "servers/servers_config.h"
+#include "stats/controller_stats.h"
+#include "tick/live_sinks.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "live/panel_views.h"
 #include "measure/measured_value_screen.h"
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
 #include "ui/main_window.h"

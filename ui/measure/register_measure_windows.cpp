@@ -1,6 +1,6 @@
 #include "ui/measure/register_measure_windows.h"
 
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/main_window.h"
 #include "ui/measure/calculation_dialog_window.h"
 #include "ui/measure/calibration_dialog.h"

@@ -5,11 +5,11 @@
 // change the capability.
 #pragma once
 
-#include "sinks/controller_stats.h"
-#include "sinks/live_sinks.h"
-#include "sinks/spc_config.h"
-#include "sinks/spc_history.h"
-#include "sinks/spc_sink.h"
+#include "stats/controller_stats.h"
+#include "tick/live_sinks.h"
+#include "stats/spc_config.h"
+#include "stats/spc_history.h"
+#include "stats/spc_sink.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "ui/measure/spc_plots.h"
 
 #include "report/controller_section.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "spc/histogram.h"
 #include "ui/qt_text.h"
 

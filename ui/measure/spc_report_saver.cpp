@@ -2,7 +2,7 @@
 
 #include "report/report_file.h"
 #include "report/spc_report.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "ui/qt_text.h"
 
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "ui/measure/spc_window.h"
 
-#include "sinks/spc_cells.h"
+#include "stats/spc_cells.h"
 #include "text/quantity_text.h"
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_plots.h"

@@ -1,7 +1,7 @@
 // WaveformScreen's controls under their form names, its layout and its texts.
 #include "ui/waveform/waveform_screen.h"
 
-#include "shell/screen_keys.h"
+#include "catalog/screen_keys.h"
 #include "ui/chart/cursor_chart.h"
 #include "ui/chart/cursor_readouts.h"
 #include "ui/main_window.h"

@@ -3,8 +3,8 @@
 // up from the catalog's Filter and DefaultExt.
 #include "ui/waveform/waveform_screen.h"
 
-#include "shell/catalog.h"
-#include "shell/screen_keys.h"
+#include "catalog/catalog.h"
+#include "catalog/screen_keys.h"
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
 #include "ui/main_window.h"

@@ -3,8 +3,8 @@
 // track bar, the cursors and their read-outs, and Timer1.
 #include "ui/waveform/waveform_screen.h"
 
-#include "shell/msg.h"
-#include "shell/screen_keys.h"
+#include "catalog/msg.h"
+#include "catalog/screen_keys.h"
 #include "ui/chart/cursor_chart.h"
 #include "ui/number_edit.h"
 #include "ui/qt_text.h"

@@ -3,7 +3,7 @@
 // it and the line's counters; says where it serves.
 #include "live/output_kinds.h"
 
-#include "plant/http_server.h"
+#include "servers/http_server.h"
 
 namespace tavimo::live {
 

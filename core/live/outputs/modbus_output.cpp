@@ -3,7 +3,7 @@
 #include "live/output_kinds.h"
 
 #include "link/host_port.h"
-#include "plant/modbus_server.h"
+#include "servers/modbus_server.h"
 
 namespace tavimo::live {
 

@@ -4,7 +4,7 @@
 // dropped.
 #include "live/output_kinds.h"
 
-#include "sinks/mqtt_publisher.h"
+#include "publish/mqtt_publisher.h"
 
 namespace tavimo::live {
 

@@ -3,8 +3,8 @@
 // recording when the lines are to be appended to it (no rotation).
 #include "live/output_kinds.h"
 
-#include "sinks/record_target.h"
-#include "sinks/recorder.h"
+#include "recording/record_target.h"
+#include "recording/recorder.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 // the front end once it has read them).
 #include "live/output_kinds.h"
 
-#include "sinks/spc_sink.h"
+#include "stats/spc_sink.h"
 
 namespace tavimo::live {
 

@@ -2,7 +2,7 @@
 // whenever the web server runs (it serves them).
 #include "live/output_kinds.h"
 
-#include "sinks/controller_stats.h"
+#include "stats/controller_stats.h"
 
 namespace tavimo::live {
 

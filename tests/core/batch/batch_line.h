@@ -13,7 +13,7 @@
 #include "measure/polling_worker.h"
 #include "settings/operation_context.h"
 #include "settings/settings_model.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "sim/simulator.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +59,8 @@ protected:
         sim_ = std::make_unique<sim::Simulator>(o);
         ASSERT_TRUE(sim_->start());
         shared_.checks.checked.fill(true);
-        worker_ = std::make_unique<measure::TSdrvThread>(commands_, active_, shared_, 40, 3);
-        control_ = std::make_unique<link::WorkerControlFor<measure::TSdrvThread>>(*worker_);
+        worker_ = std::make_unique<measure::PollingWorker>(commands_, active_, shared_, 40, 3);
+        control_ = std::make_unique<link::WorkerControlFor<measure::PollingWorker>>(*worker_);
     }
 
     void TearDown() override
@@ -128,7 +128,7 @@ protected:
     link::CommandSet commands_{link_};
     link::ActiveControllers active_;
     measure::SharedData shared_;
-    std::unique_ptr<measure::TSdrvThread> worker_;
+    std::unique_ptr<measure::PollingWorker> worker_;
     std::unique_ptr<link::WorkerControl> control_;
     ScriptedOperator op_;
     settings::SettingsModel model_;

@@ -4,7 +4,7 @@
 #include "batch_line.h"
 
 #include "settings/batch_receive.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <algorithm>
 
@@ -86,7 +86,7 @@ TEST_F(Receive, ChangedControllerValuesLandInTheModelsRecordAndMemory)
     EXPECT_EQ(result.outcome(2), 0);
     EXPECT_TRUE(op_.messages.empty());
     EXPECT_TRUE(op_.questions.empty());
-    EXPECT_EQ(record(2).KANSYOUBOUSHI, 2);
+    EXPECT_EQ(record(2).INTERFERENCE_PREVENTION, 2);
     EXPECT_EQ(record(2).OUT_TYPE, 1);
     EXPECT_EQ(record(2).OFF_DELAY, 6);
     for (const auto& i : kIntItems) EXPECT_EQ(memory(2, 1).*i.modelMember, i.value) << i.name;
@@ -252,9 +252,9 @@ TEST_P(ReceiveFailingStep, GivesItsCodeKeepsWhatCameBeforeAndGoesOn)
     EXPECT_EQ(result.outcome(5), 0);
     EXPECT_EQ(op_.messages, std::vector<std::string>{"ID4\n" + text(c.message)});
     if (c.outcome > 3) {
-        EXPECT_EQ(record(4).KANSYOUBOUSHI, 1); // received before the failing step
+        EXPECT_EQ(record(4).INTERFERENCE_PREVENTION, 1); // received before the failing step
     }
-    EXPECT_EQ(record(5).KANSYOUBOUSHI, 1);
+    EXPECT_EQ(record(5).INTERFERENCE_PREVENTION, 1);
     EXPECT_EQ(memory(5, 0).AVERAGE, 10);
     EXPECT_TRUE(workerRunning());
     EXPECT_TRUE(op_.balanced());

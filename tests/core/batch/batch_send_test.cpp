@@ -5,7 +5,7 @@
 
 #include "settings/batch_receive.h"
 #include "settings/batch_send.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <algorithm>
 #include <set>
@@ -66,7 +66,7 @@ TEST_F(Send, WritesOnlyWhatDiffersAndTheControllerThenHoldsTheModel)
     start({1});
     takeControllersIntoModel();
     auto& rec = model_.controllers[1];
-    rec.KANSYOUBOUSHI = 2;
+    rec.INTERFERENCE_PREVENTION = 2;
     rec.OFF_DELAY = 3;
     MemorySettings& m = memory(1, 0);
     m.HOLD_MODE = 1;

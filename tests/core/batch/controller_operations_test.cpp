@@ -8,7 +8,7 @@
 #include "settings/head_codes.h"
 #include "settings/head_initialization.h"
 #include "settings/memory_copy.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <mutex>
 
@@ -26,7 +26,7 @@ protected:
         shell::Catalog::instance().setLanguage(shell::Language::English);
         model_.controllers[1].SENSOR_TYPE = 2; // HT-03, the others HT-01
         auto& src = model_.controllers[0];
-        src.KANSYOUBOUSHI = 2;
+        src.INTERFERENCE_PREVENTION = 2;
         src.OUT_TYPE = 1;
         src.OFF_DELAY = 5;
         src.OUT_SR = false;
@@ -70,7 +70,7 @@ TEST_F(MemoryCopy, ToAnotherControllerCopiesCommonAndMemoryItemsAfterAsking)
     EXPECT_EQ(op_.questions,
               std::vector<std::string>{"ID0Copies from memory1 to ID2memory3.\nWill that be all right?"});
     const auto& to = model_.controllers[2];
-    EXPECT_EQ(to.KANSYOUBOUSHI, 2);
+    EXPECT_EQ(to.INTERFERENCE_PREVENTION, 2);
     EXPECT_EQ(to.OUT_TYPE, 1);
     EXPECT_EQ(to.OFF_DELAY, 5);
     EXPECT_FALSE(to.OUT_SR);

@@ -1,6 +1,6 @@
 // The one mapping from failure and outcome codes to catalog messages.
-#include "shell/catalog.h"
-#include "shell/failure_codes.h"
+#include "catalog/catalog.h"
+#include "catalog/failure_codes.h"
 
 #include "scripted_operator.h"
 

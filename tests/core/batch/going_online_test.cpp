@@ -4,7 +4,7 @@
 #include "batch_line.h"
 
 #include "link/going_online.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 using namespace tavimo;
 using namespace tavimo::batchtest;

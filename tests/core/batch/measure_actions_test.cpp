@@ -2,7 +2,7 @@
 #include "batch_line.h"
 
 #include "settings/measure_actions.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 using namespace tavimo;
 using namespace tavimo::settings;

@@ -3,7 +3,7 @@
 // never runs backwards or past its end.
 #pragma once
 
-#include "shell/operator.h"
+#include "catalog/operator.h"
 
 #include <deque>
 #include <gtest/gtest.h>

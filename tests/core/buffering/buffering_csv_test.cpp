@@ -1,7 +1,7 @@
 #include "buffering/buffering_csv.h"
 #include "buffering/buffering_failures.h"
-#include "shell/catalog.h"
-#include "shell/cp932.h"
+#include "catalog/catalog.h"
+#include "catalog/cp932.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "buffering/buffering_config.h"
 #include "buffering/buffering_failures.h"
 #include "buffering/buffering_rules.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "buffering/buffering_view.h"
 
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "../batch/scripted_operator.h"
 #include "lock_holder.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

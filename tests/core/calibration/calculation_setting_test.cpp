@@ -3,7 +3,7 @@
 
 #include "calibration/calculation_setting.h"
 
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 #include <set>
 

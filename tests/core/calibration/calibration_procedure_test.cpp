@@ -2,7 +2,7 @@
 #include "../batch/batch_line.h"
 
 #include "calibration/calibration_procedure.h"
-#include "shell/failure_codes.h"
+#include "catalog/failure_codes.h"
 
 using namespace tavimo;
 using namespace tavimo::calibration;

@@ -30,11 +30,11 @@ SettingsModel variedModel()
         ControllerSettings& c = m.controllers[id];
         c.SENSOR_TYPE = id % kHeadTypeCount;
         c.MEMORY_NO = (id + 1) % kMemoryCount;
-        c.KANSYOUBOUSHI = id % 3;
+        c.INTERFERENCE_PREVENTION = id % 3;
         c.OUT_TYPE = id % 2;
         c.OFF_DELAY = id % 7;
         c.HEAD_SR = id % 2 == 0;
-        c.KANSYOU_SR = id % 3 == 0;
+        c.INTERFERENCE_SR = id % 3 == 0;
         c.OUT_SR = id % 4 == 0;
         c.HEAD_ID_MODE = 1;
         c.SUS_ID = "SUS" + std::to_string(1000000 + id);
@@ -134,7 +134,7 @@ TEST_F(SettingsFile, MixedCaseNamesAndHandEditedValues)
         {"[Controller1-2]\nhold_mode=3\nHi_Th_Level=2.5\n",
          [](SettingsModel& m) { m.controllers[1].memories[2].HOLD_MODE = 3, m.controllers[1].memories[2].HI_TH_LEVEL = 2.5; }},
         {"[CONTROLLER0]\nHEAD_SR=2\nKANSYOU_SR=0\nOUT_SR=x\n",
-         [](SettingsModel& m) { m.controllers[0].KANSYOU_SR = false; }},
+         [](SettingsModel& m) { m.controllers[0].INTERFERENCE_SR = false; }},
         {"[CALCULATE0]\nMODE=abc\n", [](SettingsModel&) {}},
         {"[CALCULATE3]\nMODE=3\nID_A=8\nID_B=-1\n", [](SettingsModel& m) { m.calculations[3] = {true, 3, 8, -1}; }},
         {"[CALCULATE3]\nMODE=2\nID_A=7\nID_B=0\n",
@@ -191,7 +191,7 @@ TEST_F(SettingsFile, HandEditedValuesSurviveLoadAndSaveByteForByte)
         {"CONTROLLER6", "SENSOR_TYPE", "7", [](SettingsModel& m) { m.controllers[6].SENSOR_TYPE = 7; }},
         {"CONTROLLER6", "SENSOR_TYPE", "-3", [](SettingsModel& m) { m.controllers[6].SENSOR_TYPE = -3; }},
         {"CONTROLLER2", "OFF_DELAY", "7", [](SettingsModel& m) { m.controllers[2].OFF_DELAY = 7; }},
-        {"CONTROLLER2", "KANSYOUBOUSHI", "3", [](SettingsModel& m) { m.controllers[2].KANSYOUBOUSHI = 3; }},
+        {"CONTROLLER2", "KANSYOUBOUSHI", "3", [](SettingsModel& m) { m.controllers[2].INTERFERENCE_PREVENTION = 3; }},
         {"CONTROLLER2", "HEAD_ID_MODE", "9", [](SettingsModel& m) { m.controllers[2].HEAD_ID_MODE = 9; }},
         {"CONTROLLER5-3", "APPLI_MODE", "5", [](SettingsModel& m) { m.controllers[5].memories[3].APPLI_MODE = 5; }},
         {"CONTROLLER5-3", "TRIG_MODE", "4", [](SettingsModel& m) { m.controllers[5].memories[3].TRIG_MODE = 4; }},

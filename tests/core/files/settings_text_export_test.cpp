@@ -142,7 +142,7 @@ TEST(SettingsTextExport, ValuesAsTheWindowShowsThem)
     changeHeadType(m, 5, 5);
     ControllerSettings& c = m.controllers[5];
     c.MEMORY_NO = 1;
-    c.KANSYOUBOUSHI = 2;
+    c.INTERFERENCE_PREVENTION = 2;
     c.HEAD_ID_MODE = 1;
     c.SUS_ID = "AB12CD34EF";
     c.FE_ID = "\xE2\x82\xAC"; // a character CP932 lacks, from a hand-edited file

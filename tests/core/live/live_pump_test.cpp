@@ -40,8 +40,8 @@ protected:
         std::array<int, 8> ids{0, 1, 2, 3, -1, -1, -1, -1};
         active_.setScanned(ids, 4);
         active_.setOnline(true);
-        worker_ = std::make_unique<measure::TSdrvThread>(*commands_, active_, shared_, 40, 3);
-        control_ = std::make_unique<link::WorkerControlFor<measure::TSdrvThread>>(*worker_);
+        worker_ = std::make_unique<measure::PollingWorker>(*commands_, active_, shared_, 40, 3);
+        control_ = std::make_unique<link::WorkerControlFor<measure::PollingWorker>>(*worker_);
         runtime_ = std::make_unique<online::OnlineRuntime>(online::LineParts{*commands_, active_, *control_, shared_});
         link::OnlineLine line;
         line.port = sim_->portPath();
@@ -83,7 +83,7 @@ protected:
 
     link::ActiveControllers active_;
     measure::SharedData shared_;
-    std::unique_ptr<measure::TSdrvThread> worker_;
+    std::unique_ptr<measure::PollingWorker> worker_;
     std::unique_ptr<link::WorkerControl> control_;
     std::unique_ptr<online::OnlineRuntime> runtime_;
     std::unique_ptr<live::LivePump> pump_;

@@ -32,7 +32,7 @@ protected:
     }
     void start(int interval = 40)
     {
-        worker_ = std::make_unique<TSdrvThread>(*commands_, active_, shared_, interval, 3);
+        worker_ = std::make_unique<PollingWorker>(*commands_, active_, shared_, interval, 3);
     }
     // Starts the worker on the waveform screen with collection on.
     void startCollecting()
@@ -61,7 +61,7 @@ protected:
 
     link::ActiveControllers active_;
     SharedData shared_;
-    std::unique_ptr<TSdrvThread> worker_;
+    std::unique_ptr<PollingWorker> worker_;
 };
 
 TEST_F(Worker, StartsSuspendedAndResumesOnlyOnline)
@@ -106,7 +106,7 @@ TEST_F(Worker, WakeEndsTheIdleWaitAtOnce)
 {
     // An idle wait that nothing but a wake can end within the test: a
     // worker that ignores wake() sends nothing for an hour.
-    worker_ = std::make_unique<TSdrvThread>(*commands_, active_, shared_, 40, 3, systemTick, std::chrono::hours(1));
+    worker_ = std::make_unique<PollingWorker>(*commands_, active_, shared_, 40, 3, systemTick, std::chrono::hours(1));
     shared_.screenMode = 0;
     ASSERT_TRUE(worker_->resumeWorker());
     // The worker's passes so far found nothing to do: it sits in its idle wait.

@@ -7,7 +7,7 @@
 #include "measure/polling_worker.h"
 #include "online/online_runtime.h"
 #include "live/reading_states.h"
-#include "sinks/live_tick.h"
+#include "tick/live_tick.h"
 
 #include <functional>
 #include <thread>
@@ -35,8 +35,8 @@ protected:
         std::array<int, 8> ids{0, 2, 3, -1, -1, -1, -1, -1};
         active_.setScanned(ids, 3);
         active_.setOnline(true);
-        worker_ = std::make_unique<measure::TSdrvThread>(*commands_, active_, shared_, 40, 3);
-        control_ = std::make_unique<link::WorkerControlFor<measure::TSdrvThread>>(*worker_);
+        worker_ = std::make_unique<measure::PollingWorker>(*commands_, active_, shared_, 40, 3);
+        control_ = std::make_unique<link::WorkerControlFor<measure::PollingWorker>>(*worker_);
         runtime_ = std::make_unique<online::OnlineRuntime>(online::LineParts{*commands_, active_, *control_, shared_});
         shared_.screenMode = static_cast<int>(measure::ScreenMode::MeasuredValues);
         ASSERT_TRUE(worker_->resumeWorker());
@@ -79,7 +79,7 @@ protected:
 
     link::ActiveControllers active_;
     measure::SharedData shared_;
-    std::unique_ptr<measure::TSdrvThread> worker_;
+    std::unique_ptr<measure::PollingWorker> worker_;
     std::unique_ptr<link::WorkerControl> control_;
     std::unique_ptr<online::OnlineRuntime> runtime_;
 };

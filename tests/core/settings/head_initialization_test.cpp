@@ -14,10 +14,10 @@ SettingsModel editedModel()
         ControllerSettings& c = m.controllers[id];
         c.SENSOR_TYPE = id % kHeadTypeCount;
         c.MEMORY_NO = 3;
-        c.KANSYOUBOUSHI = 2;
+        c.INTERFERENCE_PREVENTION = 2;
         c.OUT_TYPE = 1;
         c.OFF_DELAY = 6;
-        c.HEAD_SR = c.KANSYOU_SR = c.OUT_SR = false;
+        c.HEAD_SR = c.INTERFERENCE_SR = c.OUT_SR = false;
         c.HEAD_ID_MODE = 1;
         c.SUS_ID = "ABCDEFGHIJ";
         c.FE_ID = "0123456789";
@@ -48,10 +48,10 @@ TEST(HeadInitialization, ChangeHeadTypeResetsExactlyOneControllerWithItsRange)
     const ControllerSettings& c = model.controllers[3];
     EXPECT_EQ(c.SENSOR_TYPE, 5);
     EXPECT_EQ(c.MEMORY_NO, 0);
-    EXPECT_EQ(c.KANSYOUBOUSHI, 0);
+    EXPECT_EQ(c.INTERFERENCE_PREVENTION, 0);
     EXPECT_EQ(c.OUT_TYPE, 0);
     EXPECT_EQ(c.OFF_DELAY, 1);
-    EXPECT_TRUE(c.HEAD_SR && c.KANSYOU_SR && c.OUT_SR);
+    EXPECT_TRUE(c.HEAD_SR && c.INTERFERENCE_SR && c.OUT_SR);
     EXPECT_EQ(c.HEAD_ID_MODE, 0);
     EXPECT_TRUE(c.SUS_ID.empty() && c.FE_ID.empty() && c.AL_ID.empty());
     for (const MemorySettings& v : c.memories) {

@@ -4,10 +4,10 @@
 // a retired sink (and every sink still held when the list goes) is finished
 // once, on another thread. With the real sinks: a recorder, the statistics
 // and a publisher to a broker that is not there behind one list.
-#include "sinks/controller_stats.h"
-#include "sinks/live_sinks.h"
-#include "sinks/mqtt_publisher.h"
-#include "sinks/recorder.h"
+#include "stats/controller_stats.h"
+#include "tick/live_sinks.h"
+#include "publish/mqtt_publisher.h"
+#include "recording/recorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The live statistics: Welford's running figures against a direct two-pass
 // computation, the window of the newest N values, Cp / Cpk (within sigma) and
 // Pp / Ppk (overall sigma) on known sets and the judgement counts.
-#include "sinks/controller_stats.h"
+#include "stats/controller_stats.h"
 
 #include <gtest/gtest.h>
 

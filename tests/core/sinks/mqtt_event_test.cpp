@@ -1,8 +1,8 @@
 // Process-control violations as MQTT events: the message's exact text, and
 // events that cannot be queued are dropped and counted apart as well as
 // among all messages.
-#include "sinks/mqtt_publisher.h"
-#include "sinks/record_format.h"
+#include "publish/mqtt_publisher.h"
+#include "recording/record_format.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "../files/temp_folder.h"
 #include "../../e2e/mqtt_broker.h"
 
-#include "sinks/mqtt_publisher.h"
+#include "publish/mqtt_publisher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The broker URL of --publish and the window's Publish: host and port by the
 // one HOST:PORT rule of the network names, 1883 when no port is written, and
 // a topic prefix that is a topic of ours.
-#include "sinks/mqtt_target.h"
+#include "publish/mqtt_target.h"
 
 #include <gtest/gtest.h>
 

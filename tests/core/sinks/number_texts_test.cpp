@@ -2,11 +2,11 @@
 // statistics cells) gives a defined text for any double: all the digits of
 // the extremes, "nan" / "inf" in text (null in JSON), never "-0.0000" and
 // never unspecified bytes.
-#include "sinks/controller_stats.h"
-#include "sinks/json_object.h"
-#include "sinks/reading_json.h"
-#include "sinks/record_format.h"
-#include "sinks/stats_cells.h"
+#include "stats/controller_stats.h"
+#include "text/json_object.h"
+#include "tick/reading_json.h"
+#include "recording/record_format.h"
+#include "stats/stats_cells.h"
 
 #include <nlohmann/json.hpp>
 

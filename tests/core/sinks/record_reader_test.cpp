@@ -7,10 +7,10 @@
 // fed the same values directly, and a recording shorter than the baseline
 // still gets limits.
 #include "../files/temp_folder.h"
-#include "sinks/record_format.h"
-#include "sinks/record_reader.h"
-#include "sinks/record_spc.h"
-#include "sinks/recorder.h"
+#include "recording/record_format.h"
+#include "recording/record_reader.h"
+#include "recording/record_spc.h"
+#include "recording/recorder.h"
 #include "spc/chart_sketch.h"
 #include "time_zone.h"
 

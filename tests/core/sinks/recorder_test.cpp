@@ -7,9 +7,9 @@
 // told at once and then at most once a minute.
 #include "../files/file_size_limit.h"
 #include "../files/temp_folder.h"
-#include "sinks/record_format.h"
-#include "sinks/record_target.h"
-#include "sinks/recorder.h"
+#include "recording/record_format.h"
+#include "recording/record_target.h"
+#include "recording/recorder.h"
 #include "time_zone.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The SPC settings in the configuration's SPC section: what is written reads
 // back the same, and a hand-edited value that does not read leaves its
 // default (never a crash, never a half value).
-#include "sinks/spc_config.h"
+#include "stats/spc_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the SPC screen keeps of the live sink: the newest points and values
 // only, no value for a tick without one; and the histogram with its fitted
 // curve equal to a direct computation.
-#include "sinks/spc_history.h"
+#include "stats/spc_history.h"
 #include "spc/histogram.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The live SPC sink: an unanswered or alarm reading spoils its subgroup, the
 // user's limits win over the judgement limits, and violations reach both the
 // controller's list and the event queue, in order and bounded.
-#include "sinks/spc_sink.h"
+#include "stats/spc_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,7 @@ protected:
     {
         tick_ = first;
         step_ = step;
-        worker_ = std::make_unique<measure::TSdrvThread>(*commands_, active_, shared_, 40, 3,
+        worker_ = std::make_unique<measure::PollingWorker>(*commands_, active_, shared_, 40, 3,
                                                           [this] { return tick_.fetch_add(step_); });
         acquisition_ = std::make_unique<WaveAcquisition>(shared_, active_);
         ASSERT_TRUE(acquisition_->toggleCollect());
@@ -67,7 +67,7 @@ protected:
     measure::SharedData shared_;
     std::atomic<std::uint32_t> tick_{0};
     std::uint32_t step_ = 1;
-    std::unique_ptr<measure::TSdrvThread> worker_;
+    std::unique_ptr<measure::PollingWorker> worker_;
     std::unique_ptr<WaveAcquisition> acquisition_;
 };
 

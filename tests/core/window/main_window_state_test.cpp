@@ -271,7 +271,7 @@ TEST_F(WindowStateTest, StoreCopiesCommonItemsCodesAndVersion)
     state.setValue("HIDComboB1", 1);
     state.storeWindow();
     const settings::ControllerSettings& c = model.controllers[0];
-    EXPECT_EQ(c.KANSYOUBOUSHI, 2);
+    EXPECT_EQ(c.INTERFERENCE_PREVENTION, 2);
     EXPECT_FALSE(c.OUT_SR);
     EXPECT_EQ(c.FE_ID, "AB12CD34EF");
     EXPECT_EQ(c.HEAD_ID_MODE, 1);

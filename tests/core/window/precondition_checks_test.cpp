@@ -3,7 +3,7 @@
 #include "../batch/scripted_operator.h"
 #include "calibration/calculation_setting.h"
 #include "counting_worker.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "sim/simulator.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "files/ini_document.h"
 #include "../batch/scripted_operator.h"
-#include "shell/catalog.h"
+#include "catalog/catalog.h"
 #include "sim/simulator.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 
 #include "buffering/buffered_data.h"
 #include "buffering/buffering_view.h"
-#include "shell/catalog.h"
-#include "shell/screen_keys.h"
+#include "catalog/catalog.h"
+#include "catalog/screen_keys.h"
 #include "ui/buffering/buffering_plot.h"
 #include "ui/buffering/buffering_window.h"
 #include "ui/number_edit.h"

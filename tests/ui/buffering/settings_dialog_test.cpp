@@ -5,8 +5,8 @@
 
 #include "buffering/buffering_state.h"
 #include "measure/shared_data.h"
-#include "shell/catalog.h"
-#include "shell/screen_keys.h"
+#include "catalog/catalog.h"
+#include "catalog/screen_keys.h"
 #include "ui/buffering/settings_dialog.h"
 #include "ui/gui_operator.h"
 #include "ui/number_edit.h"

@@ -4,7 +4,7 @@
 // remain.
 #include "measure_windows_fixture.h"
 
-#include "sinks/live_row_texts.h"
+#include "publish/live_row_texts.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 

@@ -11,7 +11,7 @@
 #include "../../core/files/file_size_limit.h"
 #include "../../e2e/known_values.h"
 #include "../../e2e/mqtt_broker.h"
-#include "sinks/stats_cells.h"
+#include "stats/stats_cells.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 #include "ui/publish_switch.h"

@@ -7,8 +7,8 @@
 
 #include "../../e2e/known_values.h"
 #include "report/controller_section.h"
-#include "shell/catalog.h"
-#include "sinks/spc_cells.h"
+#include "catalog/catalog.h"
+#include "stats/spc_cells.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/measured_value_window.h"
 #include "ui/measure/spc_live.h"

@@ -6,8 +6,8 @@
 #include "main_window_fixture.h"
 
 #include "files/app_config.h"
-#include "shell/catalog.h"
-#include "shell/screen_keys.h"
+#include "catalog/catalog.h"
+#include "catalog/screen_keys.h"
 #include "ui/chart/cursor_chart.h"
 #include "ui/number_edit.h"
 #include "ui/qt_text.h"
