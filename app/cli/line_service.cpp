@@ -227,9 +227,14 @@ void LineService::reload()
             for (const auto& p : next.problems) log_.error(p);
             log_.error("reload: the configuration has errors; the running one stays");
         } else {
-            if (!(next.line == setup_.line))
-                log_.warning("reload: the line's settings changed (" + service::describeLine(next.line) +
-                             "); they take effect when the service starts again");
+            if (!(next.line == setup_.line)) {
+                // The line is dropped and awaited with the new settings, as
+                // a lost line is: the outputs run on and are told.
+                say("reload: the line is opened anew: " + service::describeLine(next.line));
+                useLine(next.line, ctx_.options);
+                session_.reopenLine();
+                setup_.line = next.line;
+            }
             std::string error;
             const bool made = live::changeOutputs(setup_.plan, next.plan, outputContext(), pump_.outputs(), started_,
                                                   error, [this](const std::string& text) { say(text); });

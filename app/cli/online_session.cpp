@@ -89,6 +89,13 @@ bool OnlineSession::awaitLine()
     return line.has_value();
 }
 
+bool OnlineSession::reopenLine()
+{
+    const auto line = lineToOpen();
+    if (line) runtime_->reopenAs(*line);
+    return line.has_value();
+}
+
 int OnlineSession::goOffline()
 {
     // Asked to end by a signal: a transaction that a silent or trickling

@@ -50,6 +50,9 @@ public:
     // reconnects it whenever it is lost; nothing here waits for the line.
     // False (said) without a port.
     bool awaitLine();
+    // The line dropped and awaited anew with the context's line options as
+    // they are now (a service given other line settings).
+    bool reopenLine();
 
     settings::OperationContext context();
     measure::SharedData& shared() { return shared_; }

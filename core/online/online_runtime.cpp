@@ -52,6 +52,16 @@ void OnlineRuntime::startLost(link::OnlineLine line, std::string why)
     thread_ = std::thread([this] { run(); });
 }
 
+void OnlineRuntime::reopenAs(link::OnlineLine line)
+{
+    stop();
+    dropLine(parts_);
+    // Another line: its controllers are those that answer its scan, none
+    // carried over as silent from the line before.
+    parts_.active.setOnline(false);
+    startLost(std::move(line), "reopened with other line settings");
+}
+
 void OnlineRuntime::stop()
 {
     bool cut = false;

@@ -36,6 +36,10 @@ public:
     // answers, then watched and reconnected as above. A service whose line
     // is absent when it starts keeps running and waits for it.
     void startLost(link::OnlineLine line, std::string why);
+    // The line dropped (the worker paused, the port closed) and opened anew
+    // as `line` says, as startLost does: other line settings applied to a
+    // running service.
+    void reopenAs(link::OnlineLine line);
     // Before going offline, and at the end: the thread is asked to end and
     // joined; an attempt under way is cut short at its next step.
     void stop();

@@ -203,6 +203,38 @@ TEST_F(CliServe, WaitsForALineAbsentAtStartAndAReloadChangesOnlyWhatChanged)
               1) << "one header: the file was never begun again";
 }
 
+TEST_F(CliServe, OtherLineSettingsInAReloadOpenTheOtherLineAndItsControllersBecomeTheColumns)
+{
+    tavimo::sim::SimulatorOptions o;
+    o.ids = {0, 1};
+    tavimo::sim::Simulator first(o);
+    o.ids = {3};
+    tavimo::sim::Simulator second(o);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    write(config, "[RS232C]\nPORT_NAME=" + first.portPath() + "\n");
+    NotifySocket manager((folder / "notify").string());
+    std::optional<StartedProgram> cli;
+    {
+        const ServiceEnvironment env(manager.path(), "");
+        cli.emplace(TAVIMO_CLI, std::vector<std::string>{"serve", "--config", config}, out, err);
+    }
+    ASSERT_TRUE(waitUntil([&] { return contains(readAll(err), "online on " + first.portPath() + ": controllers 0,1"); }))
+        << readAll(err);
+    write(config, "[RS232C]\nPORT_NAME=" + second.portPath() + "\nSPEED=2\n");
+    cli->signal(SIGHUP);
+    ASSERT_TRUE(waitUntil([&] { return contains(readAll(err), "the columns are now controllers 3"); })) << readAll(err);
+    EXPECT_TRUE(contains(readAll(err), "reload: the line is opened anew: line " + second.portPath() + " at 38400 baud"))
+        << readAll(err);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& m : manager.messages())
+            if (contains(m.text, "STATUS=online on " + second.portPath() + ": controllers 3;")) return true;
+        return false;
+    })) << readAll(err);
+    cli->signal(SIGTERM);
+    ASSERT_EQ(cli->wait(30), 0) << readAll(err);
+}
+
 TEST_F(CliServe, CheckSaysWhatWouldRunOrNamesEveryValueThatDoesNotRead)
 {
     write(config, "; line 1 of the plant\n"
