@@ -148,31 +148,39 @@ bool IniDocument::hasSection(std::string_view section) const
     return sectionIndex_.find(section) != sectionIndex_.end();
 }
 
-std::optional<std::string_view> IniDocument::value(std::string_view section, std::string_view key) const
+const IniDocument::Section* IniDocument::findKey(std::string_view section, std::string_view key,
+                                                 std::size_t& line) const
 {
     const auto s = sectionIndex_.find(section);
     if (s == sectionIndex_.end())
-        return std::nullopt;
+        return nullptr;
     const Section& sec = sections_[s->second];
     const auto k = sec.keys.find(key);
     if (k == sec.keys.end())
+        return nullptr;
+    line = k->second;
+    return &sec;
+}
+
+std::optional<std::string_view> IniDocument::value(std::string_view section, std::string_view key) const
+{
+    std::size_t i = 0;
+    const Section* sec = findKey(section, key, i);
+    if (!sec)
         return std::nullopt;
-    const Line& line = sec.lines[k->second];
+    const Line& line = sec->lines[i];
     return trim(std::string_view(line.text).substr(line.valueStart));
 }
 
 std::optional<std::size_t> IniDocument::lineOf(std::string_view section, std::string_view key) const
 {
-    const auto s = sectionIndex_.find(section);
-    if (s == sectionIndex_.end())
+    std::size_t i = 0;
+    const Section* sec = findKey(section, key, i);
+    if (!sec)
         return std::nullopt;
-    const Section& sec = sections_[s->second];
-    const auto k = sec.keys.find(key);
-    if (k == sec.keys.end())
-        return std::nullopt;
-    if (sec.headerLine == 0)
+    if (sec->headerLine == 0)
         return std::size_t{0};
-    return sec.headerLine + 1 + k->second;
+    return sec->headerLine + 1 + i;
 }
 
 IniDocument::Section& IniDocument::appendSection(std::string_view name)

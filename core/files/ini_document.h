@@ -66,6 +66,8 @@ private:
     };
 
     void addLine(Section* section, std::string_view text);
+    // The section holding the key (its index among the lines in `line`), or null.
+    const Section* findKey(std::string_view section, std::string_view key, std::size_t& line) const;
     Section& appendSection(std::string_view name);
 
     bool utf8Bom_ = false;
