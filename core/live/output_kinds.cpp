@@ -51,6 +51,7 @@ bool startOutputs(const OutputPlan& plan, OutputContext context, sinks::LiveSink
         started.note(kind, output);
         // Later kinds serve what earlier ones hold.
         if (started.stats) context.stats = started.stats;
+        if (started.recorder) context.recorder = started.recorder;
         if (!text.empty() && say) say(text);
     }
     return true;
