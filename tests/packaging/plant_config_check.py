@@ -3,10 +3,11 @@
 
 prometheus: promtool checks the alert rules and runs their unit tests
 (tavimo-rules.test.yml), and checks the example scrape configuration with
-the example target list. mosquitto: a plant broker and a line PC's broker
-with the example bridge (addresses and ports made local) started on
-loopback; a retained state and a value published on the line's broker
-arrive on the plant broker, the bridge's notification says 1.
+the example target list. mosquitto: a line PC's broker with the example
+bridge (addresses and ports made local) started on loopback, then the
+plant broker: the state retained on the line's broker before arrives, a
+value published after arrives, another prefix's topic does not, and the
+bridge's notification is 1 once the bridge is connected.
 
 Exit 77 (skipped) when the program is not installed.
 """
@@ -84,56 +85,67 @@ def check_mosquitto(folder: pathlib.Path) -> int:
         return SKIP
     example = (folder / "tavimo-bridge.conf.example").read_text()
     plant_port, line_port = free_port(), free_port()
-    for fixed in ("listener 1883 127.0.0.1\n", "address plant-broker.plant.example:1883\n"):
+    for fixed in ("listener 1883 127.0.0.1\n", "address plant-broker.plant.example:1883\n",
+                  "notification_topic tavimo/bridges/line1\n"):
         if fixed not in example:
             print(f"tavimo-bridge.conf.example has no line {fixed!r}")
             return 1
     bridge = example.replace("listener 1883 127.0.0.1", f"listener {line_port} 127.0.0.1").replace(
         "address plant-broker.plant.example:1883", f"address 127.0.0.1:{plant_port}")
+
+    def publish(port, topic, payload, retain=False):
+        return run([pub, "-p", str(port), "-h", "127.0.0.1", "-t", topic, "-m", payload] + (["-r"] if retain else []))
+
+    def retained(topic):
+        # What a subscriber that comes now gets at once: the retained message.
+        return subprocess.run([sub, "-p", str(plant_port), "-h", "127.0.0.1", "-t", topic, "-C", "1", "-W", "1"],
+                              capture_output=True, text=True).stdout.strip()
+
     brokers = []
     with tempfile.TemporaryDirectory() as tmp:
         tmp = pathlib.Path(tmp)
         (tmp / "plant.conf").write_text(f"listener {plant_port} 127.0.0.1\nallow_anonymous true\npersistence false\n")
         (tmp / "line.conf").write_text(bridge + "persistence false\n")
+
+        def start(name, port):
+            log = open(tmp / f"{name}.log", "w")
+            brokers.append(subprocess.Popen([mosquitto, "-c", tmp / f"{name}.conf", "-v"], stdout=log, stderr=log))
+            if not wait_until(lambda: accepts(port)):
+                print(f"the {name} broker did not start:\n" + (tmp / f"{name}.log").read_text())
+                return False
+            return True
+
         try:
-            for name, port in (("plant", plant_port), ("line", line_port)):
-                log = open(tmp / f"{name}.log", "w")
-                brokers.append(subprocess.Popen([mosquitto, "-c", tmp / f"{name}.conf", "-v"], stdout=log, stderr=log))
-                if not wait_until(lambda: accepts(port)):
-                    print(f"the {name} broker did not start:\n" + (tmp / f"{name}.log").read_text())
-                    return 1
-            # The bridge is up once its notification is on the plant broker.
-            def bridge_up():
-                r = subprocess.run([sub, "-p", str(plant_port), "-h", "127.0.0.1", "-t", "tavimo/line1/bridge",
-                                    "-C", "1", "-W", "1"], capture_output=True, text=True)
-                return r.stdout.strip() == "1"
-            if not wait_until(bridge_up):
+            # The line PC first, its state published while the plant broker
+            # is not there yet (the bridge fails and tries again).
+            state = '{"id":0,"state":"fresh"}'
+            if not (start("line", line_port) and publish(line_port, "tavimo/line1/ID0/state", state, True) and
+                    publish(line_port, "tavimo/other/ID0", "not this line's", True) and start("plant", plant_port)):
+                return 1
+            if not wait_until(lambda: retained("tavimo/bridges/line1") == "1", 60):
                 print("the bridge did not connect:\n" + (tmp / "line.log").read_text())
                 return 1
-            state = '{"id":0,"state":"fresh"}'
+            # A value goes through; everything the bridge queued before it
+            # has arrived by then.
             value = '{"id":0,"value":0.3456}'
             listener = subprocess.Popen([sub, "-p", str(plant_port), "-h", "127.0.0.1", "-t", "tavimo/line1/ID0",
                                          "-C", "1", "-W", "20"], stdout=subprocess.PIPE, text=True)
-            # The subscription is in place before the value goes out.
-            if not wait_until(lambda: "tavimo/line1/ID0" in (tmp / "plant.log").read_text()):
+            if not wait_until(lambda: "tavimo/line1/ID0 (QoS 0)" in (tmp / "plant.log").read_text()):
                 print("the plant subscriber did not subscribe")
                 return 1
-            for topic, payload, retain in (("tavimo/line1/ID0/state", state, True), ("tavimo/line1/ID0", value, False),
-                                           ("tavimo/other/ID0", "not this line's", True)):
-                args = [pub, "-p", str(line_port), "-h", "127.0.0.1", "-q", "1", "-t", topic, "-m", payload]
-                if not run(args + (["-r"] if retain else [])):
-                    return 1
-            got_value = listener.communicate(timeout=30)[0].strip()
-            # A subscriber that comes later gets the retained state.
-            def retained(topic):
-                return subprocess.run([sub, "-p", str(plant_port), "-h", "127.0.0.1", "-t", topic, "-C", "1", "-W",
-                                       "2"], capture_output=True, text=True).stdout.strip()
-            wait_until(lambda: retained("tavimo/line1/ID0/state") == state, 10)
-            got_state = retained("tavimo/line1/ID0/state")
-            other = retained("tavimo/other/ID0")
-            ok = got_value == value and got_state == state and other == ""
-            print(f"value {got_value!r}, retained state {got_state!r}, another prefix {other!r}")
-            return 0 if ok else 1
+            if not publish(line_port, "tavimo/line1/ID0", value):
+                return 1
+            got = {
+                "value": listener.communicate(timeout=30)[0].strip(),
+                "state": retained("tavimo/line1/ID0/state"),
+                "bridge": retained("tavimo/bridges/line1"),
+                "other": retained("tavimo/other/ID0"),
+            }
+            want = {"value": value, "state": state, "bridge": "1", "other": ""}
+            print(f"got {got}")
+            if got != want:
+                print(f"wanted {want}\n" + (tmp / "plant.log").read_text())
+            return 0 if got == want else 1
         finally:
             for b in reversed(brokers):
                 b.terminate()
