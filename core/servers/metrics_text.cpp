@@ -50,7 +50,7 @@ void violationLines(std::string& out, const MetricsState& s, int id)
 
 } // namespace
 
-void countViolation(ViolationCounts& counts, const sinks::SpcEvent& event)
+void countViolation(ViolationsPerController& counts, const sinks::SpcEvent& event)
 {
     if (event.id >= 0 && event.id < 8) counts[static_cast<std::size_t>(event.id)].add(event.violation);
 }

@@ -29,10 +29,10 @@ struct LineCounts {
 };
 
 // Per controller ID, the process-control violations per rule and chart.
-using ViolationCounts = std::array<spc::ViolationCounts, 8>;
+using ViolationsPerController = std::array<spc::ViolationCounts, 8>;
 
 // Counts one violation of its controller.
-void countViolation(ViolationCounts& counts, const sinks::SpcEvent& event);
+void countViolation(ViolationsPerController& counts, const sinks::SpcEvent& event);
 
 struct MetricsState {
     std::optional<sinks::LiveTick> last; // none before the first tick
@@ -44,7 +44,7 @@ struct MetricsState {
     // others on the location chart). None: no process control, and only
     // violations counted anyway are shown.
     std::optional<spc::RuleSet> spcRules;
-    ViolationCounts violations{};
+    ViolationsPerController violations{};
     std::optional<std::uint64_t> recordingLost; // none: no recording
 };
 
