@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     addBatchCommands(app, ctx);
     addOperationCommands(app, ctx);
     addWatchCommands(app, ctx);
+    addServeCommands(app, ctx);
     addCalibrationCommands(app, ctx);
     addSettingsCommands(app, ctx);
     addWaveCommands(app, ctx);

@@ -61,17 +61,32 @@ link::OnlineLine OnlineSession::onlineLine()
     return line;
 }
 
-bool OnlineSession::goOnline()
+std::optional<link::OnlineLine> OnlineSession::lineToOpen()
 {
     ctx_.link().setCheckCodeMode(ctx_.options.bcc);
-    const link::OnlineLine line = onlineLine();
+    link::OnlineLine line = onlineLine();
     if (line.port.empty()) {
         std::cerr << "tavimo-cli: no port given (use --port DEVICE or --demo)\n";
-        return false;
+        return std::nullopt;
     }
+    return line;
+}
+
+bool OnlineSession::goOnline()
+{
+    const auto toOpen = lineToOpen();
+    if (!toOpen) return false;
+    const link::OnlineLine& line = *toOpen;
     const int code = link::goOnline(parts(), line);
     if (code == shell::kCodePortNotOpened) std::cerr << ctx_.portFailureText(line.port) << "\n";
     return code == shell::kCodeOk && !op_.terminated();
+}
+
+bool OnlineSession::awaitLine()
+{
+    const auto line = lineToOpen();
+    if (line) runtime_->startLost(*line, "not yet opened");
+    return line.has_value();
 }
 
 int OnlineSession::goOffline()

@@ -17,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tavimo::cli {
@@ -44,6 +45,11 @@ public:
     online::OnlineRuntime& runtime() { return *runtime_; }
     // Starts the runtime on this session's line.
     void watchLine(bool reconnect) { runtime_->start(reconnect, onlineLine()); }
+    // Instead of goOnline(): the runtime opens the line on its own thread,
+    // at once and then every second until a controller answers, and
+    // reconnects it whenever it is lost; nothing here waits for the line.
+    // False (said) without a port.
+    bool awaitLine();
 
     settings::OperationContext context();
     measure::SharedData& shared() { return shared_; }
@@ -61,6 +67,8 @@ public:
 private:
     link::OnlineParts parts();
     link::OnlineLine onlineLine();
+    // The line to open, the check-code mode set; nothing (said) without a port.
+    std::optional<link::OnlineLine> lineToOpen();
 
     CliContext& ctx_;
     TerminalOperator& op_;

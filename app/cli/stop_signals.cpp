@@ -22,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> graceful{false};
 std::atomic<bool> stopAsked{false};
+std::atomic<bool> hangupReloads{false};
+std::atomic<unsigned long> reloadsAsked{0};
 // The context whose port a signal closes; null once the command is over and
 // the port closed. The lock keeps the main thread and the signal thread from
 // closing it at the same time.
@@ -88,6 +90,11 @@ void receiveSignals()
         const Clock::time_point until = askedAt + std::chrono::milliseconds(kGraceMs);
         const int signal = nextSignal(set, first ? &until : nullptr);
         if (signal == 0) closeAndEnd(first, " (the command did not end in time)");
+        // A reload asked for while stopping is no reason to end at once.
+        if (signal == SIGHUP && hangupReloads.load()) {
+            if (!first) reloadsAsked.fetch_add(1);
+            continue;
+        }
         if (!first && graceful.load() && !stopAsked.exchange(true)) {
             first = signal;
             askedAt = Clock::now();
@@ -130,6 +137,12 @@ bool stopRequested()
 {
     return stopAsked.load() || outputClosed();
 }
+
+HangupReloads::HangupReloads() { hangupReloads = true; }
+
+HangupReloads::~HangupReloads() { hangupReloads = false; }
+
+unsigned long reloadRequests() { return reloadsAsked.load(); }
 
 GracefulStop::GracefulStop()
 {

@@ -39,6 +39,19 @@ public:
 // output was closed by the reader (`watch | head -2`).
 bool stopRequested();
 
+// While one lives (with a GracefulStop), SIGHUP asks to read the
+// configuration again instead of stopping: a service's reload.
+class HangupReloads {
+public:
+    HangupReloads();
+    ~HangupReloads();
+    HangupReloads(const HangupReloads&) = delete;
+    HangupReloads& operator=(const HangupReloads&) = delete;
+};
+
+// How many times SIGHUP asked for a reload so far (it grows by one per signal).
+unsigned long reloadRequests();
+
 // While one lives, a signal only sets stopRequested().
 class GracefulStop {
 public:

@@ -11,6 +11,7 @@ void addLinkCommands(CLI::App& app, CliContext& ctx);
 void addBatchCommands(CLI::App& app, CliContext& ctx);     // receive, send
 void addOperationCommands(CLI::App& app, CliContext& ctx); // copy-memory, init, reboot, head-codes
 void addWatchCommands(CLI::App& app, CliContext& ctx);     // watch
+void addServeCommands(CLI::App& app, CliContext& ctx);     // serve
 void addCalibrationCommands(CLI::App& app, CliContext& ctx); // calibrate, calc
 void addSettingsCommands(CLI::App& app, CliContext& ctx);
 void addWaveCommands(CLI::App& app, CliContext& ctx); // capture, wave convert

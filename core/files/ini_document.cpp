@@ -91,7 +91,9 @@ IniDocument IniDocument::parse(std::string_view bytes)
     }
     Section* current = nullptr;
     std::size_t pos = 0;
+    std::size_t lineNumber = 0;
     while (pos < bytes.size()) {
+        ++lineNumber;
         std::size_t end = bytes.find_first_of("\r\n", pos);
         if (end == std::string_view::npos)
             end = bytes.size();
@@ -105,6 +107,7 @@ IniDocument IniDocument::parse(std::string_view bytes)
         if (const auto name = sectionHeaderName(text)) {
             Section s;
             s.header = std::string(text);
+            s.headerLine = lineNumber;
             s.name = std::string(*name);
             doc.sections_.push_back(std::move(s));
             doc.sectionIndex_.emplace(std::string(*name), doc.sections_.size() - 1);
@@ -156,6 +159,20 @@ std::optional<std::string_view> IniDocument::value(std::string_view section, std
         return std::nullopt;
     const Line& line = sec.lines[k->second];
     return trim(std::string_view(line.text).substr(line.valueStart));
+}
+
+std::optional<std::size_t> IniDocument::lineOf(std::string_view section, std::string_view key) const
+{
+    const auto s = sectionIndex_.find(section);
+    if (s == sectionIndex_.end())
+        return std::nullopt;
+    const Section& sec = sections_[s->second];
+    const auto k = sec.keys.find(key);
+    if (k == sec.keys.end())
+        return std::nullopt;
+    if (sec.headerLine == 0)
+        return std::size_t{0};
+    return sec.headerLine + 1 + k->second;
 }
 
 IniDocument::Section& IniDocument::appendSection(std::string_view name)

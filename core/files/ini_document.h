@@ -38,6 +38,9 @@ public:
     // The value of the first occurrence of the key in the first occurrence
     // of the section, or nothing.
     std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+    // The line (from 1) of that key as parsed, or nothing: for messages
+    // that name where a value is. Lines added since count as 0.
+    std::optional<std::size_t> lineOf(std::string_view section, std::string_view key) const;
 
     // Replaces the value in place when the key exists; otherwise appends the
     // entry after the last line of the section, or appends a new section at
@@ -56,6 +59,7 @@ private:
     };
     struct Section {
         std::string header; // the header line as written
+        std::size_t headerLine = 0; // from 1 as parsed; 0 when added since
         std::string name;
         std::vector<Line> lines;
         std::unordered_map<std::string, std::size_t, CaseInsensitiveHash, CaseInsensitiveEqual> keys;

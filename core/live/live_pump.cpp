@@ -25,6 +25,12 @@ void LivePump::begin()
     outputs_.status(line_.lost() ? sinks::LineStatus::Lost : sinks::LineStatus::Online);
 }
 
+void LivePump::takeColumns()
+{
+    columns_ = listedIds(active_);
+    last_.ids = columns_;
+}
+
 LivePump::Step LivePump::step()
 {
     Step s;

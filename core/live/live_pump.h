@@ -46,6 +46,10 @@ public:
     // The ticks begin: the columns are the controllers listed now, readings
     // count from now, the outputs are told the line is online (or lost).
     void begin();
+    // The columns become the controllers listed now, the tick numbers going
+    // on: a service follows the line's controllers (first online after
+    // waiting for the line, or back with other controllers).
+    void takeColumns();
 
     struct Step {
         LineChange line;       // what changed on the line since the previous step

@@ -7,6 +7,7 @@
 // it, so an output works the same in each.
 #pragma once
 
+#include "files/config_reader.h"
 #include "link/link_counters.h"
 #include "live/output_plan.h"
 #include "stats/controller_stats.h"
@@ -50,6 +51,14 @@ struct OutputKind {
     std::unique_ptr<sinks::LiveSink> (*make)(const OutputPlan& plan, const OutputContext& context, std::string& error);
     // What to tell once it runs ("Modbus server on 127.0.0.1:5020"); empty: nothing.
     std::string (*startedText)(const sinks::LiveSink& output);
+    // Reads its keys of a configuration file (the window's own format) into
+    // the plan, naming each value that does not read; its part of the plan
+    // stays off when one does not.
+    void (*configure)(files::ConfigReader& file, OutputPlan& plan);
+    // What it runs under the plan, on one line ("recording to /x.csv,
+    // daily"), the same text exactly when its part of the plan is the same;
+    // only asked of a plan that wants it.
+    std::string (*describe)(const OutputPlan& plan);
 };
 
 // Every kind, in the order they are made.
@@ -67,6 +76,10 @@ struct StartedOutputs {
     sinks::SpcSink* spc = nullptr;
     // Takes note of one output just made, by its kind.
     void note(const OutputKind& kind, sinks::LiveSink* output);
+    // The output of a kind, null when off.
+    sinks::LiveSink* of(const OutputKind& kind) const;
+    // The output of a kind finished now and let go (its summary); nothing when off.
+    sinks::SinkSummary finish(const OutputKind& kind, sinks::LiveSinks& outputs);
 };
 
 // Makes every kind the plan wants, in the registry's order, into `outputs`,
@@ -74,6 +87,18 @@ struct StartedOutputs {
 // cannot be made: `error` is its label and why; those made before stay.
 bool startOutputs(const OutputPlan& plan, OutputContext context, sinks::LiveSinks& outputs, StartedOutputs& started,
                   std::string& error, const std::function<void(const std::string&)>& say);
+
+// Makes the running outputs those of `next` (a configuration read again):
+// each kind whose part of the plan differs from `running`'s (by its
+// description, or wanted by one plan only) is finished, and made anew when
+// `next` wants it; the others run on untouched, so no tick or recorded line
+// is lost. New statistics remake the web server that serves them.
+// `say` is told each summary of an output finished and what each new one
+// says. False at the first kind that cannot be made: `error` is its label
+// and why; it stays off, and the kinds before it are already changed.
+bool changeOutputs(const OutputPlan& running, const OutputPlan& next, OutputContext context,
+                   sinks::LiveSinks& outputs, StartedOutputs& started, std::string& error,
+                   const std::function<void(const std::string&)>& say);
 
 // Each kind's registration (outputs/*.cpp).
 OutputKind recordingOutput();

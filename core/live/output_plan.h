@@ -8,6 +8,7 @@
 #include "recording/recorder.h"
 #include "spc/spc_engine.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct OutputPlan {
     bool stats = false;                               // statistics per controller
     std::size_t statsLast = 0;                        // over the newest N values; 0 all
     std::optional<spc::SpcOptions> spc;               // process control (with the statistics)
+    // Per controller, specification limits over spc->spec (a configuration
+    // file gives them per controller, the command line one for all).
+    std::array<std::optional<spc::SpecLimits>, 8> spcSpecs{};
     std::optional<plant::ListenAddress> modbus;       // a Modbus TCP server
     std::optional<plant::ListenAddress> http;         // the web server
     std::vector<std::string> httpHosts;               // names it may be reached by

@@ -24,7 +24,10 @@ void mergeScan(LineParts& p, const link::ScanResult& scan)
     std::vector<int> ids;
     for (const auto& c : scan.found) ids.push_back(c.id);
     const long long retryAt = measure::steadyMs() + measure::kSilentRetryMs;
-    for (int i = 0; i < p.active.activeCount(); ++i) {
+    // Offline the list covers every ID: a line opened for the first time
+    // (a service that waited for it) has no controllers from before.
+    const int before = p.active.online() ? p.active.activeCount() : 0;
+    for (int i = 0; i < before; ++i) {
         const int id = p.active.activeId(i);
         if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
         ids.push_back(id);

@@ -33,6 +33,25 @@ void OnlineRuntime::start(bool reconnect, link::OnlineLine line)
     thread_ = std::thread([this] { run(); });
 }
 
+void OnlineRuntime::startLost(link::OnlineLine line, std::string why)
+{
+    stop();
+    {
+        std::lock_guard lock(mutex_);
+        reconnect_ = true;
+        line_ = std::move(line);
+        userHolds_ = false;
+        busy_ = false;
+        reason_ = std::move(why);
+    }
+    // The worker polls nothing until the line is there.
+    parts_.commands.link().setLineAway(true);
+    for (auto& retry : parts_.shared.line.silentRetryMs) retry = 0;
+    stop_ = false;
+    state_ = State::Lost;
+    thread_ = std::thread([this] { run(); });
+}
+
 void OnlineRuntime::stop()
 {
     bool cut = false;
@@ -79,7 +98,7 @@ void OnlineRuntime::run()
 {
     LostLineRule rule;
     rule.reset(parts_.commands.link().counters());
-    auto nextAttempt = Clock::now();
+    auto nextAttempt = Clock::now(); // a line lost from the start is tried at once
     std::unique_lock lock(mutex_);
     while (!stopping()) {
         changed_.wait_for(lock, kCheckEvery, [this] { return stopping(); });

@@ -31,6 +31,11 @@ public:
     // on. `reconnect`: a lost line is dropped and reopened every second;
     // else it is only reported as lost and left as it is (the caller ends).
     void start(bool reconnect, link::OnlineLine line);
+    // Without going online first: the line counts as lost (`why`) and is
+    // tried at once and then every second until it opens and a controller
+    // answers, then watched and reconnected as above. A service whose line
+    // is absent when it starts keeps running and waits for it.
+    void startLost(link::OnlineLine line, std::string why);
     // Before going offline, and at the end: the thread is asked to end and
     // joined; an attempt under way is cut short at its next step.
     void stop();

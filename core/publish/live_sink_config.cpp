@@ -4,9 +4,15 @@ namespace tavimo::sinks {
 
 std::optional<MqttTarget> LiveSinkConfig::target() const
 {
+    std::string error;
+    return target(error);
+}
+
+std::optional<MqttTarget> LiveSinkConfig::target(std::string& error) const
+{
     std::string url = broker;
     while (!url.empty() && url.back() == '/') url.pop_back();
-    return parseMqttUrl(url + "/" + prefix);
+    return parseMqttUrl(url + "/" + prefix, error);
 }
 
 LiveSinkConfig readLiveSinkConfig(const files::IniDocument& doc)

@@ -22,6 +22,8 @@ struct LiveSinkConfig {
 
     // The broker and prefix as one target; nothing when they do not form one.
     std::optional<MqttTarget> target() const;
+    // The same, with `error` saying why there is none.
+    std::optional<MqttTarget> target(std::string& error) const;
     bool operator==(const LiveSinkConfig&) const = default;
 };
 

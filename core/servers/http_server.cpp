@@ -209,10 +209,18 @@ void HttpServer::event(const sinks::SpcEvent& event)
     countViolation(metrics_.violations, event);
 }
 
-void HttpServer::setProcessControl(spc::RuleSet rules)
+void HttpServer::setProcessControl(std::optional<spc::RuleSet> rules)
 {
     std::lock_guard lock(mutex_);
     metrics_.spcRules = rules;
+}
+
+void HttpServer::setRecorder(const sinks::Recorder* recorder)
+{
+    recorder_ = recorder;
+    std::lock_guard lock(mutex_);
+    metrics_.recordingLost.reset();
+    if (recorder_) metrics_.recordingLost = recorder_->linesLost();
 }
 
 std::optional<std::string> HttpServer::takeNotice(std::chrono::steady_clock::time_point)

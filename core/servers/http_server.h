@@ -67,13 +67,14 @@ public:
     // the transaction and failure counters are left out.
     void setLineCounters(const link::LinkCounters* counters) { counters_ = counters; }
     // The recording whose lost lines /metrics counts (null: none). Read on
-    // the ticking thread only, in tick(), as the statistics are: give the
-    // sink after the recorder, which must outlive it.
-    void setRecorder(const sinks::Recorder* recorder) { recorder_ = recorder; }
-    // The process control's rules: /metrics shows each controller's
-    // violation counters of them from 0 on. Violations reach event() in
-    // any case and are counted.
-    void setProcessControl(spc::RuleSet rules);
+    // the ticking thread only (here and in tick()), as the statistics are:
+    // give the sink after the recorder, and give it the next one (or null)
+    // before the recorder is finished.
+    void setRecorder(const sinks::Recorder* recorder);
+    // The process control's rules (none: off): /metrics shows each
+    // controller's violation counters of them from 0 on. Violations reach
+    // event() in any case and are counted.
+    void setProcessControl(std::optional<spc::RuleSet> rules);
 
     const char* name() const override { return "HTTP"; }
     void tick(const sinks::LiveTick& tick) override;

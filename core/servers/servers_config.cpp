@@ -4,17 +4,31 @@ namespace tavimo::plant {
 
 namespace {
 
-struct ServerKeys {
-    const char* on;
-    const char* address;
-};
 constexpr ServerKeys kServerKeys[kServerKinds] = {
     {"MODBUS", "MODBUS_ADDRESS"},
     {"WEB", "WEB_ADDRESS"},
 };
-constexpr const char* kWebHostsKey = "WEB_HOSTS";
 
 } // namespace
+
+ServerKeys serverKeys(ServerKind kind) { return kServerKeys[static_cast<std::size_t>(kind)]; }
+
+std::vector<std::string> hostNameList(std::string_view list, std::vector<std::string>* refused)
+{
+    std::vector<std::string> names;
+    std::string name;
+    for (std::size_t i = 0; i <= list.size(); ++i) {
+        const char ch = i < list.size() ? list[i] : ',';
+        if (ch != ',' && ch != ' ') {
+            name += ch;
+            continue;
+        }
+        if (isHostName(name)) names.push_back(name);
+        else if (!name.empty() && refused) refused->push_back(name);
+        name.clear();
+    }
+    return names;
+}
 
 std::optional<ListenAddress> ServerSetting::listen() const
 {
@@ -33,19 +47,20 @@ ServersConfig readServersConfig(const files::IniDocument& doc)
             if (parseListenAddress(*v, error)) s.address = std::string(*v);
         }
     }
-    if (auto v = doc.value(kServersSection, kWebHostsKey)) {
-        std::string name;
-        for (std::size_t i = 0; i <= v->size(); ++i) {
-            const char ch = i < v->size() ? (*v)[i] : ',';
-            if (ch != ',' && ch != ' ') {
-                name += ch;
-                continue;
-            }
-            if (isHostName(name)) c.webHosts.push_back(name); // a name that does not read is left out
-            name.clear();
-        }
-    }
+    // A name that does not read is left out.
+    if (auto v = doc.value(kServersSection, kWebHostsKey)) c.webHosts = hostNameList(*v);
     return c;
+}
+
+std::optional<ListenAddress> configuredServer(files::ConfigReader& file, ServerKind kind)
+{
+    const ServerKeys keys = serverKeys(kind);
+    if (!file.flag(kServersSection, keys.on, false)) return std::nullopt;
+    const std::string text = file.text(kServersSection, keys.address, ServersConfig{}[kind].address);
+    std::string error;
+    auto address = parseListenAddress(text, error);
+    if (!address) file.problem(kServersSection, keys.address, error);
+    return address;
 }
 
 void writeServersConfig(files::IniDocument& doc, const ServersConfig& c)

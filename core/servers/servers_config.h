@@ -6,12 +6,14 @@
 // its address and localhost the web server may be reached by.
 #pragma once
 
+#include "files/config_reader.h"
 #include "files/ini_document.h"
 #include "servers/listen_address.h"
 
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavimo::plant {
@@ -42,7 +44,23 @@ struct ServersConfig {
     bool operator==(const ServersConfig&) const = default;
 };
 
+// The keys of a server: whether it is on, where it listens.
+struct ServerKeys {
+    const char* on;
+    const char* address;
+};
+ServerKeys serverKeys(ServerKind kind);
+inline constexpr const char* kWebHostsKey = "WEB_HOSTS";
+
+// The host names of a WEB_HOSTS list (separated by commas or spaces); each
+// that is no host name is left out, and added to `refused` when given.
+std::vector<std::string> hostNameList(std::string_view list, std::vector<std::string>* refused = nullptr);
+
 ServersConfig readServersConfig(const files::IniDocument& doc);
+// A configuration file's server of `kind` read strictly: its address when
+// it is on and the address reads; nothing when it is off, and after naming
+// what does not read.
+std::optional<ListenAddress> configuredServer(files::ConfigReader& file, ServerKind kind);
 void writeServersConfig(files::IniDocument& doc, const ServersConfig& config);
 
 } // namespace tavimo::plant

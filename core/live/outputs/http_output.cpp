@@ -4,7 +4,9 @@
 // control's violations; says where it serves.
 #include "live/output_kinds.h"
 
+#include "link/host_port.h"
 #include "servers/http_server.h"
+#include "servers/servers_config.h"
 
 namespace tavimo::live {
 
@@ -31,8 +33,30 @@ std::string startedText(const sinks::LiveSink& output)
     return "HTTP: serving on http://" + server.host() + ":" + std::to_string(server.port()) + "/";
 }
 
+// [SERVERS] WEB=1 with WEB_ADDRESS (the window's default when absent) and
+// WEB_HOSTS.
+void configure(files::ConfigReader& file, OutputPlan& plan)
+{
+    const std::size_t before = file.problemCount();
+    auto address = configuredServer(file, plant::ServerKind::Web);
+    std::vector<std::string> refused;
+    const auto hosts = plant::hostNameList(file.text(plant::kServersSection, plant::kWebHostsKey, ""), &refused);
+    for (const std::string& name : refused)
+        file.problem(plant::kServersSection, plant::kWebHostsKey, "not a host name: " + name);
+    if (!address || file.problemCount() != before) return;
+    plan.http = address;
+    plan.httpHosts = hosts;
+}
+
+std::string describe(const OutputPlan& plan)
+{
+    std::string text = "web server on http://" + link::hostPortText(plan.http->host, plan.http->port) + "/";
+    for (std::size_t i = 0; i < plan.httpHosts.size(); ++i) text += (i ? ", " : ", also as ") + plan.httpHosts[i];
+    return text;
+}
+
 } // namespace
 
-OutputKind httpOutput() { return {"HTTP", "HTTP", wanted, make, startedText}; }
+OutputKind httpOutput() { return {"HTTP", "HTTP", wanted, make, startedText, configure, describe}; }
 
 } // namespace tavimo::live

@@ -4,6 +4,7 @@
 
 #include "link/host_port.h"
 #include "servers/modbus_server.h"
+#include "servers/servers_config.h"
 
 namespace tavimo::live {
 
@@ -24,8 +25,19 @@ std::string startedText(const sinks::LiveSink& output)
     return "Modbus server on " + link::hostPortText(server.address().host, server.port());
 }
 
+// [SERVERS] MODBUS=1 with MODBUS_ADDRESS (the window's default when absent).
+void configure(files::ConfigReader& file, OutputPlan& plan)
+{
+    plan.modbus = configuredServer(file, plant::ServerKind::Modbus);
+}
+
+std::string describe(const OutputPlan& plan)
+{
+    return "Modbus TCP server on " + link::hostPortText(plan.modbus->host, plan.modbus->port);
+}
+
 } // namespace
 
-OutputKind modbusOutput() { return {"Modbus", "--modbus", wanted, make, startedText}; }
+OutputKind modbusOutput() { return {"Modbus", "--modbus", wanted, make, startedText, configure, describe}; }
 
 } // namespace tavimo::live

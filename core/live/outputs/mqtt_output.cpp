@@ -4,6 +4,9 @@
 // dropped.
 #include "live/output_kinds.h"
 
+#include "link/host_port.h"
+#include "publish/live_sink_config.h"
+
 #include "publish/mqtt_publisher.h"
 
 namespace tavimo::live {
@@ -19,8 +22,28 @@ std::unique_ptr<sinks::LiveSink> make(const OutputPlan& plan, const OutputContex
     return publisher;
 }
 
+// [LIVE_DATA] PUBLISH=1 with PUBLISH_BROKER and PUBLISH_PREFIX (the window's
+// defaults when absent).
+void configure(files::ConfigReader& file, OutputPlan& plan)
+{
+    const char* live = sinks::kLiveDataSection;
+    if (!file.flag(live, "PUBLISH", false)) return;
+    sinks::LiveSinkConfig config;
+    config.broker = file.text(live, "PUBLISH_BROKER", config.broker);
+    config.prefix = file.text(live, "PUBLISH_PREFIX", config.prefix);
+    std::string error;
+    plan.publish = config.target(error);
+    if (!plan.publish) file.problem(live, file.value(live, "PUBLISH_PREFIX") ? "PUBLISH_PREFIX" : "PUBLISH_BROKER", error);
+}
+
+std::string describe(const OutputPlan& plan)
+{
+    const sinks::MqttTarget& t = *plan.publish;
+    return "publishing to mqtt://" + link::hostPortText(t.host, t.port) + "/" + t.prefix;
+}
+
 } // namespace
 
-OutputKind mqttOutput() { return {"MQTT", "--publish", wanted, make, nullptr}; }
+OutputKind mqttOutput() { return {"MQTT", "--publish", wanted, make, nullptr, configure, describe}; }
 
 } // namespace tavimo::live

@@ -15,8 +15,15 @@ std::unique_ptr<sinks::LiveSink> make(const OutputPlan& plan, const OutputContex
     return std::make_unique<sinks::LiveStats>(plan.statsLast);
 }
 
+std::string describe(const OutputPlan& plan)
+{
+    return plan.statsLast ? "statistics over the newest " + std::to_string(plan.statsLast) + " values"
+                          : "statistics of every value";
+}
+
 } // namespace
 
-OutputKind statisticsOutput() { return {"statistics", "--stats", wanted, make, nullptr}; }
+// No keys of its own: a file that runs the web server or the process control runs it.
+OutputKind statisticsOutput() { return {"statistics", "--stats", wanted, make, nullptr, nullptr, describe}; }
 
 } // namespace tavimo::live

@@ -27,6 +27,27 @@ TEST(IniDocument, NamesCompareWithoutCaseAndTheFirstOccurrenceWins)
     EXPECT_TRUE(doc.hasSection("cOnTrOlLeR0"));
 }
 
+TEST(IniDocument, AKeyIsFoundOnItsLineWhateverTheLineEnds)
+{
+    // A preamble, a BOM, CR LF, a lone CR and LF, comments and a duplicate.
+    const IniDocument doc = IniDocument::parse("\xEF\xBB\xBF; made by hand\r\n"
+                                               "\r\n"
+                                               "[A]\r\n"
+                                               "one=1\r"
+                                               "; two\n"
+                                               "two=2\n"
+                                               "[B]\n"
+                                               "\n"
+                                               "one=3\n"
+                                               "[a]\n"
+                                               "three=4\n");
+    EXPECT_EQ(doc.lineOf("A", "one"), 4u);
+    EXPECT_EQ(doc.lineOf("a", "TWO"), 6u);
+    EXPECT_EQ(doc.lineOf("B", "one"), 9u);
+    EXPECT_FALSE(doc.lineOf("A", "three")); // only in the later duplicate
+    EXPECT_FALSE(doc.lineOf("C", "one"));
+}
+
 TEST(IniDocument, RewriteKeepsUnknownLinesAndChangesValuesInPlace)
 {
     const std::string original = "; written by hand\n"

@@ -3,6 +3,8 @@
 // runs, and the first that cannot be made stops the start with its label.
 #include "live/output_kinds.h"
 
+#include "../../e2e/http_client.h"
+
 #include "servers/http_server.h"
 #include "servers/modbus_server.h"
 #include "publish/mqtt_publisher.h"
@@ -10,6 +12,9 @@
 #include "stats/spc_sink.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -124,6 +129,140 @@ TEST(OutputKinds, TheFirstThatCannotBeMadeStopsTheStartWithItsLabel)
     std::ifstream in(notes);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     holder->finish();
+    std::filesystem::remove_all(folder);
+}
+
+sinks::LiveTick tickOf(std::uint64_t number, double value)
+{
+    sinks::LiveTick t;
+    t.time = std::chrono::system_clock::now();
+    t.number = number;
+    t.ids = {0};
+    t.readings[0] = sinks::freshReading(value, sinks::Judgement::Go);
+    return t;
+}
+
+// A configuration read again: what changed is made anew, what did not runs
+// on (the same recording goes on line after line), new statistics bring a
+// new web server (the old one served the statistics let go), a kind that
+// cannot be made stays off with its label, and an empty plan ends them all.
+TEST(OutputKinds, AChangedPlanRemakesOnlyTheKindsWhoseSetupChanged)
+{
+    const auto folder = tempFolder();
+    live::OutputPlan first;
+    first.record = sinks::RecorderOptions{};
+    first.record->path = folder / "r.csv";
+    first.modbus = plant::ListenAddress{"127.0.0.1", 0};
+    sinks::LiveSinks outputs;
+    live::StartedOutputs started;
+    std::string error;
+    ASSERT_TRUE(live::startOutputs(first, {}, outputs, started, error, nullptr)) << error;
+    outputs.tick(tickOf(1, 0.25));
+    const sinks::Recorder* recorder = started.recorder;
+
+    live::OutputPlan second = first;
+    second.modbus = plant::ListenAddress{"127.0.0.2", 0};
+    second.http = plant::ListenAddress{"127.0.0.1", 0};
+    std::vector<std::string> said;
+    const auto say = [&](const std::string& s) { said.push_back(s); };
+    ASSERT_TRUE(live::changeOutputs(first, second, {}, outputs, started, error, say)) << error;
+    EXPECT_EQ(started.recorder, recorder) << "the recording was not touched";
+    ASSERT_NE(started.modbus, nullptr);
+    EXPECT_EQ(started.modbus->address().host, "127.0.0.2");
+    ASSERT_NE(started.http, nullptr);
+    ASSERT_NE(started.stats, nullptr);
+    EXPECT_EQ(outputs.size(), 4u);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "Modbus: 0 requests answered, 0 clients served",
+                        "Modbus server on 127.0.0.2:" + std::to_string(started.modbus->port()),
+                        "HTTP: serving on http://127.0.0.1:" + std::to_string(started.http->port()) + "/"}));
+    outputs.tick(tickOf(2, 0.5));
+    EXPECT_EQ(started.recorder->linesWritten(), 2u);
+
+    // Other statistics: the web server that served the old ones is made anew.
+    live::OutputPlan third = second;
+    third.statsLast = 10;
+    const int httpPort = started.http->port();
+    ASSERT_TRUE(live::changeOutputs(second, third, {}, outputs, started, error, nullptr)) << error;
+    ASSERT_NE(started.http, nullptr);
+    EXPECT_NE(started.http->port(), httpPort);
+    EXPECT_EQ(started.recorder, recorder);
+    outputs.tick(tickOf(3, 0.75));
+
+    // A Modbus address in use: that kind stays off, named by its label.
+    std::string why;
+    auto holder = plant::ModbusServer::started({plant::ListenAddress{"127.0.0.1", 0}}, why);
+    ASSERT_TRUE(holder) << why;
+    live::OutputPlan fourth = third;
+    fourth.modbus = plant::ListenAddress{"127.0.0.1", holder->port()};
+    EXPECT_FALSE(live::changeOutputs(third, fourth, {}, outputs, started, error, nullptr));
+    EXPECT_EQ(error.rfind("--modbus: ", 0), 0u) << error;
+    EXPECT_EQ(started.modbus, nullptr);
+    EXPECT_NE(started.http, nullptr);
+    holder->finish();
+
+    // Nothing wanted: everything ends; the one recording holds every tick.
+    ASSERT_TRUE(live::changeOutputs(fourth, {}, {}, outputs, started, error, say)) << error;
+    EXPECT_EQ(outputs.size(), 0u);
+    EXPECT_EQ(started.recorder, nullptr);
+    EXPECT_EQ(started.http, nullptr);
+    std::ifstream in(folder / "r.csv");
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text; // a header and three ticks
+    std::filesystem::remove_all(folder);
+}
+
+// The line of a metric in the web server's /metrics, empty without one.
+std::string metricLine(const plant::HttpServer& server, const std::string& name)
+{
+    const std::string body = testkit::httpGet(server.port(), "/metrics").body;
+    const auto at = body.find("\n" + name + " ");
+    return at == std::string::npos ? std::string() : body.substr(at + 1, body.find('\n', at + 1) - at - 1);
+}
+
+// A web server that runs on through a changed plan counts the lost lines of
+// the recording that runs now: one made anew from 0, none without one, and
+// never the one finished; and the violation series of the rules judged now.
+TEST(OutputKinds, AWebServerThatRunsOnCountsWhatRunsNow)
+{
+    const auto folder = tempFolder();
+    std::filesystem::create_directories(folder / "gone");
+    live::OutputPlan first;
+    first.record = sinks::RecorderOptions{};
+    first.record->path = folder / "gone" / "r.csv";
+    first.http = plant::ListenAddress{"127.0.0.1", 0};
+    sinks::LiveSinks outputs;
+    live::StartedOutputs started;
+    std::string error;
+    ASSERT_TRUE(live::startOutputs(first, {}, outputs, started, error, nullptr)) << error;
+    std::filesystem::remove_all(folder / "gone"); // no line can be written now
+    outputs.tick(tickOf(1, 0.25));
+    outputs.tick(tickOf(2, 0.25));
+    ASSERT_NE(started.http, nullptr);
+    const plant::HttpServer* server = started.http;
+    EXPECT_EQ(started.recorder->linesLost(), 2u);
+    EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "tavimo_recording_lines_lost_total 2");
+
+    live::OutputPlan second = first;
+    second.record->path = folder / "r.csv";
+    ASSERT_TRUE(live::changeOutputs(first, second, {}, outputs, started, error, nullptr)) << error;
+    ASSERT_EQ(started.http, server) << "the web server runs on";
+    outputs.tick(tickOf(3, 0.25));
+    EXPECT_EQ(started.recorder->linesWritten(), 1u);
+    EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "tavimo_recording_lines_lost_total 0");
+
+    live::OutputPlan third = second;
+    third.record.reset();
+    third.stats = true;
+    third.spc = spc::SpcOptions{};
+    third.spc->rules = spc::RuleSet::none().with(1);
+    ASSERT_TRUE(live::changeOutputs(second, third, {}, outputs, started, error, nullptr)) << error;
+    ASSERT_EQ(started.http, server);
+    outputs.tick(tickOf(4, 0.25));
+    EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "");
+    EXPECT_EQ(metricLine(*server, "tavimo_spc_violations_total{id=\"0\",rule=\"1\",chart=\"location\"}"),
+              "tavimo_spc_violations_total{id=\"0\",rule=\"1\",chart=\"location\"} 0");
+    outputs.finish();
     std::filesystem::remove_all(folder);
 }
 
