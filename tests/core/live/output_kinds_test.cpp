@@ -221,8 +221,9 @@ std::string metricLine(const plant::HttpServer& server, const std::string& name)
 }
 
 // A web server that runs on through a changed plan counts the lost lines of
-// the recording that runs now: one made anew from 0, none without one, and
-// never the one finished; and the violation series of the rules judged now.
+// the recording that runs now: one made anew from 0, none without one or
+// when the new one cannot be made, and never the one finished; and the
+// violation series of the rules judged now.
 TEST(OutputKinds, AWebServerThatRunsOnCountsWhatRunsNow)
 {
     const auto folder = tempFolder();
@@ -251,14 +252,24 @@ TEST(OutputKinds, AWebServerThatRunsOnCountsWhatRunsNow)
     EXPECT_EQ(started.recorder->linesWritten(), 1u);
     EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "tavimo_recording_lines_lost_total 0");
 
+    // A recording that cannot be made: the one before is finished, and the
+    // web server counts none.
+    live::OutputPlan refused = second;
+    refused.record->path = folder / "missing" / "r.csv";
+    EXPECT_FALSE(live::changeOutputs(second, refused, {}, outputs, started, error, nullptr));
+    EXPECT_EQ(started.recorder, nullptr);
+    ASSERT_EQ(started.http, server);
+    outputs.tick(tickOf(4, 0.25));
+    EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "");
+
     live::OutputPlan third = second;
     third.record.reset();
     third.stats = true;
     third.spc = spc::SpcOptions{};
     third.spc->rules = spc::RuleSet::none().with(1);
-    ASSERT_TRUE(live::changeOutputs(second, third, {}, outputs, started, error, nullptr)) << error;
+    ASSERT_TRUE(live::changeOutputs(refused, third, {}, outputs, started, error, nullptr)) << error;
     ASSERT_EQ(started.http, server);
-    outputs.tick(tickOf(4, 0.25));
+    outputs.tick(tickOf(5, 0.25));
     EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "");
     EXPECT_EQ(metricLine(*server, "tavimo_spc_violations_total{id=\"0\",rule=\"1\",chart=\"location\"}"),
               "tavimo_spc_violations_total{id=\"0\",rule=\"1\",chart=\"location\"} 0");
