@@ -1,5 +1,5 @@
 // Two lines as a plant runs them: two simulators on pseudo-terminals, each
-// with the line's service (tavimo-cli with its web server) and Debian's
+// with the line's service (tavimo-cli serve with its web server) and Debian's
 // Prometheus scraping both every second on loopback, the lines told apart
 // by a `line` label from a file-based target list and judged by the
 // packaged alert rules. Both lines' values arrive with their controller
@@ -44,7 +44,7 @@ constexpr const char* kPrometheus = "/usr/bin/prometheus";
 // on `httpPort`.
 std::vector<std::string> lineService(const std::string& pty, int httpPort)
 {
-    return {"--port", pty, "watch", "--reconnect", "--http", "127.0.0.1:" + std::to_string(httpPort)};
+    return {"--port", pty, "serve", "--http", "127.0.0.1:" + std::to_string(httpPort)};
 }
 
 double unixSeconds()
