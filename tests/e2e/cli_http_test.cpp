@@ -130,7 +130,9 @@ protected:
         std::string err;
         EXPECT_TRUE(waitUntil([&] { return std::regex_search(err = readAll(path("err.txt")), m, serving); }, 60)) << err;
         const int port = m.empty() ? 0 : std::stoi(m[1]);
-        if (out == path("out.txt")) EXPECT_TRUE(waitUntil([&] { return !lines().empty(); }, 60)) << readAll(path("err.txt"));
+        if (out == path("out.txt")) {
+            EXPECT_TRUE(waitUntil([&] { return !lines().empty(); }, 60)) << readAll(path("err.txt"));
+        }
         return port;
     }
 
