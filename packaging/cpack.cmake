@@ -12,11 +12,12 @@ endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${PROJECT_SOURCE_DIR}/docs/cli.md DESTINATION share/doc/tavimo)
 
 # A line run unattended: the unit (instance = the configuration's name), the
-# user it runs as, created by the package's postinst, and an example of the
-# configuration, every key explained. The paths are the package's: /usr/bin
+# user it runs as, created by the package's postinst, the USB serial drivers
+# loaded at boot, and an example of the configuration, every key explained. The paths are the package's: /usr/bin
 # in the unit, /etc/tavimo for the configurations.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tavimo-line@.service DESTINATION lib/systemd/system)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/sysusers.d/tavimo.conf DESTINATION lib/sysusers.d)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/modules-load.d/tavimo.conf DESTINATION lib/modules-load.d)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/line1.conf.example DESTINATION /etc/tavimo)
 
 # Prometheus material (scrape and alerting rules for the web server's

@@ -4,10 +4,11 @@ folder, into a temporary folder) and checked:
 
 - lintian reports no error and no warning (its informational tags are
   printed, not counted);
-- the package holds the unit, the sysusers file, the example configuration
-  (a conffile), the copyright, the man pages and any Prometheus files of
-  packaging/prometheus byte for byte as the sources have them, and the
-  changelog, whose newest entry is the package's version;
+- the package holds the unit, the sysusers and modules-load files, the
+  example configuration (a conffile), the copyright, the man pages and any
+  Prometheus files of packaging/prometheus byte for byte as the sources
+  have them, and the changelog, whose newest entry is the package's
+  version;
 - systemd-sysusers, given the package's sysusers file, creates the system
   user and group tavimo without a login shell (where systemd-sysusers is
   installed; otherwise that step is said to be skipped).
@@ -66,6 +67,7 @@ def check_contents(deb, source, root, control):
     packaging = os.path.join(source, "packaging")
     same("usr/lib/systemd/system/tavimo-line@.service", os.path.join(packaging, "tavimo-line@.service"), root)
     same("usr/lib/sysusers.d/tavimo.conf", os.path.join(packaging, "sysusers.d", "tavimo.conf"), root)
+    same("usr/lib/modules-load.d/tavimo.conf", os.path.join(packaging, "modules-load.d", "tavimo.conf"), root)
     same("etc/tavimo/line1.conf.example", os.path.join(packaging, "line1.conf.example"), root)
     same("usr/share/doc/tavimo/copyright", os.path.join(packaging, "debian", "copyright"), root)
     same("usr/share/doc/tavimo/changelog.gz", os.path.join(packaging, "debian", "changelog"), root)
@@ -75,7 +77,8 @@ def check_contents(deb, source, root, control):
     for page in pages:
         same(f"usr/share/man/man1/{page}.gz", os.path.join(source, "docs", "man", page), root)
 
-    conffiles = read(os.path.join(control, "conffiles")).decode().split()
+    listed = os.path.join(control, "conffiles")
+    conffiles = read(listed).decode().split() if os.path.exists(listed) else []
     if conffiles != ["/etc/tavimo/line1.conf.example"]:
         problem(f"conffiles: {conffiles}")
 

@@ -41,6 +41,7 @@ ACCEPTED = {
     "PrivateNetwork=": "the same servers and clients",
     "IPAddressDeny=": "brokers, PLCs, browsers and device servers anywhere on the plant network",
     "UMask=": "0027: recordings readable by the group tavimo",
+    "SystemCallFilter=~@resources": "the polling thread sets its own nice value (setpriority)",
 }
 
 
@@ -91,13 +92,10 @@ def security(unit, below):
     if r.stderr.strip():
         print(f"systemd-analyze security warns:\n{r.stderr}")
         failed = True
+    print(f"exposure {exposure}, limit below {below}")
     if exposure >= below:
-        print(f"exposure {exposure} is not below {below}")
         failed = True
-    if failed:
-        return 1
-    print(f"exposure {exposure}, below {below}")
-    return 0
+    return 1 if failed else 0
 
 
 def main():
