@@ -13,8 +13,9 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${PROJECT_SOURCE_DIR}/d
 
 # A line run unattended: the unit (instance = the configuration's name), the
 # user it runs as, created by the package's postinst, the USB serial drivers
-# loaded at boot, and an example of the configuration, every key explained. The paths are the package's: /usr/bin
-# in the unit, /etc/tavimo for the configurations.
+# loaded at boot, and an example of the configuration, every key explained.
+# The paths are the package's: /usr/bin in the unit, /etc/tavimo for the
+# configurations.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/tavimo-line@.service DESTINATION lib/systemd/system)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/sysusers.d/tavimo.conf DESTINATION lib/sysusers.d)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/modules-load.d/tavimo.conf DESTINATION lib/modules-load.d)
