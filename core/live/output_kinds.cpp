@@ -81,6 +81,7 @@ bool makeOne(const OutputKind& kind, const OutputPlan& plan, OutputContext& cont
     started.note(kind, outputs.add(std::move(made)));
     // Later kinds serve what earlier ones hold.
     if (started.stats) context.stats = started.stats;
+    context.recorder = started.recorder;
     if (!text.empty() && say) say(text);
     return true;
 }
@@ -92,7 +93,8 @@ bool changeOutputs(const OutputPlan& running, const OutputPlan& next, OutputCont
                    const std::function<void(const std::string&)>& say)
 {
     context.stats = started.stats;
-    bool statsRemade = false;
+    context.recorder = started.recorder;
+    bool statsRemade = false, made = true;
     for (const OutputKind& kind : outputKinds()) {
         const bool isStats = std::string_view(kind.name) == statisticsOutput().name;
         const bool servesStats = std::string_view(kind.name) == httpOutput().name;
@@ -102,14 +104,25 @@ bool changeOutputs(const OutputPlan& running, const OutputPlan& next, OutputCont
         if (started.of(kind)) {
             const sinks::SinkSummary summary = started.finish(kind, outputs);
             if (!summary.text.empty() && say) say(summary.text);
+            context.recorder = started.recorder;
         }
         if (isStats) {
             context.stats = nullptr;
             statsRemade = true;
         }
-        if (kind.wanted(next) && !makeOne(kind, next, context, outputs, started, error, say)) return false;
+        if (kind.wanted(next) && !makeOne(kind, next, context, outputs, started, error, say)) {
+            made = false;
+            break;
+        }
     }
-    return true;
+    // A web server that runs on counts the lost lines of the recording that
+    // runs now (none, or one made anew: never one finished) and the
+    // violations of the rules judged now.
+    if (started.http) {
+        started.http->setRecorder(started.recorder);
+        started.http->setProcessControl(next.spc ? std::optional(next.spc->rules) : std::nullopt);
+    }
+    return made;
 }
 
 bool startOutputs(const OutputPlan& plan, OutputContext context, sinks::LiveSinks& outputs, StartedOutputs& started,

@@ -37,6 +37,7 @@ namespace tavimo::live {
 struct OutputContext {
     const sinks::LiveStats* stats = nullptr;      // the statistics a web server serves
     const link::LinkCounters* counters = nullptr; // the line's counters, for the metrics
+    const sinks::Recorder* recorder = nullptr;    // the recording whose lost lines the metrics count
     // How long a new publisher may wait for its broker before the first
     // tick (watch: its first ticks are not dropped; the window: never).
     std::chrono::milliseconds brokerWait{0};

@@ -4,6 +4,7 @@
 #include "servers/web_page.h"
 #include "servers/websocket_session.h"
 
+#include "recording/recorder.h"
 #include "stats/stats_json.h"
 
 #include <civetweb.h>
@@ -190,6 +191,7 @@ void HttpServer::tick(const sinks::LiveTick& tick)
         metrics_.last = tick;
         countJudgements(metrics_.judgements, tick);
         metrics_.lineUp = lineUp_;
+        if (recorder_) metrics_.recordingLost = recorder_->linesLost();
     }
     clients_.push(stream);
 }
@@ -199,6 +201,26 @@ void HttpServer::status(sinks::LineStatus status)
     lineUp_ = status != sinks::LineStatus::Lost;
     std::lock_guard lock(mutex_);
     metrics_.lineUp = lineUp_;
+}
+
+void HttpServer::event(const sinks::SpcEvent& event)
+{
+    std::lock_guard lock(mutex_);
+    countViolation(metrics_.violations, event);
+}
+
+void HttpServer::setProcessControl(std::optional<spc::RuleSet> rules)
+{
+    std::lock_guard lock(mutex_);
+    metrics_.spcRules = rules;
+}
+
+void HttpServer::setRecorder(const sinks::Recorder* recorder)
+{
+    recorder_ = recorder;
+    std::lock_guard lock(mutex_);
+    metrics_.recordingLost.reset();
+    if (recorder_) metrics_.recordingLost = recorder_->linesLost();
 }
 
 std::optional<std::string> HttpServer::takeNotice(std::chrono::steady_clock::time_point)

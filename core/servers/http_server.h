@@ -13,6 +13,7 @@
 #include "servers/websocket_clients.h"
 
 #include "link/link_counters.h"
+#include "spc/run_rules.h"
 #include "stats/controller_stats.h"
 #include "tick/live_sink.h"
 
@@ -25,6 +26,10 @@
 
 struct mg_context;
 struct mg_connection;
+
+namespace tavimo::sinks {
+class Recorder;
+} // namespace tavimo::sinks
 
 namespace tavimo::plant {
 
@@ -61,10 +66,20 @@ public:
     // The line's counters for /metrics (read from any thread); without them
     // the transaction and failure counters are left out.
     void setLineCounters(const link::LinkCounters* counters) { counters_ = counters; }
+    // The recording whose lost lines /metrics counts (null: none). Read on
+    // the ticking thread only (here and in tick()), as the statistics are:
+    // give the sink after the recorder, and give it the next one (or null)
+    // before the recorder is finished.
+    void setRecorder(const sinks::Recorder* recorder);
+    // The process control's rules (none: off): /metrics shows each
+    // controller's violation counters of them from 0 on. Violations reach
+    // event() in any case and are counted.
+    void setProcessControl(std::optional<spc::RuleSet> rules);
 
     const char* name() const override { return "HTTP"; }
     void tick(const sinks::LiveTick& tick) override;
     void status(sinks::LineStatus status) override;
+    void event(const sinks::SpcEvent& event) override;
     std::optional<std::string> takeNotice(std::chrono::steady_clock::time_point now) override;
     sinks::SinkSummary finish() override;
 
@@ -87,6 +102,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::unique_ptr<ConnectionGuard> guard_;
     const sinks::LiveStats* stats_;
+    const sinks::Recorder* recorder_ = nullptr;
     std::atomic<const link::LinkCounters*> counters_{nullptr};
     WebSocketClients clients_{kMaxClients, kMaxBehind};
 

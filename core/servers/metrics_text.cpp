@@ -32,7 +32,28 @@ std::string number(double v, text::Quantity q = text::Quantity::Value)
     return text::quantityText(v, q);
 }
 
+// The violation series of one controller: every rule judged, at 0 until
+// it fires, and any other that was counted.
+void violationLines(std::string& out, const MetricsState& s, int id)
+{
+    const spc::ViolationCounts& c = s.violations[static_cast<std::size_t>(id)];
+    for (const auto side : {spc::ChartSide::Location, spc::ChartSide::Dispersion})
+        for (int rule = 1; rule <= spc::kRuleCount; ++rule) {
+            const bool location = side == spc::ChartSide::Location;
+            const std::uint64_t n = (location ? c.location : c.dispersion)[static_cast<std::size_t>(rule - 1)];
+            const bool judged = s.spcRules && s.spcRules->has(rule) && (location || rule == 1);
+            if (n == 0 && !judged) continue;
+            out += "tavimo_spc_violations_total{id=\"" + std::to_string(id) + "\",rule=\"" + std::to_string(rule) +
+                   "\",chart=\"" + (location ? "location" : "dispersion") + "\"} " + std::to_string(n) + "\n";
+        }
+}
+
 } // namespace
+
+void countViolation(ViolationsPerController& counts, const sinks::SpcEvent& event)
+{
+    if (event.id >= 0 && event.id < 8) counts[static_cast<std::size_t>(event.id)].add(event.violation);
+}
 
 void countJudgements(JudgementCounts& counts, const sinks::LiveTick& tick)
 {
@@ -83,6 +104,27 @@ std::string metricsText(const MetricsState& s)
     }
     family(out, "tavimo_line_up", "gauge", "1 while the line is online, 0 while it is lost or not yet online.");
     out += std::string("tavimo_line_up ") + (s.lineUp ? "1" : "0") + "\n";
+    bool violations = s.spcRules.has_value();
+    for (const auto& c : s.violations) violations = violations || c.total > 0;
+    if (violations) {
+        family(out, "tavimo_spc_violations_total", "counter",
+               "Process-control violations per controller, rule and chart since the server started.");
+        // Every controller of the tick, then any other one that had some.
+        std::array<bool, 8> listed{};
+        if (s.last)
+            for (int id : s.last->ids) {
+                listed[static_cast<std::size_t>(id)] = true;
+                violationLines(out, s, id);
+            }
+        for (int id = 0; id < 8; ++id)
+            if (!listed[static_cast<std::size_t>(id)] && s.violations[static_cast<std::size_t>(id)].total > 0)
+                violationLines(out, s, id);
+    }
+    if (s.recordingLost) {
+        family(out, "tavimo_recording_lines_lost_total", "counter",
+               "Recording lines that could not be written since the recording began.");
+        out += "tavimo_recording_lines_lost_total " + std::to_string(*s.recordingLost) + "\n";
+    }
     return out;
 }
 

@@ -1,7 +1,8 @@
 // tavimo-cli watch --http on loopback with the simulator on a real pty: REST
 // answers equal the same tick's --json line, the WebSocket stream carries
 // every tick, a client that stops reading is dropped while another goes on,
-// the metrics pass promtool, the page in headless Chromium shows what REST
+// the metrics pass promtool and count the violations and lost recording
+// lines that happened, the page in headless Chromium shows what REST
 // gives, and bad requests get their status codes. Hostile clients: a huge
 // WebSocket message, a foreign Host or Origin, half-sent requests, many
 // connections from one address and a stalled client at the stop.
@@ -109,18 +110,27 @@ protected:
         tavimo::testkit::holdKnownValues(sim_);
     }
 
-    // Starts watch --json --http on a free port: the port it said it serves on.
-    int start(std::vector<std::string> more = {})
+    // Starts watch --json --http on a free port: the port it said it serves
+    // on. `runner`: a program and its options that run the tool (prlimit);
+    // `out`: where its output goes (not waited for unless out.txt).
+    int start(std::vector<std::string> more = {}, std::vector<std::string> runner = {}, std::string out = {})
     {
+        if (out.empty()) out = path("out.txt");
         std::vector<std::string> a{"--port", sim_.portPath(), "watch", "--json", "--http", "127.0.0.1:0"};
         a.insert(a.end(), more.begin(), more.end());
-        cli_ = std::make_unique<StartedProgram>(TAVIMO_CLI, a, path("out.txt"), path("err.txt"));
+        std::string program = TAVIMO_CLI;
+        if (!runner.empty()) {
+            a.insert(a.begin(), TAVIMO_CLI);
+            a.insert(a.begin(), runner.begin() + 1, runner.end());
+            program = runner.front();
+        }
+        cli_ = std::make_unique<StartedProgram>(program, a, out, path("err.txt"));
         const std::regex serving(R"(HTTP: serving on http://127\.0\.0\.1:(\d+)/)");
         std::smatch m;
         std::string err;
         EXPECT_TRUE(waitUntil([&] { return std::regex_search(err = readAll(path("err.txt")), m, serving); }, 60)) << err;
         const int port = m.empty() ? 0 : std::stoi(m[1]);
-        EXPECT_TRUE(waitUntil([&] { return !lines().empty(); }, 60)) << readAll(path("err.txt"));
+        if (out == path("out.txt")) EXPECT_TRUE(waitUntil([&] { return !lines().empty(); }, 60)) << readAll(path("err.txt"));
         return port;
     }
 
@@ -157,6 +167,21 @@ protected:
     tavimo::sim::Simulator sim_{tavimo::sim::SimulatorOptions{{0, 3}}};
     std::unique_ptr<StartedProgram> cli_;
 };
+
+// The samples of one metric family in a /metrics text: labels ("{...}",
+// empty without) to value.
+std::map<std::string, std::string> samples(const std::string& metrics, const std::string& family)
+{
+    std::map<std::string, std::string> out;
+    for (const std::string& line : tavimo::testkit::outputLines(metrics)) {
+        if (line.rfind(family, 0) != 0) continue;
+        const std::string rest = line.substr(family.size());
+        if (rest.empty() || (rest[0] != '{' && rest[0] != ' ')) continue;
+        const auto space = rest.rfind(' ');
+        out[rest.substr(0, space)] = rest.substr(space + 1);
+    }
+    return out;
+}
 
 // The readings with their ages checked (a whole number of milliseconds) and
 // taken out, for a comparison of the rest.
@@ -291,6 +316,108 @@ TEST_F(CliHttp, MetricsCarryTheValuesAndPassPromtool)
     }
     const auto check = runProgram("/bin/sh", {"-c", std::string(kPromtool) + " check metrics < " + path("metrics.txt")});
     EXPECT_EQ(check.status, 0) << check.out << check.err << r.body;
+}
+
+// A jump far beyond the control limits: the violation counters per
+// controller, rule and chart equal the counts of the process control's own
+// report at the end, every judged rule's series there from 0.
+TEST_F(CliHttp, MetricsCountTheViolationsTheProcessControlFound)
+{
+    // ID0 wavers around 0.4 mm for the baseline, then jumps to 0.9 mm; ID3
+    // holds one value: limits without width judge nothing.
+    sim_.withController(0, [](tavimo::sim::ControllerState& c) {
+        c.signal.frozen.reset();
+        c.signal.center = 0.4;
+        c.signal.amplitude = 0.01;
+    });
+    const int port = start({"--stats", "--subgroup", "1", "--baseline", "10"});
+    const auto answered = [&](const json& value) {
+        std::size_t n = 0;
+        for (const auto& l : lines())
+            if (l.contains("controllers")) n += value.is_null() ? l.at("controllers").at(0).at("value").is_number()
+                                                                : l.at("controllers").at(0).at("value") == value;
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return answered(nullptr) >= 15; }, 60)) << readAll(path("err.txt"));
+    sim_.withController(0, [](tavimo::sim::ControllerState& c) { c.signal.frozen = 0.9; });
+    ASSERT_TRUE(waitUntil([&] { return answered(0.9) >= 3; }, 60));
+    // ID0 silent from now on: no more points, so no more violations.
+    tavimo::sim::Fault silent;
+    silent.id = 0;
+    sim_.addFault(silent);
+    std::string metrics;
+    ASSERT_TRUE(waitUntil([&] {
+        metrics = httpGet(port, "/metrics").body;
+        return samples(metrics, "tavimo_reading_state")["{id=\"0\"}"] == "3";
+    }, 60)) << metrics;
+    const auto counted = samples(metrics, "tavimo_spc_violations_total");
+    cli_->signal(SIGINT);
+    ASSERT_EQ(cli_->wait(60), 0) << readAll(path("err.txt"));
+    cli_.reset();
+
+    // The report's counts per rule and chart (I-MR: I the location, MR the
+    // dispersion chart), and 0 for each rule of "we" not found.
+    std::map<std::string, std::string> reported;
+    for (int id : {0, 3}) {
+        for (int rule = 1; rule <= 4; ++rule)
+            reported["{id=\"" + std::to_string(id) + "\",rule=\"" + std::to_string(rule) + "\",chart=\"location\"}"] = "0";
+        reported["{id=\"" + std::to_string(id) + "\",rule=\"1\",chart=\"dispersion\"}"] = "0";
+    }
+    std::size_t reports = 0;
+    std::uint64_t total = 0;
+    for (const json& l : lines()) {
+        if (!l.contains("violation_counts")) continue;
+        ++reports;
+        for (const json& c : l.at("violation_counts")) {
+            reported["{id=\"" + std::to_string(l.at("id").get<int>()) + "\",rule=\"" +
+                     std::to_string(c.at("rule").get<int>()) + "\",chart=\"" +
+                     (c.at("chart") == "I" ? "location" : "dispersion") + "\"}"] =
+                std::to_string(c.at("count").get<std::uint64_t>());
+            total += c.at("count").get<std::uint64_t>();
+        }
+    }
+    ASSERT_EQ(reports, 2u);
+    EXPECT_GT(total, 0u);
+    EXPECT_EQ(counted, reported) << metrics;
+}
+
+// A recording that cannot grow past three lines (a file-size limit, which
+// holds for the tool's other files too: its output goes to /dev/null): the
+// lost-lines counter equals the ticks so far less the lines in the file.
+TEST_F(CliHttp, MetricsCountTheRecordingsLostLines)
+{
+    const std::string header = "time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID3 judgement\r\n";
+    const std::size_t line = std::string("2026-12-13T17:00:00.000+00:00,0.3456,GO,0.6543,HI\r\n").size();
+    const int port = start({"--out", path("line.csv")},
+                           {"/usr/bin/prlimit", "--fsize=" + std::to_string(header.size() + 3 * line + line / 2), "--"},
+                           "/dev/null");
+    ASSERT_TRUE(waitUntil([&] { return readAll(path("err.txt")).find("cannot write") != std::string::npos; }, 60))
+        << readAll(path("err.txt"));
+    const auto recorded = [&] {
+        const std::string file = readAll(path("line.csv"));
+        std::size_t n = 0;
+        for (auto at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2)) ++n;
+        return n - 1; // the header
+    };
+    ASSERT_EQ(recorded(), 3u);
+    std::uint64_t lost = 0;
+    int seen = 0;
+    EXPECT_TRUE(waitUntil([&] {
+        // The metrics of one tick: no tick came between the two values.
+        const auto before = json::parse(httpGet(port, "/api/v1/values").body).at("tick").get<std::uint64_t>();
+        const std::string metrics = httpGet(port, "/metrics").body;
+        const auto after = json::parse(httpGet(port, "/api/v1/values").body).at("tick").get<std::uint64_t>();
+        const auto s = samples(metrics, "tavimo_recording_lines_lost_total");
+        if (before != after || s.size() != 1 || std::stoull(s.begin()->second) == lost) return false;
+        lost = std::stoull(s.begin()->second);
+        EXPECT_EQ(s.begin()->first, "");
+        EXPECT_EQ(lost, before - recorded()) << metrics;
+        return ++seen == 3;
+    }, 60));
+    cli_->signal(SIGINT);
+    EXPECT_EQ(cli_->wait(60), 1); // lines were lost
+    cli_.reset();
+    EXPECT_EQ(recorded(), 3u);
 }
 
 TEST_F(CliHttp, ThePageInAHeadlessBrowserShowsWhatRestGives)

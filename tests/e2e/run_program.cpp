@@ -104,10 +104,16 @@ int BackgroundProgram::stop()
 {
     if (pid_ <= 0) return -1;
     ::kill(pid_, SIGTERM);
+    ::kill(pid_, SIGCONT);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BackgroundProgram::signal(int sig) const
+{
+    if (pid_ > 0) ::kill(pid_, sig);
 }
 
 StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& args,

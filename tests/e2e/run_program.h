@@ -38,8 +38,11 @@ public:
     const std::string& firstLine() const { return lines_.front(); }
     // The header lines printed (empty text where the program ended before).
     const std::vector<std::string>& lines() const { return lines_; }
-    // Ends it now with SIGTERM; the exit status, -1 after a signal.
+    // Ends it now with SIGTERM (a stopped one is continued to take it); the
+    // exit status, -1 after a signal.
     int stop();
+    // Sends it `sig` (SIGSTOP: it freezes, its pty left open).
+    void signal(int sig) const;
 
 private:
     int pid_ = -1;

@@ -4,8 +4,6 @@
 and with every commented-out section and key (";[SPC]", ";SUBGROUP=5")
 taken in, so that the examples it shows are readable values too.
 
-Exit 77 (skipped) while tavimo-cli has no serve subcommand.
-
 Usage: example_check.py TAVIMO_CLI EXAMPLE
 """
 import os
@@ -13,8 +11,6 @@ import re
 import subprocess
 import sys
 import tempfile
-
-SKIPPED = 77
 
 
 def check(cli, path):
@@ -28,10 +24,6 @@ def check(cli, path):
 
 def main():
     cli, example = sys.argv[1], sys.argv[2]
-    listed = subprocess.run([cli, "--help"], capture_output=True, text=True, timeout=60).stdout
-    if not re.search(r"^  serve\s", listed, re.M):
-        print(f"skipped: {cli} --help lists no serve subcommand")
-        return SKIPPED
     with open(example, encoding="utf-8") as f:
         text = f.read()
     every = re.sub(r"^;(?=\[[A-Z_]+\]$|[A-Z0-9_]+=)", "", text, flags=re.M)

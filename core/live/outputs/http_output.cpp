@@ -1,6 +1,7 @@
 // The live web server (plant::HttpServer: page, REST, WebSocket, metrics):
 // on when the plan gives its address; it serves the statistics made before
-// it and the line's counters; says where it serves.
+// it, the line's counters, the recording's lost lines and the process
+// control's violations; says where it serves.
 #include "live/output_kinds.h"
 
 #include "link/host_port.h"
@@ -21,6 +22,8 @@ std::unique_ptr<sinks::LiveSink> make(const OutputPlan& plan, const OutputContex
         return nullptr;
     }
     server->setLineCounters(context.counters);
+    server->setRecorder(context.recorder);
+    if (plan.spc) server->setProcessControl(plan.spc->rules);
     return server;
 }
 

@@ -3,6 +3,8 @@
 // runs, and the first that cannot be made stops the start with its label.
 #include "live/output_kinds.h"
 
+#include "../../e2e/http_client.h"
+
 #include "servers/http_server.h"
 #include "servers/modbus_server.h"
 #include "publish/mqtt_publisher.h"
@@ -207,6 +209,71 @@ TEST(OutputKinds, AChangedPlanRemakesOnlyTheKindsWhoseSetupChanged)
     std::ifstream in(folder / "r.csv");
     const std::string text(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text; // a header and three ticks
+    std::filesystem::remove_all(folder);
+}
+
+// The line of a metric in the web server's /metrics, empty without one.
+std::string metricLine(const plant::HttpServer& server, const std::string& name)
+{
+    const std::string body = testkit::httpGet(server.port(), "/metrics").body;
+    const auto at = body.find("\n" + name + " ");
+    return at == std::string::npos ? std::string() : body.substr(at + 1, body.find('\n', at + 1) - at - 1);
+}
+
+// A web server that runs on through a changed plan counts the lost lines of
+// the recording that runs now: one made anew from 0, none without one or
+// when the new one cannot be made, and never the one finished; and the
+// violation series of the rules judged now.
+TEST(OutputKinds, AWebServerThatRunsOnCountsWhatRunsNow)
+{
+    const auto folder = tempFolder();
+    std::filesystem::create_directories(folder / "gone");
+    live::OutputPlan first;
+    first.record = sinks::RecorderOptions{};
+    first.record->path = folder / "gone" / "r.csv";
+    first.http = plant::ListenAddress{"127.0.0.1", 0};
+    sinks::LiveSinks outputs;
+    live::StartedOutputs started;
+    std::string error;
+    ASSERT_TRUE(live::startOutputs(first, {}, outputs, started, error, nullptr)) << error;
+    std::filesystem::remove_all(folder / "gone"); // no line can be written now
+    outputs.tick(tickOf(1, 0.25));
+    outputs.tick(tickOf(2, 0.25));
+    ASSERT_NE(started.http, nullptr);
+    const plant::HttpServer* server = started.http;
+    EXPECT_EQ(started.recorder->linesLost(), 2u);
+    EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "tavimo_recording_lines_lost_total 2");
+
+    live::OutputPlan second = first;
+    second.record->path = folder / "r.csv";
+    ASSERT_TRUE(live::changeOutputs(first, second, {}, outputs, started, error, nullptr)) << error;
+    ASSERT_EQ(started.http, server) << "the web server runs on";
+    outputs.tick(tickOf(3, 0.25));
+    EXPECT_EQ(started.recorder->linesWritten(), 1u);
+    EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "tavimo_recording_lines_lost_total 0");
+
+    // A recording that cannot be made: the one before is finished, and the
+    // web server counts none.
+    live::OutputPlan refused = second;
+    refused.record->path = folder / "missing" / "r.csv";
+    EXPECT_FALSE(live::changeOutputs(second, refused, {}, outputs, started, error, nullptr));
+    EXPECT_EQ(started.recorder, nullptr);
+    ASSERT_EQ(started.http, server);
+    outputs.tick(tickOf(4, 0.25));
+    EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "");
+
+    live::OutputPlan third = second;
+    third.record.reset();
+    third.stats = true;
+    third.spc = spc::SpcOptions{};
+    third.spc->rules = spc::RuleSet::none().with(1);
+    ASSERT_TRUE(live::changeOutputs(refused, third, {}, outputs, started, error, nullptr)) << error;
+    ASSERT_EQ(started.http, server);
+    outputs.tick(tickOf(5, 0.25));
+    EXPECT_EQ(metricLine(*server, "tavimo_recording_lines_lost_total"), "");
+    EXPECT_EQ(metricLine(*server, "tavimo_spc_violations_total{id=\"0\",rule=\"1\",chart=\"location\"}"),
+              "tavimo_spc_violations_total{id=\"0\",rule=\"1\",chart=\"location\"} 0");
+    outputs.finish();
     std::filesystem::remove_all(folder);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 using namespace tavimo;
@@ -74,6 +76,51 @@ TEST(MetricsText, BeforeTheFirstTickOnlyTheLine)
               "# HELP tavimo_line_up 1 while the line is online, 0 while it is lost or not yet online.\n"
               "# TYPE tavimo_line_up gauge\n"
               "tavimo_line_up 0\n");
+}
+
+// With process control on, each controller of the tick has every judged
+// rule's series from 0 (rule 1 on both charts); what was counted is there,
+// also of a rule not judged now or a controller no longer in the tick.
+TEST(MetricsText, ViolationsPerControllerRuleAndChartAndTheRecordingsLostLines)
+{
+    plant::MetricsState s;
+    sinks::LiveTick t;
+    t.ids = {2};
+    t.readings[2] = tavimo::sinks::freshReading(0.5, sinks::Judgement::Go, false);
+    s.last = t;
+    s.lineUp = true;
+    s.spcRules = spc::RuleSet::none().with(1).with(4);
+    const auto violation = [](int rule, spc::ChartSide chart) { return spc::Violation{rule, chart, 0, {}, 0}; };
+    for (const auto& [id, rule, chart] : {std::tuple{2, 1, spc::ChartSide::Location},
+                                          std::tuple{2, 1, spc::ChartSide::Location},
+                                          std::tuple{2, 1, spc::ChartSide::Dispersion},
+                                          std::tuple{6, 5, spc::ChartSide::Location},
+                                          std::tuple{9, 1, spc::ChartSide::Location}}) // no such controller
+        plant::countViolation(s.violations, {id, violation(rule, chart)});
+    s.recordingLost = 7;
+    const std::string text = plant::metricsText(s);
+    const std::string tail = "# TYPE tavimo_line_up gauge\ntavimo_line_up 1\n";
+    ASSERT_NE(text.find(tail), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.find(tail) + tail.size()),
+              "# HELP tavimo_spc_violations_total Process-control violations per controller, rule and chart since "
+              "the server started.\n"
+              "# TYPE tavimo_spc_violations_total counter\n"
+              "tavimo_spc_violations_total{id=\"2\",rule=\"1\",chart=\"location\"} 2\n"
+              "tavimo_spc_violations_total{id=\"2\",rule=\"4\",chart=\"location\"} 0\n"
+              "tavimo_spc_violations_total{id=\"2\",rule=\"1\",chart=\"dispersion\"} 1\n"
+              "tavimo_spc_violations_total{id=\"6\",rule=\"1\",chart=\"location\"} 0\n"
+              "tavimo_spc_violations_total{id=\"6\",rule=\"4\",chart=\"location\"} 0\n"
+              "tavimo_spc_violations_total{id=\"6\",rule=\"5\",chart=\"location\"} 1\n"
+              "tavimo_spc_violations_total{id=\"6\",rule=\"1\",chart=\"dispersion\"} 0\n"
+              "# HELP tavimo_recording_lines_lost_total Recording lines that could not be written since the recording "
+              "began.\n"
+              "# TYPE tavimo_recording_lines_lost_total counter\n"
+              "tavimo_recording_lines_lost_total 7\n");
+    // Without process control or a recording: neither family.
+    s.spcRules.reset();
+    s.violations = {};
+    s.recordingLost.reset();
+    EXPECT_EQ(plant::metricsText(s).substr(plant::metricsText(s).find(tail) + tail.size()), "");
 }
 
 } // namespace
