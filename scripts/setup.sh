@@ -11,7 +11,7 @@ $SUDO apt-get install -y -q --no-install-recommends \
   libqcustomplot-dev libcli11-dev \
   googletest libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth xdotool imagemagick fonts-noto-cjk \
-  dpkg-dev file ccache python3 groff-base man-db \
+  dpkg-dev file ccache python3 groff-base man-db lintian systemd \
   clang libclang-rt-14-dev \
   libmosquitto-dev mosquitto mosquitto-clients nlohmann-json3-dev \
   ser2net \

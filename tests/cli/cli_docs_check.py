@@ -7,13 +7,14 @@ Every subcommand of tavimo-cli (nested ones too) is found by walking
   and exactly the values of each option with a fixed list ({a,b});
 - the tavimo-cli man page has a section per subcommand that names exactly
   its options (-h/--help once, under the global options);
-- the Tavimo man page names exactly the options of `Tavimo --help`;
+- the Tavimo and tavimo-sim man pages name exactly the options of their
+  program's --help;
 - each page's title line names the program's version;
 - each page renders without a warning, with man and with groff, where they
   are installed (otherwise that step is said to be skipped).
 
 Usage: cli_docs_check.py --cli TAVIMO_CLI --completion FILE --man-cli PAGE
-       --version VERSION [--gui TAVIMO --man-gui PAGE]
+       --version VERSION [--gui TAVIMO --man-gui PAGE] [--sim TAVIMO_SIM --man-sim PAGE]
 """
 import argparse
 import os
@@ -166,9 +167,10 @@ def check_cli_page(page, tree):
             problem(f"{page}: section '{title}' names no subcommand")
 
 
-def check_gui_page(page, gui):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    r = run([gui, "--help"], env=env)
+def check_options_page(page, program, env=None):
+    """The page's OPTIONS name exactly the options of `program --help`
+    (Qt's "-h, --help" and CLI11's "-h,--help" lists alike)."""
+    r = run([program, "--help"], env=env)
     options = set()
     in_options = False
     for line in r.stdout.splitlines():
@@ -176,12 +178,12 @@ def check_gui_page(page, gui):
             in_options = True
         elif in_options and line.startswith("  -"):
             head = re.split(r"\s{2,}", line.strip())[0]
-            options.update(o.split()[0] for o in head.split(", "))
+            options.update(o.split()[0] for o in re.split(r",\s*", head))
         elif in_options and line and not line.startswith(" "):
             in_options = False
     got = man_options(page).get("OPTIONS", set())
     if not options:
-        problem(f"{gui} --help listed no options: {r.stdout}{r.stderr}")
+        problem(f"{program} --help listed no options: {r.stdout}{r.stderr}")
     if got != options:
         problem(f"{page} OPTIONS: missing {sorted(options - got)}, extra {sorted(got - options)}")
 
@@ -219,6 +221,8 @@ def main():
     a.add_argument("--man-cli", required=True)
     a.add_argument("--gui")
     a.add_argument("--man-gui")
+    a.add_argument("--sim")
+    a.add_argument("--man-sim")
     a.add_argument("--version", required=True)
     args = a.parse_args()
 
@@ -233,7 +237,12 @@ def main():
         check_version(args.man_gui, args.version)
         check_renders(args.man_gui)
         if args.gui:
-            check_gui_page(args.man_gui, args.gui)
+            check_options_page(args.man_gui, args.gui, dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if args.man_sim:
+        check_version(args.man_sim, args.version)
+        check_renders(args.man_sim)
+        if args.sim:
+            check_options_page(args.man_sim, args.sim)
     for p in problems:
         print(p)
     if problems:
