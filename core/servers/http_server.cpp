@@ -223,13 +223,34 @@ void HttpServer::setRecorder(const sinks::Recorder* recorder)
     if (recorder_) metrics_.recordingLost = recorder_->linesLost();
 }
 
-std::optional<std::string> HttpServer::takeNotice(std::chrono::steady_clock::time_point)
+std::optional<std::string> HttpServer::takeNotice(std::chrono::steady_clock::time_point now)
 {
     const std::uint64_t dropped = clients_.takeDropped();
-    if (dropped == 0) return std::nullopt;
     droppedTotal_ += dropped;
-    return std::to_string(dropped) + " WebSocket client(s) more than " + std::to_string(kMaxBehind) +
-           " ticks behind dropped";
+    std::string text;
+    const auto add = [&text](const std::string& part) { text += (text.empty() ? "" : "; ") + part; };
+    if (dropped > 0)
+        add(std::to_string(dropped) + " WebSocket client(s) more than " + std::to_string(kMaxBehind) +
+            " ticks behind dropped");
+    // Clients turned away at a limit: said at once, then at most every
+    // kLimitNoticeEvery with the count meanwhile, however hard they knock.
+    refusedSince_ += clients_.takeRefused();
+    const std::size_t shut = guard_ ? guard_->refused() : 0;
+    shutSince_ += shut - shutSeen_;
+    shutSeen_ = shut;
+    if ((refusedSince_ > 0 || shutSince_ > 0) && (!limitTold_ || now - limitToldAt_ >= kLimitNoticeEvery)) {
+        if (refusedSince_ > 0)
+            add(std::to_string(refusedSince_) + " WebSocket client(s) refused: " + std::to_string(kMaxClients) +
+                " at once is the limit");
+        if (shutSince_ > 0)
+            add(std::to_string(shutSince_) + " connection(s) shut: " + std::to_string(kMaxPerAddress) +
+                " at once from one address is the limit");
+        refusedSince_ = shutSince_ = 0;
+        limitTold_ = true;
+        limitToldAt_ = now;
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 sinks::SinkSummary HttpServer::finish()

@@ -18,6 +18,7 @@
 #include "tick/live_sink.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     static constexpr std::size_t kMaxHeaderBytes = 8192; // more: 431
     static constexpr int kHeadDeadlineMs = 3000;       // for a request's whole head
     static constexpr std::size_t kMaxPerAddress = 8;   // connections from one client address
+    // Clients turned away at a limit are said at most this often.
+    static constexpr auto kLimitNoticeEvery = std::chrono::seconds(10);
 
     // Starts listening at once. `stats` (may be null: no /api/v1/stats) is
     // read on the ticking thread only, in tick(), so give the sink after the
@@ -113,6 +116,11 @@ private:
 
     bool lineUp_ = false; // the ticking thread's own
     std::uint64_t droppedTotal_ = 0;
+    // Clients turned away at a limit, not yet said (takeNotice's thread).
+    std::uint64_t refusedSince_ = 0;
+    std::size_t shutSince_ = 0, shutSeen_ = 0;
+    bool limitTold_ = false;
+    std::chrono::steady_clock::time_point limitToldAt_{};
 };
 
 } // namespace tavimo::plant

@@ -34,7 +34,10 @@ WebSocketClients::~WebSocketClients()
 bool WebSocketClients::reserve()
 {
     std::lock_guard lock(mutex_);
-    if (clients_.size() + reserved_ >= maxClients_) return false;
+    if (clients_.size() + reserved_ >= maxClients_) {
+        ++refused_;
+        return false;
+    }
     ++reserved_;
     return true;
 }
@@ -142,6 +145,14 @@ std::uint64_t WebSocketClients::takeDropped()
     std::lock_guard lock(mutex_);
     const auto n = dropped_;
     dropped_ = 0;
+    return n;
+}
+
+std::uint64_t WebSocketClients::takeRefused()
+{
+    std::lock_guard lock(mutex_);
+    const auto n = refused_;
+    refused_ = 0;
     return n;
 }
 

@@ -59,12 +59,15 @@ public:
     std::size_t count() const;
     // Clients dropped for falling behind since the last call.
     std::uint64_t takeDropped();
+    // Clients refused since the previous call because all places were taken.
+    std::uint64_t takeRefused();
     std::uint64_t served() const;
 
 private:
     struct Client;
     void write(Client& client) const;
 
+    std::uint64_t refused_ = 0; // under mutex_
     const std::size_t maxClients_;
     const std::size_t maxBehind_;
     mutable std::mutex mutex_;

@@ -603,6 +603,11 @@ TEST_F(CliHttp, HalfSentRequestsAndCrowdingClientsHoldNoWorkerLong)
     EXPECT_TRUE(waitUntil([&] { return closed() >= 12 - 8; }, 20)) << closed();
     EXPECT_EQ(closed(), 12 - 8);
     EXPECT_EQ(httpGet(port, "/api/v1/values").status, 200); // another address is served meanwhile
+    // The limit reached is said, with the count.
+    EXPECT_TRUE(waitUntil([&] {
+        return readAll(path("err.txt")).find("HTTP: 4 connection(s) shut: 8 at once from one address is the limit") !=
+               std::string::npos;
+    })) << readAll(path("err.txt"));
     for (const int fd : streams) ::close(fd);
 }
 

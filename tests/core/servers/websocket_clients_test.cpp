@@ -102,6 +102,8 @@ TEST(WebSocketClients, NoMoreThanTheLimitAtOnce)
     EXPECT_TRUE(clients.remove(&a));
     EXPECT_TRUE(clients.reserve());
     EXPECT_EQ(clients.served(), 1u);
+    EXPECT_EQ(clients.takeRefused(), 2u); // each one turned away, counted once
+    EXPECT_EQ(clients.takeRefused(), 0u);
 }
 
 } // namespace
