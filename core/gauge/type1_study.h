@@ -1,0 +1,32 @@
+// The type 1 gauge study: repeated readings of one reference part of known
+// value `ref`, judged against a tolerance T. From the readings' count, mean
+// and sample standard deviation s (n - 1):
+//   bias = mean - ref, t = bias / (s / sqrt(n)) with its two-sided p
+//   (Student t, n - 1 degrees of freedom),
+//   Cg = 0.2 T / (6 s), Cgk = (0.1 T - |bias|) / (3 s),
+// capable when both Cg and Cgk are at least 1.33.
+#pragma once
+
+#include "spc/welford.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace tavimo::gauge {
+
+inline constexpr std::size_t kType1MinReadings = 20;
+inline constexpr double kCapableIndex = 1.33;
+
+struct Type1Result {
+    std::size_t n = 0;
+    double mean = 0, sigma = 0, bias = 0;
+    // None while s is 0 (every reading the same: the resolution is too
+    // coarse to judge) or n < 2.
+    std::optional<double> t, p, cg, cgk;
+    std::optional<bool> capable;
+};
+
+// The study of readings summed up in `readings` (ref and tol finite, tol > 0).
+Type1Result type1Study(const spc::Welford& readings, double ref, double tol);
+
+} // namespace tavimo::gauge
