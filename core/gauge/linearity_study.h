@@ -12,6 +12,7 @@
 // squared deviations, so the readings need not be kept.
 #pragma once
 
+#include "spc/value_tally.h"
 #include "spc/welford.h"
 
 #include <cstddef>
@@ -23,9 +24,18 @@ namespace tavimo::gauge {
 // Each reference needs this many readings (for its own t-test).
 inline constexpr std::size_t kLinearityMinReadings = 2;
 
+// One reference part's readings as they come: the sums of their biases,
+// and the biases as counts for a chart (bounded, spc::ValueTally).
 struct ReferenceReadings {
     double ref = 0;
-    spc::Welford bias; // of its readings' biases
+    spc::Welford bias;
+    spc::ValueTally biases;
+
+    void add(double reading)
+    {
+        bias.add(reading - ref);
+        biases.add(reading - ref);
+    }
 };
 
 struct ReferenceBias {

@@ -7,8 +7,10 @@
 // capable when both Cg and Cgk are at least 1.33.
 #pragma once
 
+#include "spc/chart_sketch.h"
 #include "spc/welford.h"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -24,6 +26,20 @@ struct Type1Result {
     // coarse to judge) or n < 2.
     std::optional<double> t, p, cg, cgk;
     std::optional<bool> capable;
+};
+
+// The readings as they come: their sums, and for a run chart the readings
+// in order (index from 0), bounded however many (spc::ChartSketch keeps the
+// lowest and highest per bucket once there are more than it holds).
+struct Type1Readings {
+    spc::Welford sums;
+    spc::ChartSketch chart;
+
+    void add(double value, std::chrono::system_clock::time_point time)
+    {
+        chart.add(spc::ChartPoint{sums.count, time, value, std::nullopt});
+        sums.add(value);
+    }
 };
 
 // The study of readings summed up in `readings` (ref and tol finite, tol > 0).
