@@ -59,6 +59,10 @@ double twoSidedP(double t, double df)
 {
     if (std::isnan(t) || !(df > 0)) return kNaN;
     if (std::isinf(t)) return 0;
+    // Past this the continued fraction needs too many terms, and the t
+    // distribution differs from the normal by less than the data can tell.
+    constexpr double normalFrom = 1e7;
+    if (df > normalFrom) return std::erfc(std::abs(t) / std::sqrt(2.0));
     // P(|T| >= |t|) = I_x(df / 2, 1 / 2) with x = df / (df + t^2).
     const double t2 = t * t, sum = df + t2;
     if (std::isinf(t2)) return 0;

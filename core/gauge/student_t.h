@@ -11,7 +11,8 @@ double regularizedBeta(double a, double b, double x, double y);
 inline double regularizedBeta(double a, double b, double x) { return regularizedBeta(a, b, x, 1 - x); }
 
 // P(|T| >= |t|) for T with `df` degrees of freedom (df > 0): 1 at t = 0,
-// 0 for an infinite t; NaN for a t that is NaN or df <= 0.
+// 0 for an infinite t; NaN for a t that is NaN or df <= 0. Above 10^7
+// degrees of freedom the normal distribution's.
 double twoSidedP(double t, double df);
 
 } // namespace tavimo::gauge

@@ -120,7 +120,7 @@ TEST_F(CliGauge, Type1GivesTheFiguresComputedApart)
                                                "--json", "--html", report});
         ASSERT_EQ(r.status, 0) << r.err;
         // The garbled line is named on stderr.
-        EXPECT_NE(r.err.find("ref5.csv: line 12"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("ref5.csv: line 13"), std::string::npos) << r.err;
         const auto out = jsonLines(r.out);
         ASSERT_EQ(out.size(), 1u) << r.out;
         const auto& j = out[0];

@@ -27,6 +27,8 @@ TEST(StudentT, TwoSidedPValuesMatchThePublishedTable)
         {5, {1.476, 2.015, 2.571, 3.365, 4.032}},     {10, {1.372, 1.812, 2.228, 2.764, 3.169}},
         {20, {1.325, 1.725, 2.086, 2.528, 2.845}},    {24, {1.318, 1.711, 2.064, 2.492, 2.797}},
         {30, {1.310, 1.697, 2.042, 2.457, 2.750}},    {100, {1.290, 1.660, 1.984, 2.364, 2.626}},
+        // The table's last row, infinite degrees of freedom: the normal's.
+        {1000000000, {1.282, 1.645, 1.960, 2.326, 2.576}},
     };
     for (const Row& row : table)
         for (int k = 0; k < 5; ++k) {
@@ -51,6 +53,13 @@ TEST(StudentT, OneAndTwoDegreesOfFreedomFollowTheirClosedForms)
             EXPECT_NEAR(twoSidedP(t, 2), two, 1e-13 * std::max(two, 1e-3));
         }
     }
+    // Many degrees of freedom: the continued fraction still converges, and
+    // meets the normal where the normal takes over.
+    for (double df : {1e5, 1e6, 1e7, 1.0000001e7})
+        for (double t : {0.5, 1.96, 4.0}) {
+            const double normal = std::erfc(t / std::sqrt(2.0));
+            EXPECT_NEAR(twoSidedP(t, df), normal, 1e-6 * normal + 10 / df) << df << " " << t;
+        }
     EXPECT_DOUBLE_EQ(twoSidedP(1, 1), 0.5);
     EXPECT_DOUBLE_EQ(twoSidedP(0, 7), 1);
     EXPECT_EQ(twoSidedP(INFINITY, 7), 0);

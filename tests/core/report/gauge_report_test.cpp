@@ -22,7 +22,7 @@ using files::testing::readAll;
 using files::testing::TempFolder;
 using files::testing::writeAll;
 
-constexpr const char* kBrowser = "/usr/bin/chromium-headless-shell";
+using testing::kBrowser;
 
 Type1Report type1()
 {
@@ -162,11 +162,10 @@ TEST(GaugeReport, BothReportsShowTheirChartsInABrowserAndFetchNothing)
         const auto page = folder / p.name, shot = folder / "shot.png", netLog = folder / "net.json";
         writeAll(page, p.html);
         std::filesystem::remove(shot);
-        testing::run(std::string(kBrowser) + " --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir='" +
-                     (folder / "profile").string() +
-                     "' --proxy-server=127.0.0.1:9 --host-resolver-rules='MAP * ~NOTFOUND' --screenshot='" +
-                     shot.string() + "' --window-size=1240,1754 --log-net-log='" + netLog.string() + "' 'file://" +
-                     page.string() + "' 2>/dev/null");
+        testing::run(testing::browserCommand(folder / "profile",
+                                             "--screenshot='" + shot.string() +
+                                                 "' --window-size=1240,1754 --log-net-log='" + netLog.string() + "'",
+                                             page));
         ASSERT_TRUE(std::filesystem::exists(shot));
         const nlohmann::json png = testing::check("png", shot);
         ASSERT_FALSE(png.is_discarded());
