@@ -108,8 +108,10 @@ int runType1(CliContext& ctx, const Type1Args& a)
         return badInput("type1", "ID" + std::to_string(a.id) + " has " + std::to_string(got.readings) +
                                      " readings in the recording; a type 1 study needs at least " +
                                      std::to_string(gauge::kType1MinReadings));
-    Type1Summary s;
+    gauge::Type1Study s;
     s.files = a.files;
+    s.first = got.first;
+    s.last = got.last;
     s.id = a.id;
     s.volt = got.volt;
     s.ref = a.ref;
@@ -117,17 +119,8 @@ int runType1(CliContext& ctx, const Type1Args& a)
     s.result = gauge::type1Study(readings.sums, a.ref, a.tol);
     ctx.output().record(type1Record(s));
     if (a.report.html.empty()) return kExitOk;
-    report::Type1Report r;
-    r.files = a.files;
-    r.first = got.first;
-    r.last = got.last;
-    r.id = a.id;
-    r.volt = got.volt;
-    r.ref = a.ref;
-    r.tol = a.tol;
-    r.result = s.result;
-    r.readings = readings.chart.points();
-    return writeReport(a.report, report::type1ReportHtml(r, reportSettings(a.report)));
+    s.readings = readings.chart.points();
+    return writeReport(a.report, report::type1ReportHtml(s, reportSettings(a.report)));
 }
 
 int runLinearity(CliContext& ctx, const LinearityArgs& a)
@@ -142,7 +135,7 @@ int runLinearity(CliContext& ctx, const LinearityArgs& a)
     };
     std::map<double, Reference> byValue;
     std::optional<bool> volt;
-    report::LinearityReport r;
+    gauge::LinearityStudy s;
     // Every REF=FILE checked before any file is read.
     std::vector<std::pair<double, std::string>> given;
     for (const std::string& arg : a.refs) {
@@ -164,14 +157,13 @@ int runLinearity(CliContext& ctx, const LinearityArgs& a)
             return badInput("linearity", file + ": ID" + std::to_string(a.id) +
                                              " is recorded in another unit than in the files before");
         volt = got.volt;
-        if (got.first && (!r.first || *got.first < *r.first)) r.first = got.first;
-        if (got.last && (!r.last || *got.last > *r.last)) r.last = got.last;
+        if (got.first && (!s.first || *got.first < *s.first)) s.first = got.first;
+        if (got.last && (!s.last || *got.last > *s.last)) s.last = got.last;
     }
     if (byValue.size() < 2)
         return badInput("linearity", "at least two references of different values are needed, not " +
                                          std::to_string(byValue.size()));
     std::vector<gauge::ReferenceReadings> references;
-    LinearitySummary s;
     for (const auto& [value, ref] : byValue) {
         if (ref.readings.bias.count < gauge::kLinearityMinReadings)
             return badInput("linearity", "reference " + number(value) + " has " +
@@ -179,16 +171,15 @@ int runLinearity(CliContext& ctx, const LinearityArgs& a)
                                              std::to_string(a.id) + "; each needs at least " +
                                              std::to_string(gauge::kLinearityMinReadings));
         references.push_back(ref.readings);
-        s.files.push_back(ref.files);
-        r.references.push_back({value, ref.files, ref.readings.biases.counts()});
+        s.sources.push_back({ref.files, ref.readings.biases.counts()});
     }
-    s.id = r.id = a.id;
-    s.volt = r.volt = volt.value_or(false);
-    s.pv = r.pv = a.pv;
-    s.result = r.result = gauge::linearityStudy(references, a.pv);
+    s.id = a.id;
+    s.volt = volt.value_or(false);
+    s.pv = a.pv;
+    s.result = gauge::linearityStudy(references, a.pv);
     ctx.output().record(linearityRecord(s));
     if (a.report.html.empty()) return kExitOk;
-    return writeReport(a.report, report::linearityReportHtml(r, reportSettings(a.report)));
+    return writeReport(a.report, report::linearityReportHtml(s, reportSettings(a.report)));
 }
 
 void addReportOptions(CLI::App& command, ReportArgs& a)

@@ -49,7 +49,7 @@ std::string head(int id, bool volt)
 
 } // namespace
 
-CommandRecord type1Record(const Type1Summary& s)
+CommandRecord type1Record(const gauge::Type1Study& s)
 {
     const gauge::Type1Result& g = s.result;
     CommandRecord r;
@@ -79,7 +79,7 @@ CommandRecord type1Record(const Type1Summary& s)
     return r;
 }
 
-CommandRecord linearityRecord(const LinearitySummary& s)
+CommandRecord linearityRecord(const gauge::LinearityStudy& s)
 {
     const gauge::LinearityResult& g = s.result;
     CommandRecord r;
@@ -90,7 +90,7 @@ CommandRecord linearityRecord(const LinearitySummary& s)
     std::string refs = "[";
     for (std::size_t i = 0; i < g.references.size(); ++i) {
         const gauge::ReferenceBias& b = g.references[i];
-        const std::vector<std::string> files = i < s.files.size() ? s.files[i] : std::vector<std::string>{};
+        const std::vector<std::string> files = i < s.sources.size() ? s.sources[i].files : std::vector<std::string>{};
         sinks::JsonObject j;
         j.add("ref", b.ref).addRaw("files", filesJson(files)).add("n", static_cast<std::uint64_t>(b.n));
         j.add("bias", b.bias).add("sigma", b.sigma);

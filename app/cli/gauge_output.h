@@ -8,29 +8,9 @@
 #include "gauge/linearity_study.h"
 #include "gauge/type1_study.h"
 
-#include <optional>
-#include <string>
-#include <vector>
-
 namespace tavimo::cli {
 
-struct Type1Summary {
-    std::vector<std::string> files;
-    int id = 0;
-    bool volt = false;
-    double ref = 0, tol = 0;
-    gauge::Type1Result result;
-};
-
-struct LinearitySummary {
-    int id = 0;
-    bool volt = false;
-    std::optional<double> pv;
-    std::vector<std::vector<std::string>> files; // per reference, as the result's references
-    gauge::LinearityResult result;
-};
-
-CommandRecord type1Record(const Type1Summary& s);
-CommandRecord linearityRecord(const LinearitySummary& s);
+CommandRecord type1Record(const gauge::Type1Study& s);
+CommandRecord linearityRecord(const gauge::LinearityStudy& s);
 
 } // namespace tavimo::cli

@@ -15,8 +15,10 @@
 #include "spc/value_tally.h"
 #include "spc/welford.h"
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tavimo::gauge {
@@ -62,5 +64,19 @@ struct LinearityResult {
 // At least two references of different values, each with at least two
 // readings; `pv` positive when given.
 LinearityResult linearityStudy(const std::vector<ReferenceReadings>& references, std::optional<double> pv);
+
+// A study as the front ends show it (text, JSON, report).
+struct LinearityStudy {
+    struct Source {
+        std::vector<std::string> files;
+        std::vector<spc::ValueCount> biases; // for a chart: ReferenceReadings::biases' counts
+    };
+    std::optional<std::chrono::system_clock::time_point> first, last; // of all the records
+    int id = 0;
+    bool volt = false;
+    std::optional<double> pv;
+    std::vector<Source> sources; // per reference, in the order of the result's
+    LinearityResult result;
+};
 
 } // namespace tavimo::gauge

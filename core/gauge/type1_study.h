@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tavimo::gauge {
 
@@ -44,5 +46,17 @@ struct Type1Readings {
 
 // The study of readings summed up in `readings` (ref and tol finite, tol > 0).
 Type1Result type1Study(const spc::Welford& readings, double ref, double tol);
+
+// A study as the front ends show it (text, JSON, report): where its
+// readings came from, what was asked and what came out.
+struct Type1Study {
+    std::vector<std::string> files;
+    std::optional<std::chrono::system_clock::time_point> first, last; // of the records
+    int id = 0;
+    bool volt = false; // the readings' unit is V, else mm
+    double ref = 0, tol = 0;
+    Type1Result result;
+    std::vector<spc::ChartPoint> readings; // for a run chart: Type1Readings::chart's points
+};
 
 } // namespace tavimo::gauge

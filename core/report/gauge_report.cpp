@@ -55,7 +55,7 @@ std::string verdict(const gauge::Type1Result& r, const Texts& t)
     return t(*r.capable ? Msg::GaugeCapable : Msg::GaugeNotCapable);
 }
 
-std::string runChart(const Type1Report& r, const Texts& t)
+std::string runChart(const gauge::Type1Study& r, const Texts& t)
 {
     LineChart c;
     c.cls = "chart run";
@@ -74,7 +74,7 @@ std::string runChart(const Type1Report& r, const Texts& t)
 
 } // namespace
 
-std::string type1ReportHtml(const Type1Report& r, const ReportSettings& settings)
+std::string type1ReportHtml(const gauge::Type1Study& r, const ReportSettings& settings)
 {
     const Texts t{settings.language};
     const gauge::Type1Result& g = r.result;
@@ -104,13 +104,13 @@ std::string type1ReportHtml(const Type1Report& r, const ReportSettings& settings
     return out;
 }
 
-std::string linearityReportHtml(const LinearityReport& r, const ReportSettings& settings)
+std::string linearityReportHtml(const gauge::LinearityStudy& r, const ReportSettings& settings)
 {
     const Texts t{settings.language};
     const gauge::LinearityResult& g = r.result;
     const std::string unit = unitOf(r.volt);
     std::vector<std::string> files;
-    for (const auto& ref : r.references) files.insert(files.end(), ref.files.begin(), ref.files.end());
+    for (const auto& ref : r.sources) files.insert(files.end(), ref.files.begin(), ref.files.end());
     std::string out = pageStart(t(Msg::GaugeLinearityTitle), settings.language, settings.version);
     out += sourceTable(files, r.first, r.last, settings.language);
     out += sectionStart(r.id, t);
@@ -121,8 +121,8 @@ std::string linearityReportHtml(const LinearityReport& r, const ReportSettings& 
     for (std::size_t i = 0; i < g.references.size(); ++i) {
         const gauge::ReferenceBias& b = g.references[i];
         std::string names;
-        if (i < r.references.size())
-            for (const auto& f : r.references[i].files) names += "<div>" + xmlText(f) + "</div>";
+        if (i < r.sources.size())
+            for (const auto& f : r.sources[i].files) names += "<div>" + xmlText(f) + "</div>";
         const auto cell = [](const char* key, const std::string& text) {
             return std::string("<td class=\"num\" data-key=\"") + key + "\">" + xmlText(text) + "</td>";
         };
@@ -162,7 +162,7 @@ std::string linearityReportHtml(const LinearityReport& r, const ReportSettings& 
     c.yName = t(Msg::GaugeBias) + " (" + unit + ")";
     for (std::size_t i = 0; i < g.references.size(); ++i)
         c.references.push_back({g.references[i].ref, g.references[i].bias,
-                                i < r.references.size() ? r.references[i].biases : std::vector<spc::ValueCount>{}});
+                                i < r.sources.size() ? r.sources[i].biases : std::vector<spc::ValueCount>{}});
     c.intercept = g.intercept.value;
     c.slope = g.slope.value;
     c.zero = {0, "target", "0"};

@@ -24,9 +24,9 @@ using files::testing::writeAll;
 
 using testing::kBrowser;
 
-Type1Report type1()
+gauge::Type1Study type1()
 {
-    Type1Report r;
+    gauge::Type1Study r;
     r.files = {"/data/ref 5 & more.csv"};
     r.first = testing::at(0);
     r.last = testing::at(29);
@@ -40,9 +40,9 @@ Type1Report type1()
     return r;
 }
 
-LinearityReport linearity()
+gauge::LinearityStudy linearity()
 {
-    LinearityReport r;
+    gauge::LinearityStudy r;
     r.id = 1;
     r.pv = 0.5;
     std::vector<gauge::ReferenceReadings> refs;
@@ -51,7 +51,7 @@ LinearityReport linearity()
         g.ref = k;
         for (int i = 0; i < 6; ++i) g.add(k + 0.002 - 0.0008 * k + 0.0003 * ((i * 5) % 3 - 1));
         refs.push_back(g);
-        r.references.push_back({static_cast<double>(k), {"ref" + std::to_string(k) + ".csv"}, g.biases.counts()});
+        r.sources.push_back({{"ref" + std::to_string(k) + ".csv"}, g.biases.counts()});
     }
     r.result = gauge::linearityStudy(refs, r.pv);
     return r;
@@ -65,7 +65,7 @@ std::string catalogText(shell::Msg id, shell::Language language)
 TEST(GaugeReport, TheType1ReportHoldsEveryFigureInBothLanguages)
 {
     TempFolder folder;
-    const Type1Report r = type1();
+    const gauge::Type1Study r = type1();
     for (const shell::Language language : {shell::Language::English, shell::Language::Japanese}) {
         SCOPED_TRACE(language == shell::Language::Japanese ? "ja" : "en");
         const std::string html = type1ReportHtml(r, {language, "0.1.0"});
@@ -105,7 +105,7 @@ TEST(GaugeReport, TheType1ReportHoldsEveryFigureInBothLanguages)
 TEST(GaugeReport, TheLinearityReportHoldsEveryFigureInBothLanguages)
 {
     TempFolder folder;
-    const LinearityReport r = linearity();
+    const gauge::LinearityStudy r = linearity();
     for (const shell::Language language : {shell::Language::English, shell::Language::Japanese}) {
         SCOPED_TRACE(language == shell::Language::Japanese ? "ja" : "en");
         const std::string html = linearityReportHtml(r, {language, "0.1.0"});
@@ -136,7 +136,7 @@ TEST(GaugeReport, TheLinearityReportHoldsEveryFigureInBothLanguages)
         for (std::size_t at = html.find("<circle class=\"dot\""); at != std::string::npos;
              at = html.find("<circle class=\"dot\"", at + 1))
             ++dots;
-        for (const auto& ref : r.references) distinct += ref.biases.size();
+        for (const auto& source : r.sources) distinct += source.biases.size();
         EXPECT_EQ(squares, 4u);
         EXPECT_EQ(dots, distinct);
         EXPECT_NE(html.find("<line class=\"fit\""), std::string::npos);
