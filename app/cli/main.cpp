@@ -57,6 +57,7 @@ int main(int argc, char** argv)
     addWaveCommands(app, ctx);
     addBufferCommands(app, ctx);
     addSpcCommands(app, ctx);
+    addGaugeCommands(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -17,5 +17,6 @@ void addSettingsCommands(CLI::App& app, CliContext& ctx);
 void addWaveCommands(CLI::App& app, CliContext& ctx); // capture, wave convert
 void addBufferCommands(CLI::App& app, CliContext& ctx); // buffer run
 void addSpcCommands(CLI::App& app, CliContext& ctx);    // spc
+void addGaugeCommands(CLI::App& app, CliContext& ctx);  // gauge type1, gauge linearity
 
 } // namespace tavimo::cli

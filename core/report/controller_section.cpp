@@ -2,6 +2,7 @@
 
 #include "report/histogram_svg.h"
 #include "report/line_chart_svg.h"
+#include "report/report_page.h"
 #include "report/xml_text.h"
 #include "catalog/catalog.h"
 #include "catalog/fill_in.h"
@@ -32,14 +33,6 @@ private:
 std::string cell(const std::optional<double>& v, Quantity q)
 {
     return v ? text::quantityText(*v, q) : std::string();
-}
-
-void row(std::string& out, std::string_view key, std::string_view label, std::string_view value, bool numeric)
-{
-    out += "<tr";
-    if (!key.empty()) out += " data-key=\"" + std::string(key) + "\"";
-    out += "><th>" + xmlText(label) + "</th><td" + (numeric ? std::string(" class=\"num\"") : std::string()) + ">" +
-           xmlText(value) + "</td></tr>\n";
 }
 
 std::string chartName(ChartKind kind, const Texts& t)

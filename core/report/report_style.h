@@ -56,6 +56,9 @@ svg .lvltext.lsl, svg .lvltext.usl, svg .lvltext.target,
 svg .vlvltext.lsl, svg .vlvltext.usl, svg .vlvltext.target { fill: #7b1fa2; }
 svg .bar { fill: #a9c9ea; stroke: #4f86c0; stroke-width: 0.6; }
 svg .normal { fill: none; stroke: #c2185b; stroke-width: 1.6; }
+svg .fit { stroke: #c2185b; stroke-width: 1.6; }
+svg .meanbias { fill: #e07000; stroke: #8a4500; stroke-width: 0.8; }
+table.references { width: 100%; margin-bottom: 2mm; }
 table.violations { width: 100%; font-size: 8pt; }
 table.violations td, table.violations th { padding: 0.6mm 1.5mm; }
 table.violations td.num, table.violations td.time { white-space: nowrap; word-break: normal; }

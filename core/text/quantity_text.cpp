@@ -13,7 +13,9 @@ int decimalsOf(Quantity q)
     case Quantity::Mean:
     case Quantity::Sigma:
     case Quantity::Plotted: return 6;
-    case Quantity::Index: return 3;
+    case Quantity::Index:
+    case Quantity::Statistic: return 3;
+    case Quantity::Probability: return 4;
     case Quantity::Seconds:
     case Quantity::Rate: return 1;
     case Quantity::Age: return 3;

@@ -20,13 +20,11 @@ using files::testing::readAll;
 using files::testing::TempFolder;
 using files::testing::writeAll;
 
-constexpr const char* kBrowser = "/usr/bin/chromium-headless-shell";
+using testing::kBrowser;
 
 std::string browser(const TempFolder& folder, const std::string& what, const std::filesystem::path& page)
 {
-    return std::string(kBrowser) + " --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir='" +
-           (folder / "profile").string() + "' --proxy-server=127.0.0.1:9 --host-resolver-rules='MAP * ~NOTFOUND' " +
-           what + " 'file://" + page.string() + "' 2>/dev/null";
+    return testing::browserCommand(folder / "profile", what, page);
 }
 
 spc::SpcAnalysis sample()

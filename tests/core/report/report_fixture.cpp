@@ -48,6 +48,14 @@ std::string run(const std::string& command)
     return out;
 }
 
+std::string browserCommand(const std::filesystem::path& profile, const std::string& what,
+                           const std::filesystem::path& page)
+{
+    return std::string(kBrowser) + " --no-sandbox --disable-gpu --hide-scrollbars --user-data-dir='" +
+           profile.string() + "' --proxy-server=127.0.0.1:9 --host-resolver-rules='MAP * ~NOTFOUND' " + what +
+           " 'file://" + page.string() + "' 2>/dev/null";
+}
+
 nlohmann::json check(const std::string& mode, const std::filesystem::path& file)
 {
     const std::string out = run("python3 '" TAVIMO_REPORT_CHECK "' " + mode + " '" + file.string() + "'");

@@ -25,6 +25,13 @@ std::size_t markedPoints(const spc::ControllerAnalysis& a, spc::ChartSide chart)
 // Runs a command and returns what it printed.
 std::string run(const std::string& command);
 
+// Headless Chromium, offline (every request would go to a proxy that is not
+// there), on the page with `what` (--screenshot=..., --dump-dom), its
+// profile in `profile`; stderr dropped.
+inline constexpr const char* kBrowser = "/usr/bin/chromium-headless-shell";
+std::string browserCommand(const std::filesystem::path& profile, const std::string& what,
+                           const std::filesystem::path& page);
+
 // report_check.py on a file: "xml" or "png".
 nlohmann::json check(const std::string& mode, const std::filesystem::path& file);
 
