@@ -284,6 +284,8 @@ class Run:
         self.broker.stop()
         self.proxy.close()
         if self.tmpfs:
+            if self.violations.items:  # the evidence outlives the tmpfs
+                shutil.copytree(self.rec, os.path.join(self.work, "rec-kept"), dirs_exist_ok=True)
             subprocess.run(["umount", "-l", self.rec], check=False)
 
 

@@ -189,9 +189,10 @@ class Recordings:
         for k, ident in enumerate(ids):
             value = cells[1 + 2 * k]
             if value:
-                self.values.expect_text("recording", ident, value,
-                                        since - 150, t + 50, line[:200])
+                self.values.expect_text("recording", ident, value, since - 150, t + 50,
+                                        f"{os.path.basename(path)}: {st.get('prev_line', '')[:200]!r} then {line[:200]!r}")
         st["prev"] = t
+        st["prev_line"] = line
         self.lines += 1
         self.last_time_ms = t if self.last_time_ms is None else max(self.last_time_ms, t)
 

@@ -103,6 +103,11 @@ class Proxy:
             if up is None:
                 down.close()
                 continue
+            # Passing bytes means passing them at once: without this, Nagle's
+            # algorithm against the peer's delayed acknowledgement holds a paced
+            # answer's later bytes up to 200 ms, and a reading arrives a tick late.
+            for sock in (down, up):
+                sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             with self.lock:
                 self.pairs.append((down, up))
             for a, b in ((down, up), (up, down)):
