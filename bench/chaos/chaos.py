@@ -53,8 +53,10 @@ class Run:
         self.config = os.path.join(work, "line1.conf")
         self.link = os.path.join(work, "line")
         self.ports = {k: peers.free_port() for k in ("broker", "modbus", "http")}
-        self.port_kind = "link"
-        self.rotate, self.subgroup = "0.1", 5
+        # an odd seed starts on TCP behind the proxy, so a run without restarts
+        # still meets the proxy's faults
+        self.port_kind = "tcp" if args.seed_used % 2 else "link"
+        self.rotate, self.subgroup, self.off = "0.1", 5, "none"
         self.done = []          # (offset s, text) of what was done
         self.disturbed = []     # (from ms, to ms) in which the line may not answer
         self.slow_link = []     # (from ms, to ms, ms) in which the proxy held or trickled answers that long
@@ -97,11 +99,15 @@ class Run:
 
     def write_config(self):
         port = self.link if self.port_kind == "link" else f"tcp://127.0.0.1:{self.proxy.port}"
+        on = {k: int(self.off != k) for k in ("publish", "web", "modbus")}
         text = (f"[RS232C]\nPORT_NAME={port}\nSPEED=1\n[ENVIRONMENT]\nLANGUAGE=1\n"
                 f"[LIVE_DATA]\nRECORD_FILE={self.rec}/line1.csv\nRECORD_ROTATE={self.rotate}\n"
-                f"PUBLISH=1\nPUBLISH_BROKER=mqtt://127.0.0.1:{self.ports['broker']}\nPUBLISH_PREFIX={PREFIX}\n"
-                f"[SERVERS]\nMODBUS=1\nMODBUS_ADDRESS=127.0.0.1:{self.ports['modbus']}\n"
-                f"WEB=1\nWEB_ADDRESS=127.0.0.1:{self.ports['http']}\n[SPC]\nSUBGROUP={self.subgroup}\n")
+                f"PUBLISH={on['publish']}\nPUBLISH_BROKER=mqtt://127.0.0.1:{self.ports['broker']}\n"
+                f"PUBLISH_PREFIX={PREFIX}\n"
+                f"[SERVERS]\nMODBUS={on['modbus']}\nMODBUS_ADDRESS=127.0.0.1:{self.ports['modbus']}\n"
+                f"WEB={on['web']}\nWEB_ADDRESS=127.0.0.1:{self.ports['http']}\n")
+        if self.off != "spc":
+            text += f"[SPC]\nSUBGROUP={self.subgroup}\n"
         with open(self.config, "w") as f:
             f.write(text)
         self.planted.written_by_run(self.config)
@@ -178,7 +184,7 @@ class Run:
             self._fill()
         elif k in ("sighup-same", "sighup-changed"):
             if k == "sighup-changed":
-                self.rotate, self.subgroup = p["rotate"], p["subgroup"]
+                self.rotate, self.subgroup, self.off = p["rotate"], p["subgroup"], p["off"]
                 self.write_config()
             self.service.signal(signal.SIGHUP)
         elif k == "sigterm-restart":
@@ -272,6 +278,10 @@ class Run:
             os.remove(self.filler)
         if self.service.pid:
             subprocess.run(["prlimit", f"--pid={self.service.pid}", "--fsize=unlimited:unlimited"], check=False)
+        if self.off != "none":
+            self.off = "none"
+            self.write_config()
+            self.service.signal(signal.SIGHUP)
 
     def close(self):
         for r in self.readers:
@@ -360,6 +370,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     print(f"chaos: seed {seed}, {a.seconds:g} s, {len(events)} faults, work folder {work}", flush=True)
 
+    a.seed_used = seed
     run = Run(a, work)
     executed = []
     try:

@@ -69,7 +69,9 @@ def _params(rng, kind):
     if kind in ("sigterm-restart", "kill9-restart"):
         return {"port": rng.choice(["link", "link", "tcp"]), "down_s": round(rng.uniform(0.2, 1.5), 2)}
     if kind == "sighup-changed":
-        return {"rotate": rng.choice(["0.1", "0.2", "hourly"]), "subgroup": rng.choice([1, 3, 5])}
+        # an output may be turned off (until the next change turns it on)
+        return {"rotate": rng.choice(["0.1", "0.2", "hourly"]), "subgroup": rng.choice([1, 3, 5]),
+                "off": rng.choice(["none", "none", "publish", "web", "modbus", "spc"])}
     if kind == "client-stall":
         return {"count": rng.randint(1, 3)}
     if kind == "client-flood":
