@@ -187,7 +187,11 @@ class Recordings:
                                 f"and the service ran: ...{line[:120]!r}")
         since = max(prev if prev is not None else t - 1000, t - 1000)
         for k, ident in enumerate(ids):
-            value = cells[1 + 2 * k]
+            value, judgement = cells[1 + 2 * k], cells[2 + 2 * k]
+            # fresh: a value and its judgement; held: both empty; silent or lost: "-"
+            if judgement not in (("HI", "GO", "LO", "ALARM") if value else ("", "-", "ALARM")):
+                self.violations.add("files", f"{path}: ID{ident}'s cells {value!r}, {judgement!r} are no reading's: "
+                                    f"{line[:200]!r}")
             if value:
                 self.values.expect_text("recording", ident, value, since - 150, t + 50,
                                         f"{os.path.basename(path)}: {st.get('prev_line', '')[:200]!r} then {line[:200]!r}")
