@@ -188,8 +188,9 @@ class Recordings:
         since = max(prev if prev is not None else t - 1000, t - 1000)
         for k, ident in enumerate(ids):
             value, judgement = cells[1 + 2 * k], cells[2 + 2 * k]
-            # fresh: a value and its judgement; held: both empty; silent or lost: "-"
-            if judgement not in (("HI", "GO", "LO", "ALARM") if value else ("", "-", "ALARM")):
+            # fresh: a value and its judgement ("-" before the lamps were read);
+            # held: both empty; silent or lost: no value and "-"
+            if judgement not in (("HI", "GO", "LO", "ALARM", "-") if value else ("", "-", "ALARM")):
                 self.violations.add("files", f"{path}: ID{ident}'s cells {value!r}, {judgement!r} are no reading's: "
                                     f"{line[:200]!r}")
             if value:
