@@ -123,7 +123,8 @@ class Recordings:
     columns, times increasing, values the controller said since the line
     before, and the tick's cadence where the line was expected to answer."""
 
-    GAP_MS = 1000  # five ticks of 200 ms
+    TICK_MS = 200
+    GAP_MS = 5 * TICK_MS
 
     def __init__(self, folder, pattern, values, violations, cadence_expected):
         self.folder, self.pattern, self.values, self.violations = folder, pattern, values, violations
@@ -194,7 +195,9 @@ class Recordings:
                 self.violations.add("files", f"{path}: ID{ident}'s cells {value!r}, {judgement!r} are no reading's: "
                                     f"{line[:200]!r}")
             if value:
-                self.values.expect_text("recording", ident, value, since - 150, t + 50,
+                # fresh: read since the line before, or a little before it and
+                # not yet taken then (the pump's period reaches back one tick)
+                self.values.expect_text("recording", ident, value, since - self.TICK_MS - 150, t + 50,
                                         f"{os.path.basename(path)}: {st.get('prev_line', '')[:200]!r} then {line[:200]!r}")
         st["prev"] = t
         st["prev_line"] = line
