@@ -299,4 +299,5 @@ class Growth:
                 e, l = median(x[k] for x in early), median(x[k] for x in late)
                 if l > limit(e):
                     self.violations.add("growth", f"service {inc}: {name} grew from a median of {e} "
-                                        f"to {l} over {s[-1][0] - s[0][0]:.0f} s (allowed up to {limit(e):.0f})")
+                                        f"to {l} over {s[-1][0] - s[0][0]:.0f} s (allowed up to {limit(e):.0f}); "
+                                        f"samples (s, value): {[(round(x[0], 1), x[k]) for x in s]}")
