@@ -93,6 +93,8 @@ void Simulator::onFrame(const ReceivedFrame& frame)
     line.stream.stop();
 
     std::function<void(const std::string&)> listener;
+    AnswerListener answerListener;
+    std::optional<Request> req;
     std::string bytes;
     int delayMs = 0;
     FaultEffects effects;
@@ -100,7 +102,8 @@ void Simulator::onFrame(const ReceivedFrame& frame)
         std::lock_guard lock(mutex_);
         log_.add({frame.bytes, frame.startedAt});
         listener = listener_;
-        std::optional<Request> req = parseRequest(frame.bytes, checkCodeMode_);
+        answerListener = answerListener_;
+        req = parseRequest(frame.bytes, checkCodeMode_);
         ControllerState* c = req ? findLocked(req->id) : nullptr;
         if (c) {
             effects = combineFaults(faults_.take(req->field, req->mnemonic, req->id));
@@ -119,6 +122,7 @@ void Simulator::onFrame(const ReceivedFrame& frame)
         return;
     }
     if (bytes.empty()) return;
+    if (answerListener) answerListener(req->id, req->mnemonic, bytes);
 
     if (line.pacer.pacing() && options_.paceAtPortRate)
         if (auto rate = readPortRate(line.pty.slaveFd())) line.pacer.setRate(rate->baud, rate->bitsPerCharacter);

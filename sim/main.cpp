@@ -7,9 +7,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <pthread.h>
 
 namespace {
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
     std::vector<std::string> faultTexts;
     int tcpPort = -1;
     std::string linkPath;
+    std::string valuesPath;
     app.add_option("--ids", ids, "controller IDs on the line, e.g. 0,2,5")
         ->delimiter(',')
         ->check(CLI::Range(0, 7));
@@ -57,6 +60,8 @@ int main(int argc, char** argv)
     app.add_option("--tcp", tcpPort, "also serve the line on 127.0.0.1:PORT as a serial device server (0: a free port)")
         ->check(CLI::Range(0, 65535));
     app.add_option("--link", linkPath, "make PATH a symbolic link to the pty, removed at exit");
+    app.add_option("--log-values", valuesPath,
+                   "append each measured-value answer to FILE: Unix ms, controller ID, the answer as sent");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -82,7 +87,26 @@ int main(int argc, char** argv)
     options.pace = pace;
     options.resetAnswerDelayMs = resetDelay;
     options.requestLogCapacity = 0; // nothing reads it, and the line may serve for days
+    // Declared before the simulator, so it is closed after the line stopped.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> values(nullptr, &std::fclose);
     tavimo::sim::Simulator sim(options);
+    if (!valuesPath.empty()) {
+        values.reset(std::fopen(valuesPath.c_str(), "a"));
+        if (!values) {
+            std::cerr << "tavimo-sim: --log-values " << valuesPath << ": cannot open\n";
+            return 1;
+        }
+        // One whole line per answer, flushed at once, so a reader sees each
+        // value before the program can have shown it.
+        sim.setAnswerListener([file = values.get()](int id, const std::string& mnemonic, const std::string& answer) {
+            if (mnemonic != "MD") return;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+            std::fprintf(file, "%lld %d %s\n", static_cast<long long>(ms), id, printable(answer).c_str());
+            std::fflush(file);
+        });
+    }
     for (const auto& f : faults) sim.addFault(f);
     if (log) sim.setRequestListener([](const std::string& frame) {
         std::printf("%s\n", printable(frame).c_str());

@@ -108,6 +108,12 @@ void Simulator::setRequestListener(std::function<void(const std::string&)> liste
     listener_ = std::move(listener);
 }
 
+void Simulator::setAnswerListener(AnswerListener listener)
+{
+    std::lock_guard lock(mutex_);
+    answerListener_ = std::move(listener);
+}
+
 void Simulator::setCheckCodeMode(int mode)
 {
     std::lock_guard lock(mutex_);

@@ -71,6 +71,11 @@ public:
     void clearLog();
     // Called on the line thread with each complete request frame.
     void setRequestListener(std::function<void(const std::string&)> listener);
+    // Called on the line thread with each answer as it is scheduled: the
+    // controller, the request's mnemonic and the answer's bytes (faults
+    // applied), so a caller can tell what each controller said and when.
+    using AnswerListener = std::function<void(int id, const std::string& mnemonic, const std::string& answer)>;
+    void setAnswerListener(AnswerListener listener);
 
     // Inspect or change one controller's full state under the simulator's
     // lock; false if that ID is not on the line. `fn` must not call back
@@ -109,6 +114,7 @@ private:
     FaultList faults_;
     RequestLog log_;
     std::function<void(const std::string&)> listener_;
+    AnswerListener answerListener_;
     int checkCodeMode_;
     std::string portPath_;
     std::unique_ptr<Line> line_;

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -83,6 +86,70 @@ TEST(SimExecutable, PrintsAUsablePtyPathAndStopsOnSigterm)
     ::kill(c.pid, SIGTERM);
     EXPECT_EQ(exitCodeOf(c.pid), 0);
     std::fclose(c.out);
+}
+
+// --log-values: each measured-value answer as sent, with its controller and
+// the time, so a run can check that what a program shows is what was said.
+TEST(SimExecutable, LogsEachMeasuredValueAnswerAsSent)
+{
+    char dir[] = "/tmp/tavimo-sim-values-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string logPath = std::string(dir) + "/values.log";
+    Child c = spawnSim({"--ids", "0,2", "--log-values", logPath, "--fault", "garble:id=2:cmd=MD:count=1"});
+    ASSERT_GT(c.pid, 0);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, c.out), nullptr);
+    std::string path(line);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+
+    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    SerialPort port;
+    ASSERT_TRUE(port.openPort(path, "19200", "O", 2, false, false, "1", "8"));
+    Link link(port);
+    CommandSet commands(link);
+    double first = 0, second = 0, version = 0;
+    ASSERT_TRUE(commands.read(cmd::MD, 0, first, false));
+    ASSERT_TRUE(commands.read(cmd::MD, 2, second, false)); // the garbled answer, then the retry's
+    ASSERT_TRUE(commands.read(cmd::VR, 0, version, false)); // not a measured value: not logged
+    port.closePort();
+    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count();
+    ::kill(c.pid, SIGTERM);
+    EXPECT_EQ(exitCodeOf(c.pid), 0);
+    std::fclose(c.out);
+
+    std::ifstream in(logPath);
+    std::vector<long long> times;
+    std::vector<int> ids;
+    std::vector<std::string> answers;
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream fields(l);
+        long long ms = 0;
+        int id = -1;
+        std::string answer;
+        fields >> ms >> id >> answer;
+        times.push_back(ms);
+        ids.push_back(id);
+        answers.push_back(answer);
+    }
+    ASSERT_EQ(answers.size(), 3u) << answers.back();
+    EXPECT_EQ(ids, (std::vector<int>{0, 2, 2}));
+    for (long long t : times) {
+        EXPECT_GE(t, before);
+        EXPECT_LE(t, after);
+    }
+    auto fourDecimals = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%+09.4f", v); // S9: sign, 3 digits, 4 decimals
+        return std::string(text);
+    };
+    // "%EE$RMD0" + the value + "**" + CR, as the program read it.
+    EXPECT_NE(answers[0].find("$RMD0" + fourDecimals(first) + "**<CR>"), std::string::npos) << answers[0];
+    EXPECT_NE(answers[1].find("x**<CR>"), std::string::npos) << answers[1]; // the garbled answer as sent
+    EXPECT_NE(answers[2].find("$RMD2" + fourDecimals(second) + "**<CR>"), std::string::npos) << answers[2];
+    std::remove(logPath.c_str());
+    ::rmdir(dir);
 }
 
 TEST(SimExecutable, BadUsageExitsWithTwo)
