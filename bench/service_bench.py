@@ -2,8 +2,8 @@
 """The line service measured as systemd runs it.
 
 load SECONDS: `tavimo-cli serve` on a simulated line of four controllers
-(tavimo-sim on a pseudo-terminal, so that the simulator's CPU is not
-counted), with every output of a configuration file on: a recording
+(tavimo-sim on a pseudo-terminal, paced at 19200 baud as the demo line is,
+in a process of its own so that its CPU is not counted), with every output of a configuration file on: a recording
 rotated daily, MQTT to a Mosquitto of its own, process control, Modbus and
 the web server. Samples /proc every 10 s and prints the CPU used (percent
 of one core), the resident memory at the start, the end and its largest,
@@ -38,7 +38,8 @@ def free_port():
 
 
 def start_sim(build, folder):
-    sim = subprocess.Popen([os.path.join(build, "sim", "tavimo-sim"), "--ids", "0,1,2,3"],
+    # Paced at the line's speed, as a real line and the demo line are.
+    sim = subprocess.Popen([os.path.join(build, "sim", "tavimo-sim"), "--ids", "0,1,2,3", "--pace", "--baud", "19200"],
                            stdout=subprocess.PIPE, text=True)
     pty = sim.stdout.readline().strip()
     return sim, pty

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -67,7 +68,9 @@ private:
     void say(const std::string& text) const { log_.info(text); }
     void step();
     void firstOnline();
-    void readLimits();
+    void startLimitsRead();
+    void takeLimits();
+    void endLimitsRead();
     void applyLimits();
     void reload();
     void keepSystemdTold(Clock::time_point now, bool force);
@@ -85,6 +88,15 @@ private:
 
     bool online_ = false; // the line was there at least once
     std::chrono::system_clock::time_point since_ = std::chrono::system_clock::now();
+    // The judgement limits, read once on a thread of its own (a silent
+    // controller's timeouts never hold up the ticks) and kept for outputs
+    // a reload makes anew.
+    struct LimitsRead {
+        bool done = false; // false: the line was away; tried again when it is back
+        bool ok = false;
+        std::array<std::optional<sinks::Limits>, 8> limits{};
+    };
+    std::future<LimitsRead> limitsReading_;
     std::array<std::optional<sinks::Limits>, 8> limits_{};
     bool limitsRead_ = false;
     std::deque<Clock::time_point> recentTicks_;
@@ -128,16 +140,19 @@ int LineService::run()
         const auto now = Clock::now();
         keepSystemdTold(now, false);
         if (now < next) continue;
-        next = std::max(next + kTick, now + kTick / 2); // no burst after a late tick
         if (const unsigned long asked = reloadRequests(); asked != reloadsSeen_) {
             reloadsSeen_ = asked;
             reload();
         }
         step();
+        // The next tick from the end of this one: a late step is never
+        // followed by a burst of ticks of the same time.
+        next = std::max(next + kTick, Clock::now() + kTick / 2);
     }
 
     systemd_.send("STOPPING=1");
     say("stopping");
+    endLimitsRead();
     shared.screenMode = 0;
     const bool offline = session_.goOffline() == 0;
     bool whole = true;
@@ -166,6 +181,7 @@ void LineService::step()
     }
     if (s.line.returned) {
         ++returns_;
+        startLimitsRead(); // when the line was away at the first try
         say("line back on " + ctx_.portName() + ": controllers " + idList(live::listedIds(session_.active())));
     }
     if (s.otherControllers) {
@@ -174,6 +190,7 @@ void LineService::step()
         pump_.takeColumns();
         say("the columns are now controllers " + idList(pump_.columns()));
     }
+    takeLimits();
     for (const auto& n : pump_.takeNotices()) log_.notice(n.from + ": " + n.text);
     if (!s.ticked) return;
     if (started_.recorder && started_.recorder->currentFile() != recordFile_) {
@@ -190,21 +207,51 @@ void LineService::firstOnline()
     online_ = true;
     pump_.begin();
     say("online on " + ctx_.portName() + ": controllers " + idList(pump_.columns()));
-    readLimits();
+    startLimitsRead();
 }
 
 // Once, as watch does after going online: the judgement limits in force for
-// the statistics' Cp / Cpk and the process control; kept for outputs a
-// reload makes anew.
-void LineService::readLimits()
+// the statistics' Cp / Cpk and the process control, read with the worker
+// paused and the line claimed, on a thread of its own.
+void LineService::startLimitsRead()
 {
-    if (!started_.stats || limitsRead_) return;
+    if (!started_.stats || limitsRead_ || limitsReading_.valid()) return;
+    limitsReading_ = std::async(std::launch::async, [this] {
+        LimitsRead r;
+        online::OnlineRuntime& runtime = session_.runtime();
+        if (runtime.claim()) {
+            auto opCtx = session_.context();
+            sinks::LiveStats scratch(0);
+            r.ok = sinks::readJudgementLimits(opCtx, scratch);
+            r.done = true;
+            for (int id = 0; id < 8; ++id) r.limits[static_cast<std::size_t>(id)] = scratch.limits(id);
+        }
+        runtime.release();
+        return r;
+    });
+}
+
+// On the tick thread, the only one that touches the outputs.
+void LineService::takeLimits()
+{
+    if (!limitsReading_.valid() || limitsReading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const LimitsRead r = limitsReading_.get();
+    if (!r.done) return;
     limitsRead_ = true;
-    auto opCtx = session_.context();
-    if (!sinks::readJudgementLimits(opCtx, *started_.stats))
-        log_.warning("the judgement limits could not be read: no Cp / Cpk");
-    for (int id = 0; id < 8; ++id) limits_[static_cast<std::size_t>(id)] = started_.stats->limits(id);
+    if (!r.ok) log_.warning("the judgement limits could not be read: no Cp / Cpk");
+    limits_ = r.limits;
     applyLimits();
+}
+
+// A stop does not wait for a silent controller's timeouts: the reading is cut short.
+void LineService::endLimitsRead()
+{
+    if (!limitsReading_.valid()) return;
+    ctx_.port().interrupt();
+    limitsReading_.wait();
+    ctx_.port().clearInterrupt();
+    limitsReading_ = {};
 }
 
 void LineService::applyLimits()
@@ -240,7 +287,7 @@ void LineService::reload()
                                                   error, [this](const std::string& text) { say(text); });
             if (!made) log_.error("reload: " + error);
             if (limitsRead_) applyLimits();
-            else if (online_) readLimits();
+            else if (online_) startLimitsRead();
             setup_.plan = next.plan;
             say("reload: configuration read again");
         }

@@ -10,6 +10,7 @@
 #include "mqtt_broker.h"
 #include "notify_socket.h"
 #include "run_program.h"
+#include "sim/faults.h"
 #include "sim/simulator.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,27 @@ TEST_F(CliServe, OtherLineSettingsInAReloadOpenTheOtherLineAndItsControllersBeco
     })) << readAll(err);
     cli->signal(SIGTERM);
     ASSERT_EQ(cli->wait(30), 0) << readAll(err);
+}
+
+// The judgement limits are read as the line goes online; a controller that
+// does not answer then costs the ticks nothing, and a stop cuts the reading
+// short: exit 0, no tick recorded twice.
+TEST_F(CliServe, ASilentControllerAtOnlineHoldsUpNeitherTheTicksNorTheStop)
+{
+    tavimo::sim::SimulatorOptions o;
+    o.ids = {4, 5, 6, 7};
+    tavimo::sim::Simulator sim(o);
+    sim.addFault(*tavimo::sim::parseFault("silence:id=4:cmd=MD:count=8"));
+    ASSERT_TRUE(sim.start());
+    write(config, "[RS232C]\nPORT_NAME=" + sim.portPath() + "\n[LIVE_DATA]\nRECORD_FILE=" + rec + "\n[SPC]\nSUBGROUP=5\n");
+    StartedProgram cli(TAVIMO_CLI, {"serve", "--config", config}, out, err);
+    ASSERT_TRUE(waitUntil([&] { return contains(readAll(err), " online on "); })) << readAll(err);
+    ASSERT_TRUE(waitUntil([&] { return lines(readAll(rec)).size() > 3; }, 10)) << "no ticks: " << readAll(err);
+    cli.signal(SIGTERM);
+    ASSERT_EQ(cli.wait(30), 0) << readAll(err); // 143: the tool had to force the end
+    const auto recorded = lines(readAll(rec));
+    for (std::size_t i = 2; i < recorded.size(); ++i)
+        EXPECT_LT(recorded[i - 1].substr(0, 23), recorded[i].substr(0, 23)) << "times not increasing at line " << i;
 }
 
 TEST_F(CliServe, CheckSaysWhatWouldRunOrNamesEveryValueThatDoesNotRead)
