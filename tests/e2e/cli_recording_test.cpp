@@ -47,7 +47,10 @@ const std::string kHeader = "time,ID0 value [mm],ID0 judgement,ID3 value [mm],ID
 // What the two controllers hold: 0.3456 inside the limits, 0.6543 above them;
 // or, on a tick that came before the worker read them again (a loaded
 // machine), no value at all: never an old reading shown twice.
-const std::regex kLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,0\.3456,GO,0\.6543,HI|,,-,,-))");
+// Each controller fresh (its value), held (answered, not read again since
+// the line before: two empty cells, as on a loaded machine) or without an
+// answer (an empty value and "-").
+const std::regex kLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d(,0\.3456,GO|,,|,,-)(,0\.6543,HI|,,|,,-))");
 
 class CliRecording : public ::testing::Test {
 protected:
@@ -250,10 +253,14 @@ TEST_F(CliRecording, AFullDiskLosesAndCountsLinesInOneFileAndSaysSoOnce)
         EXPECT_EQ(r.status, 1) << r.err;
         const auto names = fileNames(folder_.path());
         ASSERT_EQ(names.size(), 1u) << testing::PrintToString(names);
-        EXPECT_EQ(checkRecording(readAll(path(names[0]))).size(), c.kept);
+        // A held line is shorter than a fresh one: on a loaded machine one
+        // more may fit. The counts said are those of the file.
+        const std::size_t kept = checkRecording(readAll(path(names[0]))).size();
+        EXPECT_GE(kept, c.kept);
+        EXPECT_LE(readAll(path(names[0])).size(), c.room);
         EXPECT_EQ(occurrences(r.err, "cannot write"), 1u) << r.err;
-        EXPECT_NE(r.err.find(std::to_string(c.kept) + " lines recorded"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(std::to_string(12 - c.kept) + " lines lost"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::to_string(kept) + " lines recorded"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(std::to_string(12 - kept) + " lines lost"), std::string::npos) << r.err;
     }
 }
 
