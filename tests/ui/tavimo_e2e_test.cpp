@@ -70,10 +70,28 @@ class TavimoE2ETest : public QObject {
     // screens, and any splash, menu, dialog or progress window on top.
     int visibleWindows(const QProcess& p)
     {
+        // An ended process has no id, and a search by pid 0 finds the root.
+        if (p.state() != QProcess::Running) return 0;
         QString found;
         if (!x({"search", "--all", "--onlyvisible", "--pid", QString::number(p.processId()), "--name", ".*"}, &found))
             return 0;
         return static_cast<int>(found.split('\n', Qt::SkipEmptyParts).size());
+    }
+    // The process's visible windows by name and size, for a failure's message.
+    QString describeWindows(const QProcess& p)
+    {
+        QString found;
+        x({"search", "--all", "--onlyvisible", "--pid", QString::number(p.processId()), "--name", ".*"}, &found);
+        QStringList lines;
+        for (const QString& id : found.split('\n', Qt::SkipEmptyParts)) {
+            QString name;
+            QString geometry;
+            x({"getwindowname", id}, &name);
+            x({"getwindowgeometry", id}, &geometry);
+            lines << id + " \"" + name.trimmed() + "\" " + geometry.simplified();
+        }
+        return QStringLiteral("running: %1; windows: %2")
+            .arg(p.state() == QProcess::Running ? "yes" : "no", lines.join("; "));
     }
     // Waits until the process shows `expected` windows in two reads in a row
     // (a window being torn down can be counted once more, or a search can
@@ -90,6 +108,26 @@ class TavimoE2ETest : public QObject {
             },
             timeoutMs));
         return last;
+    }
+    // Starts the program and waits for its first window. An X server under
+    // heavy load now and then refuses a connection; the program then ends at
+    // once with xcb's "could not connect to display" and is started again.
+    bool startShown(QProcess& p, const QString& program, const QStringList& args)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            p.start(program, args);
+            if (!p.waitForStarted()) return false;
+            if (waitUntil([&] { return p.state() != QProcess::Running || visibleWindows(p) > 0; }, 20000) &&
+                p.state() == QProcess::Running)
+                return true;
+            if (p.state() == QProcess::Running) return false;
+            const QByteArray err = p.readAllStandardError();
+            if (!err.contains("could not connect to display")) {
+                qWarning("%s", err.constData());
+                return false;
+            }
+        }
+        return false;
     }
     // Waits for a condition on the X server; unlike QTRY_VERIFY it reads the
     // condition only until it holds, so a state that flickers on its way
@@ -150,12 +188,13 @@ private Q_SLOTS:
         env.insert("XDG_CONFIG_HOME", home.path());
         QProcess tavimo;
         tavimo.setProcessEnvironment(env);
-        tavimo.start(TAVIMO_BINARY, {"--demo", "-style", "Fusion"});
-        QVERIFY(tavimo.waitForStarted());
-        QString found;
-        QVERIFY(x({"search", "--sync", "--onlyvisible", "--name", "^Tavimo$"}, &found));
-        const QString window = found.split('\n').first();
+        QVERIFY(startShown(tavimo, TAVIMO_BINARY, {"--demo", "-style", "Fusion"}));
         QCOMPARE(settleWindows(tavimo, 1, 10000), 1); // the splash has closed
+        QString found;
+        QVERIFY(x({"search", "--sync", "--all", "--onlyvisible", "--pid", QString::number(tavimo.processId()), "--name",
+                   "^Tavimo$"},
+                  &found));
+        const QString window = found.split('\n').first();
         QString geometry;
         QVERIFY(x({"getwindowgeometry", window}, &geometry));
         QVERIFY2(geometry.contains("Position: 0,0"), qPrintable(geometry));
@@ -260,11 +299,10 @@ private Q_SLOTS:
         env.insert("XDG_CONFIG_HOME", home.path());
         QProcess tavimo;
         tavimo.setProcessEnvironment(env);
-        tavimo.start(TAVIMO_BINARY, {"--port", home.filePath("no-such-port"), "--online", "--language", "en", "-style",
-                                     "Fusion"});
-        QVERIFY(tavimo.waitForStarted());
+        QVERIFY(startShown(tavimo, TAVIMO_BINARY,
+                           {"--port", home.filePath("no-such-port"), "--online", "--language", "en", "-style", "Fusion"}));
         // The main window and the box over it.
-        QCOMPARE(settleWindows(tavimo, 2, 15000), 2);
+        QVERIFY2(settleWindows(tavimo, 2, 15000) == 2, qPrintable(describeWindows(tavimo)));
         ::kill(static_cast<pid_t>(tavimo.processId()), SIGTERM);
         const bool ended = tavimo.waitForFinished(10000);
         if (!ended) tavimo.kill();
@@ -293,8 +331,7 @@ private Q_SLOTS:
         env.insert("XDG_CONFIG_HOME", home.path());
         QProcess first;
         first.setProcessEnvironment(env);
-        first.start(TAVIMO_BINARY, {"-style", "Fusion"});
-        QVERIFY(first.waitForStarted());
+        QVERIFY(startShown(first, TAVIMO_BINARY, {"-style", "Fusion"}));
         QVERIFY(x({"search", "--sync", "--onlyvisible", "--name", "^Tavimo$"}));
 
         // Started under another name (a link named tavimo): still the same
@@ -303,8 +340,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(TAVIMO_BINARY, link));
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(link, {"-style", "Fusion"});
-        QVERIFY(second.waitForStarted());
+        QVERIFY(startShown(second, link, {"-style", "Fusion"}));
         // Its message box, then nothing else: OK ends it with -1.
         QString boxes;
         QVERIFY(waitUntil(
