@@ -12,6 +12,7 @@ void ReadingStates::restart(measure::SharedData& shared)
     std::lock_guard lock(shared.measureLock);
     startCycle_ = shared.snapshot.cycles;
     for (std::size_t id = 0; id < seen_.size(); ++id) seen_[id] = shared.snapshot.controllers[id].reading;
+    shownSilent_ = {};
     ready_ = false;
     previousTickMs_ = measure::steadyMs();
 }
@@ -60,11 +61,17 @@ bool ReadingStates::read(measure::SharedData& shared, const link::ActiveControll
         const auto i = static_cast<std::size_t>(id);
         sinks::LiveReading& r = out.readings[i];
         fill(id, r, now);
+        if (taken[i]) shownSilent_[i] = false;
         if (!active.isActive(id)) r.state = ReadingState::Off;
         else if (taken[i] && newest_[i].steadyMs >= periodFrom) r.state = ReadingState::Fresh;
-        else if (newest_[i].taken && answered[i] && !shared.line.silent(id) && r.ageMs <= heldLimitMs())
+        else if (newest_[i].taken && answered[i] && !shownSilent_[i] && !shared.line.silent(id) &&
+                 r.ageMs <= heldLimitMs())
             r.state = ReadingState::Held;
         else r.state = ReadingState::Silent;
+        // A reading once shown silent stays so until a new one comes: the
+        // limit grows with a slow cycle (the very wait for a silent
+        // controller), which must not make an old reading held again.
+        if (r.state == ReadingState::Silent) shownSilent_[i] = true;
     }
     previousTickMs_ = now;
     out.time = std::chrono::system_clock::now();

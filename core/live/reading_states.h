@@ -4,9 +4,9 @@
 // reader late, from a cycle the line held up, is shown with its own age but
 // never recorded under a later tick), Held while it answered its last poll
 // and its newest reading is younger than two of the line's recent cycles
-// plus a tick, Silent otherwise (no answer, being retried), Lost for the
-// whole line. The newest reading of each controller is kept with the time
-// it was taken, for the state views.
+// plus a tick, Silent otherwise (no answer, being retried; and from then on
+// until a new reading comes), Lost for the whole line. The newest reading of
+// each controller is kept with the time it was taken, for the state views.
 #pragma once
 
 #include "link/active_list.h"
@@ -53,6 +53,7 @@ private:
     long long tickMs_;
     std::array<std::uint64_t, 8> seen_{};
     std::array<Newest, 8> newest_{};
+    std::array<bool, 8> shownSilent_{}; // its newest reading was shown Silent
     std::uint64_t startCycle_ = 0;
     bool ready_ = false;
     long long previousTickMs_ = 0; // steady time of the previous tick (or the restart)

@@ -307,14 +307,17 @@ void PollingWorker::measuredValueCycle()
     cycleMs_[cyclesTimed_++ % cycleMs_.size()] = steadyMs() - began;
     std::unique_lock lk(shared_.measureLock, std::defer_lock);
     if (!lk.try_lock_for(kDataLockWait)) return;
+    markPendingLocked();
     ++shared_.snapshot.cycles;
     shared_.snapshot.slowCycleMs = *std::max_element(cycleMs_.begin(), cycleMs_.end());
 }
 
 void PollingWorker::publishReading(int id, const PolledReading& r)
 {
+    unmarked_[static_cast<std::size_t>(id)] = false;
     std::unique_lock lk(shared_.measureLock, std::defer_lock);
     if (!lk.try_lock_for(kDataLockWait)) return;
+    markPendingLocked();
     MeasuredValue& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
     m.answered = true;
     m.value = r.value;
@@ -329,12 +332,23 @@ void PollingWorker::markUnanswered(int id)
 {
     // A controller that gave no reading shows value 0 with its lamps dark
     // (its newest reading's count and times stay, for the readers' age).
+    // A busy lock does not lose the mark: it waits for the next lock.
+    unmarked_[static_cast<std::size_t>(id)] = true;
     std::unique_lock lk(shared_.measureLock, std::defer_lock);
     if (!lk.try_lock_for(kDataLockWait)) return;
-    MeasuredValue& m = shared_.snapshot.controllers[static_cast<std::size_t>(id)];
-    m.answered = false;
-    m.value = 0;
-    m.hi = m.go = m.lo = m.alarm = m.zeroSet = m.voltageDisplay = false;
+    markPendingLocked();
+}
+
+void PollingWorker::markPendingLocked()
+{
+    for (std::size_t id = 0; id < unmarked_.size(); ++id) {
+        if (!unmarked_[id]) continue;
+        unmarked_[id] = false;
+        MeasuredValue& m = shared_.snapshot.controllers[id];
+        m.answered = false;
+        m.value = 0;
+        m.hi = m.go = m.lo = m.alarm = m.zeroSet = m.voltageDisplay = false;
+    }
 }
 
 void PollingWorker::waveformCycle()

@@ -116,6 +116,10 @@ private:
     std::array<long long, MeasuredSnapshot::kCyclesKept> cycleMs_{};
     std::size_t cyclesTimed_ = 0;
     std::array<int, 8> misses_{};
+    // Controllers whose missed answer is not yet in the shared buffers (the
+    // lock was busy): marked at the next lock the worker has.
+    std::array<bool, 8> unmarked_{};
+    void markPendingLocked();
     link::CommandSet& commands_;
     const link::ActiveControllers& active_;
     SharedData& shared_;

@@ -91,4 +91,44 @@ TEST(ReadingStates, EachControllersStateFromOneSnapshot)
     EXPECT_EQ(states.heldLimitMs(), 2 * 100 + 200);
 }
 
+// The wait for a controller that stopped answering makes the line's cycle
+// slow, and the held limit grows with it: its old reading, once shown
+// silent, must not come back as held (a stream would show it live again).
+TEST(ReadingStates, AReadingShownSilentIsNeverHeldAgain)
+{
+    measure::SharedData shared;
+    link::ActiveControllers active;
+    list(active, {0, -1, -1, -1, -1, -1, -1, -1}, 1);
+    live::ReadingStates states(std::chrono::milliseconds(200));
+    shared.snapshot.slowCycleMs = 10;
+    states.restart(shared);
+    share(shared, 0, 1.5, 150);
+    ++shared.snapshot.cycles;
+    sinks::LiveTick tick;
+    tick.ids = {0};
+    ASSERT_TRUE(states.read(shared, active, tick));
+    ASSERT_EQ(tick.at(0).state, ReadingState::Fresh);
+    // Its next poll is still waited for: the reading grows too old to be held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ++shared.snapshot.cycles;
+    ASSERT_TRUE(states.read(shared, active, tick));
+    EXPECT_EQ(tick.at(0).state, ReadingState::Silent);
+    // The cycle that waited ends slow; the controller is not yet marked
+    // (its second try is under way, or the mark missed the lock).
+    shared.snapshot.slowCycleMs = 2500;
+    ++shared.snapshot.cycles;
+    for (int again = 0; again < 3; ++again) {
+        ASSERT_TRUE(states.read(shared, active, tick));
+        EXPECT_EQ(tick.at(0).state, ReadingState::Silent) << again;
+    }
+    // A new reading is fresh, and then held as before.
+    share(shared, 0, 1.75, 10);
+    ++shared.snapshot.cycles;
+    ASSERT_TRUE(states.read(shared, active, tick));
+    EXPECT_EQ(tick.at(0).state, ReadingState::Fresh);
+    EXPECT_EQ(tick.at(0).value, 1.75);
+    ASSERT_TRUE(states.read(shared, active, tick));
+    EXPECT_EQ(tick.at(0).state, ReadingState::Held);
+}
+
 } // namespace
