@@ -14,6 +14,8 @@ int decimalsOf(Quantity q)
     case Quantity::Sigma:
     case Quantity::Plotted: return 6;
     case Quantity::Index: return 3;
+    case Quantity::Ppm: return 1;
+    case Quantity::PValue: return 4;
     case Quantity::Seconds:
     case Quantity::Rate: return 1;
     case Quantity::Age: return 3;
