@@ -11,6 +11,7 @@
 #include "catalog/fill_in.h"
 
 #include "../files/temp_folder.h"
+#include "../spc/capability_data.h"
 
 #include <gtest/gtest.h>
 
@@ -114,10 +115,6 @@ TEST(ReportInBrowser, ShowsTheCapabilityThatCanBeSignedInBothLanguages)
     if (!std::filesystem::exists(kBrowser)) GTEST_SKIP() << kBrowser << " is missing: the browser check is skipped";
     // Skewed values (not normal) against two limits; an I-MR baseline with
     // an outlier, frozen again without it; the same kept whole (not in control).
-    const std::vector<double> skewed{0.2539, 0.2554, 0.2563, 0.2614, 0.2554, 0.2602, 0.2501, 0.2525, 0.2615, 0.2542,
-                                     0.2592, 0.2505, 0.2525, 0.2511, 0.2531, 0.2534, 0.2501, 0.2510, 0.2513, 0.2599,
-                                     0.2558, 0.2507, 0.2564, 0.2506, 0.2538, 0.2505, 0.2500, 0.2582, 0.2509, 0.2510,
-                                     0.2662, 0.2582, 0.2514, 0.2630, 0.2531, 0.2545, 0.2509, 0.2613, 0.2547, 0.2636};
     const std::vector<double> outlier{0.10, 0.12, 0.10, 0.12, 0.10, 0.30, 0.10, 0.12, 0.10, 0.12, 0.11, 0.11};
     spc::SpcOptions two;
     two.spec = spc::SpecLimits{0.245, 0.27, std::nullopt};
@@ -130,7 +127,7 @@ TEST(ReportInBrowser, ShowsTheCapabilityThatCanBeSignedInBothLanguages)
     analysis.files = {"/data/line 1.csv"};
     analysis.first = testing::at(0);
     analysis.last = testing::at(39);
-    analysis.controllers = {testing::analyse(0, skewed, two), testing::analyse(1, outlier, excluding),
+    analysis.controllers = {testing::analyse(0, spc::testing::kSkewedValues, two), testing::analyse(1, outlier, excluding),
                             testing::analyse(2, outlier, upper)};
     ASSERT_TRUE(analysis.controllers[0].capability.percentile);
     ASSERT_EQ(analysis.controllers[0].inControl, false);
