@@ -126,6 +126,14 @@ std::string limitsJson(const spc::SpcAnalysis& analysis)
 
 bool writeLimitsFile(const std::filesystem::path& path, const spc::SpcAnalysis& analysis, std::string& error)
 {
+    const bool any = std::any_of(analysis.controllers.begin(), analysis.controllers.end(),
+                                 [](const spc::ControllerAnalysis& a) { return a.limits.has_value(); });
+    if (!any) {
+        // A file without limits could not be read back: none is written.
+        error = text::readableText(path.string()) +
+                ": not written: no controller has control limits (fewer than 2 subgroups with a spread)";
+        return false;
+    }
     return writeOwnFile(path, limitsJson(analysis), kMark, "limits file", error);
 }
 

@@ -42,7 +42,8 @@ struct SavedLimits {
 std::string limitsJson(const spc::SpcAnalysis& analysis);
 
 // Writes the file; an existing file is replaced only when it is a limits
-// file of this program. False with a message naming the file.
+// file of this program, and none is written when no controller has limits.
+// False with a message naming the file.
 bool writeLimitsFile(const std::filesystem::path& path, const spc::SpcAnalysis& analysis, std::string& error);
 
 // The file read back, or nothing and `error` naming the file and what is wrong.

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -511,6 +512,14 @@ TEST_F(CliSpc, ALimitsFileThatDoesNotReadIsRefusedWithExitTwo)
     EXPECT_EQ(readAll(notes), "{\"mine\": true}");
     EXPECT_EQ(runProgram(TAVIMO_CLI, {"spc", rec, "--baseline", "6", "--save-limits", limits}).status, 0);
     EXPECT_NE(readAll(limits), good) << "its own limits file is replaced";
+
+    // A recording too short for limits writes no file that could not be read back.
+    const std::string one = path("one.csv");
+    writeAll(one, "time,ID0 value [mm],ID0 judgement\r\n2026-12-13T10:00:00.000+00:00,0.1000,GO\r\n");
+    const auto none = runProgram(TAVIMO_CLI, {"spc", one, "--save-limits", path("none.json")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("not written: no controller has control limits"), std::string::npos) << none.err;
+    EXPECT_FALSE(std::filesystem::exists(path("none.json")));
 }
 
 } // namespace
