@@ -168,7 +168,9 @@ void addCapabilityDetail(CommandRecord& r, std::string& text, const spc::Control
             text += cap.percentile ? ", the percentile indices apply" : ", the indices above apply";
         text += "\n";
     } else if (cap.values > 0) {
-        text += "  normality: not told below " + std::to_string(spc::kMinNormalityValues) + " values\n";
+        text += cap.values < spc::kMinNormalityValues
+                    ? "  normality: not told below " + std::to_string(spc::kMinNormalityValues) + " values\n"
+                    : std::string("  normality: not told: the values have no spread\n");
     }
     if (cap.percentile) {
         const auto& p = *cap.percentile;
