@@ -48,6 +48,9 @@ void addServeCommands(CLI::App& app, CliContext& ctx)
         ->type_name("FILE");
     serve->add_flag("--check", a->check, "Read the configuration, say what would run and end (exit 2 on errors)");
     addSinkOptions(*serve, a->sinks);
+    // Saved limits and the baseline frozen again are watch's and spc's: the
+    // configuration has no keys for them.
+    for (const char* name : {"--limits", "--exclude-violations"}) serve->remove_option(serve->get_option(name));
     a->root = &app;
     a->command = serve;
     serve->callback([&ctx, a] { ctx.action = [&ctx, a] { return runServe(ctx, *a); }; });

@@ -8,6 +8,7 @@
 #include "cli/spc_options.h"
 #include "cli/subcommands.h"
 
+#include "report/limits_file.h"
 #include "report/report_file.h"
 #include "report/spc_report.h"
 #include "text/json_object.h"
@@ -34,6 +35,7 @@ struct SpcCommandArgs {
     std::optional<int> id;
     SpcArgs spc;
     std::string html;             // the report's file; empty: none
+    std::string saveLimits;       // the limits file to write; empty: none
     std::string language = "en";  // of the report
     std::string violations = "first"; // listed per controller: the first ones, or all as found
 };
@@ -68,9 +70,23 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
         std::cerr << "tavimo-cli: spc: " << *why << "\n";
         return kExitUsage;
     }
+    std::optional<report::SavedLimits> saved;
+    if (!a.spc.limits.empty()) {
+        std::string error;
+        saved = readSpcLimits(a.spc, error);
+        if (!saved) {
+            std::cerr << "tavimo-cli: spc: --limits: " << error << "\n";
+            return kExitUsage;
+        }
+    }
     sinks::RecordSpcOptions o;
     o.id = a.id;
-    o.spc = spcOptions(a.spc);
+    o.spc = spcOptions(a.spc, saved ? &*saved : nullptr);
+    if (saved)
+        for (const auto& c : saved->controllers) {
+            o.fixed[static_cast<std::size_t>(c.id)] = c.fixed;
+            o.fixedVolt[static_cast<std::size_t>(c.id)] = c.volt;
+        }
     o.keepPoints = !a.html.empty(); // the report's charts and histogram
     const bool all = a.violations == "all";
     if (all) {
@@ -86,14 +102,21 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
     const auto r = sinks::analyseRecording(files, o);
     if (all) ctx.output().batch(false);
     if (!r.ok) {
-        std::cerr << "tavimo-cli: " << r.error << "\n";
-        return kExitFailed;
+        std::cerr << "tavimo-cli: " << (r.limitsMismatch ? "spc: --limits: " : "") << r.error << "\n";
+        return r.limitsMismatch ? kExitUsage : kExitFailed;
     }
     for (const auto& n : r.notes) std::cerr << "tavimo-cli: " << n << "\n";
     if (r.skippedLines > r.notes.size())
         std::cerr << "tavimo-cli: " << r.skippedLines << " lines skipped in all\n";
     ctx.output().record(recordingRecord(r));
     reportSpc(ctx.output(), r.analysis, all ? ViolationListing::Streamed : ViolationListing::First);
+    if (!a.saveLimits.empty()) {
+        std::string error;
+        if (!report::writeLimitsFile(a.saveLimits, r.analysis, error)) {
+            std::cerr << "tavimo-cli: --save-limits: " << error << "\n";
+            return kExitFailed;
+        }
+    }
     if (!a.html.empty()) {
         report::ReportSettings settings;
         settings.language = a.language == "ja" ? shell::Language::Japanese : shell::Language::English;
@@ -122,6 +145,9 @@ void addSpcCommands(CLI::App& app, CliContext& ctx)
     spc->add_option("--html", a->html,
                     "Also write the report as one self-contained HTML file (charts, histogram, capability, "
                     "violations); an existing file is replaced only when it is such a report");
+    spc->add_option("--save-limits", a->saveLimits,
+                    "Also write each controller's chart, control limits and within sigma to FILE (JSON), for "
+                    "--limits; an existing file is replaced only when it is such a file");
     spc->add_option("--language", a->language, "Language of the report: en (default) or ja")
         ->check(CLI::IsMember({"en", "ja"}));
     spc->add_option("--violations", a->violations,

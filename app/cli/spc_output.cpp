@@ -1,5 +1,6 @@
 #include "cli/spc_output.h"
 
+#include "text/decimal_text.h"
 #include "text/json_object.h"
 #include "recording/record_format.h"
 #include "text/quantity_text.h"
@@ -19,11 +20,11 @@ struct ChartNames {
 ChartNames chartNames(spc::ChartKind k)
 {
     switch (k) {
-    case spc::ChartKind::MeanRange: return {"Xbar-R", "Xbar", "R"};
-    case spc::ChartKind::MeanStdDev: return {"Xbar-S", "Xbar", "S"};
+    case spc::ChartKind::MeanRange: return {spc::chartKindName(k), "Xbar", "R"};
+    case spc::ChartKind::MeanStdDev: return {spc::chartKindName(k), "Xbar", "S"};
     case spc::ChartKind::IndividualsMovingRange: break;
     }
-    return {"I-MR", "I", "MR"};
+    return {spc::chartKindName(k), "I", "MR"};
 }
 
 std::string numberText(const std::optional<double>& v, Quantity q)
@@ -103,6 +104,90 @@ void addViolationCounts(CommandRecord& r, std::string& text, spc::ChartKind kind
     if (!words.empty()) text += " (" + words + ")";
 }
 
+std::string intervalJson(const std::optional<spc::Interval>& i)
+{
+    if (!i) return "null";
+    return "[" + text::shortestText(i->lower) + "," + text::shortestText(i->upper) + "]";
+}
+
+std::string intervalText(const std::optional<spc::Interval>& i)
+{
+    if (!i) return {};
+    return " (95 % " + text::quantityText(i->lower, Quantity::Index) + " to " +
+           text::quantityText(i->upper, Quantity::Index) + ")";
+}
+
+// The figures that go with the indices: their bounds, the ppm, whether the
+// values look normal (and else the percentile indices), whether the process
+// was in control and the subgroups left out of its limits.
+void addCapabilityDetail(CommandRecord& r, std::string& text, const spc::ControllerAnalysis& a)
+{
+    const auto& cap = a.capability;
+    auto& k = r.keys();
+    k.addRaw("cpk_ci95", intervalJson(cap.cpkInterval)).addRaw("ppk_ci95", intervalJson(cap.ppkInterval));
+    addNumber(k, "ppm_expected", cap.ppmExpected);
+    addNumber(k, "ppm_expected_within", cap.ppmExpectedWithin);
+    addNumber(k, "ppm_observed", cap.ppmObserved);
+    addNumber(k, "ad", cap.ad);
+    addNumber(k, "ad_p", cap.adP);
+    const bool normal = cap.adP && *cap.adP >= spc::kNormalityLevel;
+    if (cap.percentile) {
+        sinks::JsonObject p;
+        p.add("x0_135", cap.percentile->low).add("median", cap.percentile->median).add("x99_865", cap.percentile->high);
+        addNumber(p, "pp", cap.percentile->pp);
+        addNumber(p, "ppk", cap.percentile->ppk);
+        k.addRaw("percentile", p.text());
+    } else {
+        k.addNull("percentile");
+    }
+    // Which indices describe the process: the usual ones (normal, or too few
+    // values to tell) or the percentile ones.
+    if (!a.options.spec) k.addNull("indices");
+    else k.add("indices", cap.percentile ? "percentile" : "normal");
+    if (a.inControl) k.add("in_control", *a.inControl);
+    else k.addNull("in_control");
+    std::string excluded = "[", excludedText;
+    for (std::size_t i : a.excluded) {
+        excluded += (excluded.size() > 1 ? "," : "") + std::to_string(i);
+        excludedText += (excludedText.empty() ? "" : ", ") + std::to_string(i);
+    }
+    k.addRaw("excluded", excluded + "]");
+    k.add("limits_from", a.options.fixed ? "file" : "baseline");
+
+    if (a.options.spec) {
+        if (cap.ppmExpected || cap.ppmObserved)
+            text += "  ppm expected " + numberText(cap.ppmExpected, Quantity::Ppm) + " (within " +
+                    numberText(cap.ppmExpectedWithin, Quantity::Ppm) + "), observed " +
+                    numberText(cap.ppmObserved, Quantity::Ppm) + "\n";
+    }
+    if (cap.ad) {
+        text += "  normality: Anderson-Darling A2 " + text::quantityText(*cap.ad, Quantity::Index) + ", p " +
+                text::quantityText(*cap.adP, Quantity::Probability) + ": " +
+                (normal ? "normal" : "not normal (p below 0.05)");
+        if (a.options.spec)
+            text += cap.percentile ? ", the percentile indices apply" : ", the indices above apply";
+        text += "\n";
+    } else if (cap.values > 0) {
+        text += cap.values < spc::kMinNormalityValues
+                    ? "  normality: not told below " + std::to_string(spc::kMinNormalityValues) + " values\n"
+                    : std::string("  normality: not told: the values have no spread\n");
+    }
+    if (cap.percentile) {
+        const auto& p = *cap.percentile;
+        text += "  percentile (ISO 22514-2): X0.135 " + text::quantityText(p.low, Quantity::Mean) + "  median " +
+                text::quantityText(p.median, Quantity::Mean) + "  X99.865 " +
+                text::quantityText(p.high, Quantity::Mean) + "  pp " + numberText(p.pp, Quantity::Index) + "  ppk " +
+                numberText(p.ppk, Quantity::Index) + "\n";
+    }
+    if (a.inControl == false)
+        text += a.options.fixed ? "  not in control: points break the rules against the saved limits\n"
+                                : "  not in control: the baseline itself breaks the rules; the capability describes "
+                                  "no stable process\n";
+    if (!a.excluded.empty())
+        text += "  excluded from the limits (out of control): subgroup" + std::string(a.excluded.size() > 1 ? "s " : " ") +
+                excludedText + "\n";
+}
+
 CommandRecord controllerRecord(const spc::ControllerAnalysis& a, ViolationListing listing)
 {
     const ChartNames names = chartNames(a.chart);
@@ -111,12 +196,12 @@ CommandRecord controllerRecord(const spc::ControllerAnalysis& a, ViolationListin
     const std::optional<double> mean = cap.values > 0 ? std::optional<double>(cap.mean) : std::nullopt;
     const auto pick = [](const std::optional<spc::IndexPair>& p, bool centred) -> std::optional<double> {
         if (!p) return std::nullopt;
-        return centred ? p->centred : p->spread;
+        return centred ? std::optional<double>(p->centred) : p->spread;
     };
     const std::optional<double> cp = pick(cap.within, false), cpk = pick(cap.within, true),
                                 pp = pick(cap.overall, false), ppk = pick(cap.overall, true);
-    const std::optional<double> lsl = o.spec ? std::optional<double>(o.spec->lower) : std::nullopt;
-    const std::optional<double> usl = o.spec ? std::optional<double>(o.spec->upper) : std::nullopt;
+    const std::optional<double> lsl = o.spec ? o.spec->lower : std::nullopt;
+    const std::optional<double> usl = o.spec ? o.spec->upper : std::nullopt;
     const std::optional<double> target = o.spec ? o.spec->target : std::nullopt;
 
     CommandRecord r;
@@ -159,11 +244,15 @@ CommandRecord controllerRecord(const spc::ControllerAnalysis& a, ViolationListin
     if (o.spec) {
         text += "  LSL " + numberText(lsl, Quantity::Limit) + "  USL " + numberText(usl, Quantity::Limit);
         if (target) text += "  target " + numberText(target, Quantity::Limit);
-        text += "\n  cp " + numberText(cp, Quantity::Index) + "  cpk " + numberText(cpk, Quantity::Index) + "  pp " +
-                numberText(pp, Quantity::Index) + "  ppk " + numberText(ppk, Quantity::Index);
+        // One-sided: Cpk is Cpu (or Cpl), Ppk Ppu (or Ppl).
+        const std::string side = lsl && usl ? "k" : usl ? "u" : "l";
+        text += "\n  cp " + numberText(cp, Quantity::Index) + "  cp" + side + " " + numberText(cpk, Quantity::Index) +
+                intervalText(cap.cpkInterval) + "  pp " + numberText(pp, Quantity::Index) + "  pp" + side + " " +
+                numberText(ppk, Quantity::Index) + intervalText(cap.ppkInterval);
         if (target) text += "  cpm " + numberText(cap.cpm, Quantity::Index);
         text += "\n";
     }
+    addCapabilityDetail(r, text, a);
     if (a.limits) {
         text += lineText(names.location, a.limits->location) + "\n";
         text += lineText(names.dispersion, a.limits->dispersion) + "\n";
@@ -219,7 +308,7 @@ void reportSpc(CommandOutput& out, const spc::SpcAnalysis& analysis, ViolationLi
     if (unjudged) {
         CommandRecord note;
         note.text = "no capability indices (cp, cpk, pp, ppk): no specification limits; a recording holds no "
-                    "judgement limits: give --lsl and --usl";
+                    "judgement limits: give --lsl and --usl (or one of them: one-sided)";
         out.record(note);
     }
     for (const auto& a : analysis.controllers) out.record(controllerRecord(a, listing));

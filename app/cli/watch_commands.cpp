@@ -55,6 +55,15 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
         std::cerr << "tavimo-cli: " << *why << "\n";
         return kExitUsage;
     }
+    std::optional<report::SavedLimits> saved;
+    if (!a.sinks.spc.limits.empty()) {
+        std::string error;
+        saved = readSpcLimits(a.sinks.spc, error);
+        if (!saved) {
+            std::cerr << "tavimo-cli: watch: --limits: " << error << "\n";
+            return kExitUsage;
+        }
+    }
     TerminalOperator op;
     OnlineSession session(ctx, op);
     const bool wave = a.screen == "wave";
@@ -63,7 +72,8 @@ int runWatch(CliContext& ctx, const WatchArgs& a)
     options.ticksWhileLost = a.line.reconnect;
     live::LivePump pump(session.shared(), session.active(), session.runtime(), options);
     WatchSinks liveSinks;
-    if (!liveSinks.prepare(a.sinks, pump.outputs(), ctx.link().counters())) return kExitFailed;
+    if (!liveSinks.prepare(a.sinks, pump.outputs(), ctx.link().counters(), saved ? &*saved : nullptr))
+        return kExitFailed;
     if (!session.goOnline()) return kExitFailed;
     liveSinks.online(session);
     auto& shared = session.shared();

@@ -98,7 +98,8 @@ live::OutputPlan outputPlan(const SinkArgs& a)
     return plan;
 }
 
-bool WatchSinks::prepare(const SinkArgs& a, sinks::LiveSinks& outputs, const link::LinkCounters& counters)
+bool WatchSinks::prepare(const SinkArgs& a, sinks::LiveSinks& outputs, const link::LinkCounters& counters,
+                         const report::SavedLimits* saved)
 {
     args_ = a;
     sinks_ = &outputs;
@@ -110,6 +111,8 @@ bool WatchSinks::prepare(const SinkArgs& a, sinks::LiveSinks& outputs, const lin
         std::cerr << "tavimo-cli: " << text << "\n" << std::flush;
     });
     if (!made) std::cerr << "tavimo-cli: " << error << "\n";
+    if (made && saved && started_.spc)
+        for (const auto& c : saved->controllers) started_.spc->setFixedLimits(c.id, c.fixed);
     return made;
 }
 

@@ -55,7 +55,9 @@ public:
     // Checks the options and opens what needs opening before going online,
     // adding each output to `outputs` (the live pump's); false after saying
     // why.
-    bool prepare(const SinkArgs& args, sinks::LiveSinks& outputs, const link::LinkCounters& counters);
+    // `saved`: the limits of --limits, read beforehand, for the process control.
+    bool prepare(const SinkArgs& args, sinks::LiveSinks& outputs, const link::LinkCounters& counters,
+                 const report::SavedLimits* saved = nullptr);
     // Online: the judgement limits for the statistics.
     void online(OnlineSession& session);
     // The outputs' notices, on standard error.

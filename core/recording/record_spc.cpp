@@ -19,11 +19,8 @@ struct Column {
     bool volt = false;
     std::optional<spc::SpcEngine> engine;
     std::optional<spc::ViolationList> violations;
-    // keepPoints only: what a chart and a histogram draw, and the values of
-    // the subgroup being filled (counted once it is used).
+    // keepPoints only: what a chart draws.
     std::unique_ptr<spc::ChartSketch> sketch;
-    spc::ValueTally values;
-    std::vector<double> pending;
 };
 
 // The engine's new violations and points, passed on as they come.
@@ -43,26 +40,15 @@ void feed(Column& c, const RecordCell& cell, std::chrono::system_clock::time_poi
 {
     if (cell.pending) return; // not read again: no value and no break
     spc::SpcEngine& e = *c.engine;
-    const std::size_t used = e.subgroups(), skipped = e.skipped();
-    const bool keep = static_cast<bool>(c.sketch);
-    if (cell.fresh) {
-        e.add(cell.value, t);
-        if (keep) c.pending.push_back(cell.value);
-    } else {
-        e.gap();
-    }
-    if (keep && e.subgroups() != used)
-        for (double v : c.pending) c.values.add(v);
-    if (keep && (e.subgroups() != used || e.skipped() != skipped)) c.pending.clear();
+    if (cell.fresh) e.add(cell.value, t);
+    else e.gap();
     collect(c, o);
 }
 
 // A line skipped between records: a tick of every controller without a value.
 void gap(Column& c, const RecordSpcOptions& o)
 {
-    const std::size_t skipped = c.engine->skipped();
     c.engine->gap();
-    if (c.engine->skipped() != skipped) c.pending.clear();
     collect(c, o);
 }
 
@@ -77,7 +63,7 @@ spc::ControllerAnalysis finish(Column& c, const RecordSpcOptions& o)
     if (c.sketch) {
         a.points = c.sketch->points();
         a.marks = c.sketch->marks();
-        a.valueCounts = c.values.counts();
+        a.valueCounts = e.values().counts();
     }
     return a;
 }
@@ -110,7 +96,16 @@ RecordSpcResult analyseRecording(const std::vector<std::filesystem::path>& files
                 c.cell = i;
                 c.id = h.controllers[i].id;
                 c.volt = h.controllers[i].volt;
-                c.engine.emplace(engineOptions);
+                const auto& fixed = options.fixed[static_cast<std::size_t>(c.id & 7)];
+                if (fixed && options.fixedVolt[static_cast<std::size_t>(c.id & 7)] != c.volt) {
+                    out.error = files.front().string() + ": ID" + std::to_string(c.id) + " is recorded in " +
+                                (c.volt ? "V" : "mm") + ", its saved limits are in " + (c.volt ? "mm" : "V");
+                    out.limitsMismatch = true;
+                    return out;
+                }
+                spc::SpcOptions own = engineOptions;
+                own.fixed = fixed;
+                c.engine.emplace(own);
                 c.violations.emplace(spc::ViolationList::Keep::First, options.keptViolations);
                 if (options.keepPoints) c.sketch = std::make_unique<spc::ChartSketch>();
                 columns.push_back(std::move(c));

@@ -10,6 +10,7 @@
 
 #include "spc/spc_analysis.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,11 +32,17 @@ struct RecordSpcOptions {
     // Given every violation as it is found (in order per controller), to
     // pass them all on without keeping them.
     std::function<void(int id, const spc::Violation&)> onViolation;
+    // Limits kept from an earlier analysis, per controller ID, with the unit
+    // they are in (true: V): its points judged against them instead of a
+    // baseline frozen anew. Controllers without them freeze their own.
+    std::array<std::optional<spc::FixedLimits>, 8> fixed{};
+    std::array<bool, 8> fixedVolt{};
 };
 
 struct RecordSpcResult {
     bool ok = false;
     std::string error;         // !ok: why, naming the file
+    bool limitsMismatch = false; // !ok: the fixed limits are in another unit than the recording
     spc::SpcAnalysis analysis; // ok: every controller, in ID order
     std::uint64_t rows = 0;    // records used
     std::uint64_t skippedLines = 0;

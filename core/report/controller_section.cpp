@@ -78,14 +78,21 @@ void settingsTable(std::string& out, const spc::ControllerAnalysis& a, const Tex
     // The subgroups the limits were frozen from, and the number asked when it differs.
     const std::string asked = std::to_string(a.options.baseline);
     row(out, "baseline", t(Msg::ReportBaseline),
-        a.limits && a.baselineUsed != a.options.baseline
+        a.options.fixed ? shell::fillIn(t(Msg::ReportLimitsSaved), {std::to_string(a.baselineUsed)})
+        : a.limits && a.baselineUsed != a.options.baseline
             ? shell::fillIn(t(Msg::ReportBaselineUsed), {std::to_string(a.baselineUsed), asked})
             : shell::fillIn(t(Msg::ReportBaselineText), {asked}),
         false);
+    if (!a.excluded.empty()) {
+        std::string list;
+        for (std::size_t i : a.excluded) list += (list.empty() ? "" : ", ") + std::to_string(i);
+        row(out, "excluded", t(Msg::ReportExcluded), list, false);
+    }
     std::string spec = t(Msg::ReportNone);
     if (a.options.spec) {
-        spec = "LSL " + text::quantityText(a.options.spec->lower, Quantity::Limit) + ", USL " +
-               text::quantityText(a.options.spec->upper, Quantity::Limit);
+        const auto& s = *a.options.spec;
+        spec = s.lower ? "LSL " + text::quantityText(*s.lower, Quantity::Limit) : std::string();
+        if (s.upper) spec += (spec.empty() ? "" : ", ") + std::string("USL ") + text::quantityText(*s.upper, Quantity::Limit);
         if (a.options.spec->target)
             spec += ", " + t(Msg::ReportTarget) + " " + text::quantityText(*a.options.spec->target, Quantity::Limit);
     }
@@ -125,14 +132,47 @@ void capabilityTable(std::string& out, const spc::ControllerAnalysis& a, const T
     row(out, "sigma_overall", t(Msg::ReportSigmaOverall), cell(c.sigmaOverall, Quantity::Sigma), true);
     const auto index = [](const std::optional<spc::IndexPair>& p, bool centred) -> std::optional<double> {
         if (!p) return std::nullopt;
-        return centred ? p->centred : p->spread;
+        return centred ? std::optional<double>(p->centred) : p->spread;
     };
+    const auto interval = [&t](const std::optional<spc::Interval>& i) {
+        return i ? shell::fillIn(t(Msg::ReportInterval), {text::quantityText(i->lower, Quantity::Index),
+                                                          text::quantityText(i->upper, Quantity::Index)})
+                 : std::string();
+    };
+    // One-sided: Cpk is Cpu (or Cpl) and Ppk Ppu (or Ppl).
+    const auto& spec = a.options.spec;
+    const std::string side = !spec || (spec->lower && spec->upper) ? "k" : spec->upper ? "u" : "l";
     row(out, "cp", "Cp", cell(index(c.within, false), Quantity::Index), true);
-    row(out, "cpk", "Cpk", cell(index(c.within, true), Quantity::Index), true);
+    row(out, "cpk", "Cp" + side, cell(index(c.within, true), Quantity::Index), true);
+    row(out, "cpk_ci95", shell::fillIn(t(Msg::ReportBounds), {"Cp" + side}), interval(c.cpkInterval), true);
     row(out, "pp", "Pp", cell(index(c.overall, false), Quantity::Index), true);
-    row(out, "ppk", "Ppk", cell(index(c.overall, true), Quantity::Index), true);
+    row(out, "ppk", "Pp" + side, cell(index(c.overall, true), Quantity::Index), true);
+    row(out, "ppk_ci95", shell::fillIn(t(Msg::ReportBounds), {"Pp" + side}), interval(c.ppkInterval), true);
     row(out, "cpm", "Cpm", cell(c.cpm, Quantity::Index), true);
+    if (spec) {
+        row(out, "ppm_expected", t(Msg::ReportPpmExpected), cell(c.ppmExpected, Quantity::Ppm), true);
+        row(out, "ppm_expected_within", t(Msg::ReportPpmExpectedWithin), cell(c.ppmExpectedWithin, Quantity::Ppm),
+            true);
+        row(out, "ppm_observed", t(Msg::ReportPpmObserved), cell(c.ppmObserved, Quantity::Ppm), true);
+    }
+    row(out, "ad", t(Msg::ReportAd), cell(c.ad, Quantity::Index), true);
+    row(out, "ad_p", t(Msg::ReportAdP), cell(c.adP, Quantity::Probability), true);
+    if (c.percentile) {
+        const auto& p = *c.percentile;
+        row(out, "x0_135", "X0.135", text::quantityText(p.low, Quantity::Mean), true);
+        row(out, "median", t(Msg::ReportMedian), text::quantityText(p.median, Quantity::Mean), true);
+        row(out, "x99_865", "X99.865", text::quantityText(p.high, Quantity::Mean), true);
+        row(out, "pp_percentile", t(Msg::ReportPpPercentile), cell(p.pp, Quantity::Index), true);
+        row(out, "ppk_percentile", t(Msg::ReportPpkPercentile), cell(p.ppk, Quantity::Index), true);
+    }
     out += "</table>\n";
+    // Which indices apply, and a process out of control has none that hold.
+    if (spec && c.adP)
+        out += "<p class=\"note\" data-key=\"indices\">" +
+               xmlText(t(c.percentile ? Msg::ReportIndicesPercentile : Msg::ReportIndicesNormal)) + "</p>\n";
+    if (a.inControl == false)
+        out += "<p class=\"note warning\" data-key=\"not_in_control\">" +
+               xmlText(t(a.options.fixed ? Msg::ReportNotInControlSaved : Msg::ReportNotInControl)) + "</p>\n";
 }
 
 void charts(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
@@ -237,8 +277,8 @@ std::vector<Level> specLevels(const spc::ControllerAnalysis& a, shell::Language 
     std::vector<Level> out;
     if (!a.options.spec) return out;
     const spc::SpecLimits& s = *a.options.spec;
-    out.push_back({s.lower, "lsl", "LSL " + labelNumber(s.lower)});
-    out.push_back({s.upper, "usl", "USL " + labelNumber(s.upper)});
+    if (s.lower) out.push_back({*s.lower, "lsl", "LSL " + labelNumber(*s.lower)});
+    if (s.upper) out.push_back({*s.upper, "usl", "USL " + labelNumber(*s.upper)});
     if (s.target)
         out.push_back({*s.target, "target",
                        shell::Catalog::instance().text(Msg::ReportTarget, language) + " " + labelNumber(*s.target)});

@@ -19,8 +19,9 @@ std::string named(const std::filesystem::path& path, std::string_view what)
     return text::readableText(path.string()) + ": " + std::string(what);
 }
 
-// Whether the regular file at the path starts like a report of this program.
-bool isOwnReport(const std::filesystem::path& path, std::string& error)
+// Whether the regular file at the path starts like a file of this kind
+// written by this program: its mark within kMarkWithin bytes.
+bool isOwnFile(const std::filesystem::path& path, std::string_view mark, std::string_view what, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -37,8 +38,9 @@ bool isOwnReport(const std::filesystem::path& path, std::string& error)
     }
     ::close(fd);
     head.resize(got);
-    if (head.find(kReportMark) == std::string::npos) {
-        error = named(path, "is not a report written by this program; it is left as it is: choose another file");
+    if (head.find(mark) == std::string::npos) {
+        error = named(path, "is not a " + std::string(what) +
+                                " written by this program; it is left as it is: choose another file");
         return false;
     }
     return true;
@@ -46,33 +48,40 @@ bool isOwnReport(const std::filesystem::path& path, std::string& error)
 
 } // namespace
 
-bool writeSpcReport(const std::filesystem::path& path, std::string_view html, std::string& error)
+bool writeOwnFile(const std::filesystem::path& path, std::string_view bytes, std::string_view mark,
+                  std::string_view what, std::string& error)
 {
+    const std::string kind(what);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
-            error = named(path, "is a symbolic link; a report is not written through one: give the file itself");
+            error = named(path, "is a symbolic link; a " + kind + " is not written through one: give the file itself");
             return false;
         }
         if (S_ISDIR(st.st_mode)) {
-            error = named(path, "is a folder; give a file name for the report");
+            error = named(path, "is a folder; give a file name for the " + kind);
             return false;
         }
         if (!S_ISREG(st.st_mode)) {
             error = named(path, "is not a regular file; it is left as it is");
             return false;
         }
-        if (!isOwnReport(path, error)) return false;
+        if (!isOwnFile(path, mark, what, error)) return false;
     } else if (errno != ENOENT) {
         error = named(path, std::string("cannot be written: ") + std::strerror(errno));
         return false;
     }
     std::string reason;
-    if (!files::saveFileAtomically(path, html, false, &reason)) {
+    if (!files::saveFileAtomically(path, bytes, false, &reason)) {
         error = named(path, "cannot be written: " + reason);
         return false;
     }
     return true;
+}
+
+bool writeSpcReport(const std::filesystem::path& path, std::string_view html, std::string& error)
+{
+    return writeOwnFile(path, html, kReportMark, "report", error);
 }
 
 } // namespace tavimo::report

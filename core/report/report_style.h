@@ -32,6 +32,7 @@ table.settings th { width: 38%; }
 table.capability th { width: 58%; }
 table.limits th:first-child { width: 16%; }
 .note { color: #555; font-style: italic; margin: 1mm 0; }
+.note.warning { color: #b00020; font-style: normal; font-weight: bold; }
 .charts p { margin-top: 0; }
 svg { display: block; width: 100%; height: auto; margin: 0 0 1mm; break-inside: avoid; page-break-inside: avoid; }
 svg text { font-size: 10px; fill: #2b3038; }

@@ -10,6 +10,23 @@ ChartKind defaultChart(int subgroupSize)
     return subgroupSize <= 10 ? ChartKind::MeanRange : ChartKind::MeanStdDev;
 }
 
+const char* chartKindName(ChartKind kind)
+{
+    switch (kind) {
+    case ChartKind::MeanRange: return "Xbar-R";
+    case ChartKind::MeanStdDev: return "Xbar-S";
+    case ChartKind::IndividualsMovingRange: break;
+    }
+    return "I-MR";
+}
+
+std::optional<ChartKind> chartKindNamed(std::string_view name)
+{
+    for (const auto kind : {ChartKind::IndividualsMovingRange, ChartKind::MeanRange, ChartKind::MeanStdDev})
+        if (name == chartKindName(kind)) return kind;
+    return std::nullopt;
+}
+
 ChartLimits controlLimits(ChartKind kind, int n, double grandMean, double spread)
 {
     ChartLimits l;

@@ -5,12 +5,19 @@
 // with the within sigma MR-bar / d2(2), R-bar / d2(n) or s-bar / c4(n).
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace tavimo::spc {
 
 enum class ChartKind { IndividualsMovingRange, MeanRange, MeanStdDev };
 
 // n = 1: I-MR; up to 10: X-bar/R; above: X-bar/S.
 ChartKind defaultChart(int subgroupSize);
+
+// The names the tools use: "I-MR", "Xbar-R", "Xbar-S".
+const char* chartKindName(ChartKind kind);
+std::optional<ChartKind> chartKindNamed(std::string_view name);
 
 struct ChartLine {
     double lower = 0, centre = 0, upper = 0;

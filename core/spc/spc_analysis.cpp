@@ -10,7 +10,9 @@ ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine)
     a.chart = engine.chart();
     a.limits = engine.limits();
     a.baselineUsed = engine.baselineUsed();
+    a.excluded = engine.excluded();
     a.judging = engine.judging();
+    a.inControl = engine.inControl();
     a.violationCounts = engine.violationCounts();
     a.capability = engine.capability();
     a.subgroups = engine.subgroups();

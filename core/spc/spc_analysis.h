@@ -20,7 +20,11 @@ struct ControllerAnalysis {
     ChartKind chart = ChartKind::IndividualsMovingRange;
     std::optional<ChartLimits> limits; // none before the baseline is complete
     std::size_t baselineUsed = 0;      // the subgroups the limits were frozen from
+    std::vector<std::size_t> excluded; // of them, left out as out of control (by index)
     bool judging = false;              // limits with a width: the points are judged
+    // The subgroups the limits came from broke no rule (with saved limits:
+    // no point does); none while nothing is judged.
+    std::optional<bool> inControl;
     CapabilityReport capability;
     std::size_t subgroups = 0;         // used
     std::size_t skipped = 0;           // spoiled by an unanswered or alarm tick

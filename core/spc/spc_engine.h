@@ -8,8 +8,10 @@
 
 #include "spc/capability.h"
 #include "spc/control_limits.h"
+#include "spc/normality.h"
 #include "spc/run_rules.h"
 #include "spc/subgroups.h"
+#include "spc/value_tally.h"
 #include "spc/welford.h"
 
 #include <array>
@@ -20,9 +22,17 @@
 
 namespace tavimo::spc {
 
+// Either limit alone is a one-sided specification; a target only with both.
 struct SpecLimits {
-    double lower = 0, upper = 0;
+    std::optional<double> lower, upper;
     std::optional<double> target;
+};
+
+// Control limits kept from an earlier analysis (phase II): the chart, its
+// lines and within sigma, and the subgroups they were frozen from.
+struct FixedLimits {
+    ChartLimits limits;
+    std::size_t subgroups = 0;
 };
 
 struct SpcOptions {
@@ -39,7 +49,16 @@ struct SpcOptions {
     // the point before, is judged so although the computed centre or mean
     // is a rounding away (see Ties).
     double resolution = 0;
+    // Phase I iteration: the baseline's subgroups that break a rule left
+    // out and the limits frozen again from the rest, until none does (at
+    // most kExclusionRounds times).
+    bool excludeViolations = false;
+    // Judge every point against these limits from the start instead of
+    // freezing a baseline (the chart kind and subgroup size are theirs).
+    std::optional<FixedLimits> fixed;
 };
+
+constexpr int kExclusionRounds = 25;
 
 enum class ChartSide { Location, Dispersion };
 
@@ -83,7 +102,19 @@ struct CapabilityReport {
     std::optional<IndexPair> within;  // Cp, Cpk
     std::optional<IndexPair> overall; // Pp, Ppk
     std::optional<double> cpm;
+    std::optional<Interval> cpkInterval, ppkInterval; // 95 %, Bissell, from `values`
+    // Parts per million beyond the limits: expected of a normal process with
+    // the overall (and the within) sigma, and observed among the values.
+    std::optional<double> ppmExpected, ppmExpectedWithin, ppmObserved;
+    // Anderson-Darling against the normal with the mean and overall sigma.
+    std::optional<double> ad, adP;
+    // With limits and adP below kNormalityLevel: the indices that do not
+    // assume normality.
+    std::optional<PercentileCapability> percentile;
 };
+
+// Below this p-value the values are taken as not normal.
+constexpr double kNormalityLevel = 0.05;
 
 class SpcEngine {
 public:
@@ -97,7 +128,7 @@ public:
     const SpcOptions& options() const { return options_; }
     // The specification limits for the capability from now on (none: no
     // indices); the charts do not depend on them.
-    void setSpec(std::optional<SpecLimits> spec) { options_.spec = spec; }
+    void setSpec(std::optional<SpecLimits> spec);
     ChartKind chart() const { return kind_; }
     // Once the baseline is complete.
     const std::optional<ChartLimits>& limits() const { return limits_; }
@@ -108,8 +139,17 @@ public:
     bool freezeNow();
     std::size_t subgroups() const { return count_; }
     // The subgroups the limits were frozen from (the baseline asked for, or
-    // fewer when freezeNow froze them); 0 before.
+    // fewer when freezeNow froze them; with fixed limits, theirs); 0 before.
     std::size_t baselineUsed() const { return baselineUsed_; }
+    // The baseline's subgroups left out of the limits (excludeViolations),
+    // by index.
+    const std::vector<std::size_t>& excluded() const { return excluded_; }
+    // Whether the process was in control where the limits came from: none
+    // of the subgroups the limits were frozen from breaks a rule (with fixed
+    // limits: no point judged so far does). None while nothing is judged.
+    std::optional<bool> inControl() const;
+    // The values used, as counts per value (exact while few are distinct).
+    const ValueTally& values() const { return tally_; }
     // Whether points are judged: the limits are frozen and have a width (a
     // baseline of equal values gives none and judges nothing).
     bool judging() const { return limits_ && limits_->sigmaWithin > 0; }
@@ -129,6 +169,15 @@ private:
     void use(const Subgroup& g);
     void freeze();
     void judge(const Point& p);
+    void count(double x);
+    Ties ties(std::size_t subgroups) const;
+    // The limits from the baseline's points marked kept, or none (fewer than
+    // 2, or no dispersion value).
+    std::optional<ChartLimits> limitsFrom(const std::vector<char>& keep) const;
+    // The baseline's kept points that break a rule, judged as one sequence
+    // against `limits`, by position in baseline_.
+    std::vector<std::size_t> breaking(const std::vector<char>& keep, const ChartLimits& limits,
+                                      std::size_t kept) const;
 
     SpcOptions options_;
     ChartKind kind_;
@@ -141,6 +190,10 @@ private:
     ViolationCounts counts_;
     std::size_t spreads_ = 0;
     Welford values_; // every value of the subgroups used
+    ValueTally tally_; // the same values, counted per value
+    std::uint64_t outOfSpec_ = 0; // of them, beyond the specification limits
+    std::vector<std::size_t> excluded_;
+    bool baselineClean_ = true; // the limits' own subgroups broke no rule
     std::vector<Point> baseline_; // until the limits freeze
     std::optional<ChartLimits> limits_;
     std::optional<RunRules> rules_;

@@ -12,7 +12,8 @@ std::array<std::string, kSpcRows> spcCapabilityCells(const spc::ControllerAnalys
     const spc::CapabilityReport& c = a.capability;
     auto opt = [](const std::optional<double>& v, Quantity q) { return v ? quantityText(*v, q) : std::string("-"); };
     auto index = [](const std::optional<spc::IndexPair>& p, bool centred) {
-        return p ? quantityText(centred ? p->centred : p->spread, Quantity::Index) : std::string("-");
+        const std::optional<double> v = p ? (centred ? std::optional<double>(p->centred) : p->spread) : std::nullopt;
+        return v ? quantityText(*v, Quantity::Index) : std::string("-");
     };
     std::array<std::string, kSpcRows> out;
     out[kSpcCount] = std::to_string(c.values);

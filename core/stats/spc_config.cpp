@@ -107,8 +107,8 @@ void writeSpcConfig(files::IniDocument& doc, const SpcConfig& c)
     doc.setValue(kSpcSection, "BASELINE", std::to_string(c.baseline));
     for (int id = 0; id < 8; ++id) {
         const auto& s = c.spec[static_cast<std::size_t>(id)];
-        doc.setValue(kSpcSection, key(id, "LSL"), s ? text::shortestText(s->lower) : "");
-        doc.setValue(kSpcSection, key(id, "USL"), s ? text::shortestText(s->upper) : "");
+        doc.setValue(kSpcSection, key(id, "LSL"), s && s->lower ? text::shortestText(*s->lower) : "");
+        doc.setValue(kSpcSection, key(id, "USL"), s && s->upper ? text::shortestText(*s->upper) : "");
         doc.setValue(kSpcSection, key(id, "TARGET"), s && s->target ? text::shortestText(*s->target) : "");
     }
 }

@@ -16,12 +16,24 @@ SpcSink::SpcSink(spc::SpcOptions options) : options_(options)
 
 void SpcSink::reset()
 {
-    for (auto& c : controllers_) {
-        c.engine.emplace(options_);
-        c.violations.clear();
-        applySpec(c);
-    }
+    for (auto& c : controllers_) restart(c);
     events_.clear();
+}
+
+void SpcSink::restart(Controller& c)
+{
+    spc::SpcOptions own = options_;
+    own.fixed = c.fixed;
+    c.engine.emplace(own);
+    c.violations.clear();
+    applySpec(c);
+}
+
+void SpcSink::setFixedLimits(int id, std::optional<spc::FixedLimits> limits)
+{
+    if (!valid(id)) return;
+    at(id).fixed = limits;
+    restart(at(id));
 }
 
 void SpcSink::applySpec(Controller& c)

@@ -42,6 +42,10 @@ public:
     void setUserSpec(int id, std::optional<spc::SpecLimits> spec);
     // The limits read from a controller (after going online, after a send).
     void setJudgementLimits(int id, std::optional<Limits> limits);
+    // Control limits kept from an earlier analysis for one controller: it
+    // starts anew judging every point against them (none: a baseline of
+    // its own, the default).
+    void setFixedLimits(int id, std::optional<spc::FixedLimits> limits);
 
     const spc::SpcOptions& options() const { return options_; }
     // One controller so far; points and values only as taken (takePoints).
@@ -58,11 +62,13 @@ private:
         std::optional<spc::SpcEngine> engine;
         std::optional<spc::SpecLimits> user;
         std::optional<Limits> judgement;
+        std::optional<spc::FixedLimits> fixed;
         spc::ViolationList violations{spc::ViolationList::Keep::Newest, kKeptViolations};
         bool volt = false;
     };
     Controller& at(int id) { return controllers_[static_cast<std::size_t>(id)]; }
     void applySpec(Controller& c);
+    void restart(Controller& c);
     // The engine's new violations into the controller's list and the queue.
     void collect(int id);
 

@@ -24,7 +24,8 @@ std::array<std::string, kStatsColumns> statsCells(const LiveStats& stats, int id
     const bool any = s.count() > 0;
     auto shown = [any](double v, Quantity q) { return any ? quantityText(v, q) : std::string("-"); };
     auto index = [](const std::optional<spc::IndexPair>& p, bool centred) {
-        return p ? quantityText(centred ? p->centred : p->spread, Quantity::Index) : std::string("-");
+        const std::optional<double> v = p ? (centred ? std::optional<double>(p->centred) : p->spread) : std::nullopt;
+        return v ? quantityText(*v, Quantity::Index) : std::string("-");
     };
     return {std::to_string(s.count()),
             shown(s.mean(), Quantity::Mean),

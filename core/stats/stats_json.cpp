@@ -25,9 +25,9 @@ void addStatsKeys(JsonObject& o, const LiveStats& stats, const LiveTick& tick, i
     opt("upper_limit", limits.has_value(), limits ? limits->upper : 0);
     opt("lower_limit", limits.has_value(), limits ? limits->lower : 0);
     // Cp / Cpk from the within sigma, Pp / Ppk from the overall one.
-    opt("cp", cap.within.has_value(), cap.within ? cap.within->spread : 0);
+    opt("cp", cap.within && cap.within->spread, cap.within ? cap.within->spread.value_or(0) : 0);
     opt("cpk", cap.within.has_value(), cap.within ? cap.within->centred : 0);
-    opt("pp", cap.overall.has_value(), cap.overall ? cap.overall->spread : 0);
+    opt("pp", cap.overall && cap.overall->spread, cap.overall ? cap.overall->spread.value_or(0) : 0);
     opt("ppk", cap.overall.has_value(), cap.overall ? cap.overall->centred : 0);
     o.add("hi", static_cast<std::uint64_t>(j.hi))
         .add("go", static_cast<std::uint64_t>(j.go))

@@ -15,6 +15,7 @@ int decimalsOf(Quantity q)
     case Quantity::Plotted: return 6;
     case Quantity::Index:
     case Quantity::Statistic: return 3;
+    case Quantity::Ppm: return 1;
     case Quantity::Probability: return 4;
     case Quantity::Seconds:
     case Quantity::Rate: return 1;

@@ -17,8 +17,9 @@ enum class Quantity {
     Mean,      // a mean, and the centre and limits of a control chart: 6
     Sigma,     // a standard deviation or a range: 6
     Plotted,   // a control chart's plotted point (mean, range or sigma): 6
-    Index,     // Cp, Cpk, Pp, Ppk, Cpm, Cg, Cgk: 3
-    Statistic, // a test statistic (t), r2, a percentage of a gauge study: 3
+    Index,       // Cp, Cpk, Pp, Ppk, Cpm, their bounds, Cg, Cgk, the Anderson-Darling A2: 3
+    Statistic,   // a test statistic (t), r2, a percentage of a gauge study: 3
+    Ppm,         // parts per million out of specification: 1
     Probability, // a test's p-value: 4
     Seconds,   // elapsed time in seconds: 1
     Age,       // how old a reading is, in seconds: 3 (its milliseconds)

@@ -3,8 +3,12 @@
 // the centre rounds; the baseline reported is the one used; a baseline
 // without spread says that nothing is judged; a process that shifts after
 // its baseline lists the first violations, counts every one per rule and
-// chart, and with --violations all prints every one as it is found.
+// chart, and with --violations all prints every one as it is found; the
+// capability figures of a known data set (worked by hand) against an upper
+// limit alone, normal and skewed; a baseline with an outlier, in control or
+// not, and freezing again without it.
 #include "../core/files/temp_folder.h"
+#include "../core/spc/capability_data.h"
 #include "json_lines.h"
 #include "run_program.h"
 
@@ -179,6 +183,114 @@ TEST_F(CliSpcDetails, ViolationsBeyondTheFirstThousandAreCountedOrStreamed)
     EXPECT_NE(text.out.find("violations " + std::to_string(total) + " (rule 1 I "), std::string::npos) << text.out.substr(0, 2000);
     EXPECT_NE(text.out.find(std::to_string(total - 1000) + " more not listed (--violations all lists every one)"),
               std::string::npos);
+}
+
+
+// The figures of the two data sets, computed once by hand from the formulas.
+const auto& kNormal = tavimo::spc::testing::kNormalValues;
+const auto& kSkewed = tavimo::spc::testing::kSkewedValues;
+
+void expectClose(const nlohmann::json& j, const char* key, double want)
+{
+    ASSERT_TRUE(j.contains(key) && j[key].is_number()) << key << ": " << j.dump();
+    EXPECT_NEAR(j[key].get<double>(), want, 1e-9 * std::max(1.0, std::fabs(want))) << key;
+}
+
+TEST_F(CliSpcDetails, AnUpperLimitAloneGivesCpuPpuTheirBoundsPpmAndNormality)
+{
+    const std::string file = write("normal.csv", recording(kNormal));
+    const auto r = runProgram(TAVIMO_CLI, {"spc", file, "--json", "--usl", "0.31"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto out = jsonLines(r.out);
+    ASSERT_EQ(out.size(), 2u) << r.out;
+    const auto& j = out[1];
+    SCOPED_TRACE(j.dump());
+    EXPECT_TRUE(j["lsl"].is_null());
+    EXPECT_TRUE(j["cp"].is_null());
+    EXPECT_TRUE(j["pp"].is_null());
+    EXPECT_TRUE(j["cpm"].is_null());
+    expectClose(j, "cpk", 0.8225791446021247); // Cpu = (0.31 - mean) / 3 sigma within
+    expectClose(j, "ppk", 0.6901197306850076); // Ppu
+    ASSERT_EQ(j["cpk_ci95"].size(), 2u);
+    EXPECT_NEAR(j["cpk_ci95"][0].get<double>(), 0.5795877592153327, 1e-9);
+    EXPECT_NEAR(j["cpk_ci95"][1].get<double>(), 1.0655705299889167, 1e-9);
+    EXPECT_NEAR(j["ppk_ci95"][0].get<double>(), 0.47617270417373214, 1e-9);
+    EXPECT_NEAR(j["ppk_ci95"][1].get<double>(), 0.9040667571962832, 1e-9);
+    EXPECT_NEAR(j["ppm_expected"].get<double>(), 19209.360160184042, 1e-6);
+    EXPECT_NEAR(j["ppm_expected_within"].get<double>(), 6798.500699069509, 1e-6);
+    EXPECT_NEAR(j["ppm_observed"].get<double>(), 2e6 / 30, 1e-6);
+    expectClose(j, "ad", 0.3701788065675231);
+    expectClose(j, "ad_p", 0.40272417285631834);
+    EXPECT_EQ(j["indices"], "normal");
+    EXPECT_TRUE(j["percentile"].is_null());
+
+    const auto text = runProgram(TAVIMO_CLI, {"spc", file, "--usl", "0.31"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* part : {"cpu 0.823 (95 % 0.580 to 1.066)", "ppu 0.690 (95 % 0.476 to 0.904)",
+                             "ppm expected 19209.4 (within 6798.5), observed 66666.7",
+                             "Anderson-Darling A2 0.370, p 0.4027: normal, the indices above apply"})
+        EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+}
+
+TEST_F(CliSpcDetails, SkewedValuesGetThePercentileIndices)
+{
+    const std::string file = write("skewed.csv", recording(kSkewed));
+    const auto r = runProgram(TAVIMO_CLI, {"spc", file, "--json", "--lsl", "0.245", "--usl", "0.27"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto out = jsonLines(r.out);
+    ASSERT_EQ(out.size(), 2u) << r.out;
+    const auto& j = out[1];
+    SCOPED_TRACE(j.dump());
+    expectClose(j, "ad", 1.403767722347503);
+    expectClose(j, "ad_p", 0.0010660453640771875);
+    expectClose(j, "ppm_expected", 12693.004716105248);
+    expectClose(j, "ppm_observed", 0);
+    EXPECT_EQ(j["indices"], "percentile");
+    const auto& p = j["percentile"];
+    ASSERT_TRUE(p.is_object());
+    EXPECT_NEAR(p["x0_135"].get<double>(), 0.250005265, 1e-12);
+    EXPECT_NEAR(p["median"].get<double>(), 0.25385, 1e-12);
+    EXPECT_NEAR(p["x99_865"].get<double>(), 0.26606311, 1e-12);
+    expectClose(p, "pp", 1.5568714232825138);
+    expectClose(p, "ppk", 1.3223495080286705);
+    const auto text = runProgram(TAVIMO_CLI, {"spc", file, "--lsl", "0.245", "--usl", "0.27"});
+    EXPECT_NE(text.out.find("not normal (p below 0.05), the percentile indices apply"), std::string::npos) << text.out;
+}
+
+// I-MR baseline 0.10, 0.12, ... with 0.30 at subgroup 5: its limits (centre
+// 0.128, UCL 0.128 + 3 * 0.06 / d2 = 0.28757) put it out, and the moving
+// ranges of 0.20 at subgroups 5 and 6 beyond D4 MR-bar = 0.196. Without
+// them: centre 0.11, MR-bar 0.02, UCL 0.11 + 0.06 / d2.
+TEST_F(CliSpcDetails, ABaselineOutOfControlIsToldAndCanBeFrozenAgainWithoutItsViolations)
+{
+    const std::string file = write("outlier.csv", recording({0.10, 0.12, 0.10, 0.12, 0.10, 0.30, 0.10, 0.12, 0.10,
+                                                             0.12, 0.11, 0.11}));
+    const double d2 = 2 / std::sqrt(M_PI);
+    const auto plain = runProgram(TAVIMO_CLI, {"spc", file, "--json", "--baseline", "10", "--usl", "0.5"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    auto j = jsonLines(plain.out).at(1);
+    EXPECT_EQ(j["in_control"], false) << j.dump();
+    EXPECT_EQ(j["excluded"], nlohmann::json::array());
+    EXPECT_NEAR(j["location"]["centre"].get<double>(), 0.128, 1e-12);
+    const auto said = runProgram(TAVIMO_CLI, {"spc", file, "--baseline", "10", "--usl", "0.5"});
+    EXPECT_NE(said.out.find("not in control: the baseline itself breaks the rules"), std::string::npos) << said.out;
+
+    const auto again =
+        runProgram(TAVIMO_CLI, {"spc", file, "--json", "--baseline", "10", "--usl", "0.5", "--exclude-violations"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    j = jsonLines(again.out).at(1);
+    SCOPED_TRACE(j.dump());
+    EXPECT_EQ(j["excluded"], nlohmann::json::array({5, 6}));
+    EXPECT_EQ(j["in_control"], true);
+    EXPECT_EQ(j["baseline"], 10);
+    EXPECT_NEAR(j["location"]["centre"].get<double>(), 0.11, 1e-12);
+    EXPECT_NEAR(j["location"]["ucl"].get<double>(), 0.11 + 0.06 / d2, 1e-12);
+    EXPECT_NEAR(j["dispersion"]["centre"].get<double>(), 0.02, 1e-12);
+    // The left-out points are judged against the new limits like every other.
+    EXPECT_EQ(j["violation_count"], 3);
+    const auto listed = runProgram(TAVIMO_CLI, {"spc", file, "--baseline", "10", "--exclude-violations"});
+    EXPECT_NE(listed.out.find("excluded from the limits (out of control): subgroups 5, 6"), std::string::npos)
+        << listed.out;
 }
 
 } // namespace

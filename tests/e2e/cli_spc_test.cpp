@@ -3,7 +3,9 @@
 // test, and a hand computation of mean and sigma; UTF-8 and CP932, comma and
 // semicolon with decimal comma; rotated files given in order equal the one
 // file; a garbled line is skipped and told with its line; unreadable files
-// exit 1 and usage errors 2; the files read stay byte for byte the same.
+// exit 1 and usage errors 2; the files read stay byte for byte the same;
+// limits saved from one recording judge another, and a limits file that
+// does not read is refused with exit 2.
 #include "../core/files/temp_folder.h"
 #include "crlf_lines.h"
 #include "json_lines.h"
@@ -15,6 +17,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -355,8 +358,9 @@ TEST_F(CliSpc, UnreadableFilesExitOneAndUsageErrorsTwoLeavingTheFilesAsTheyWere)
         {{path("good.csv"), path("other.csv")}, 1, path("other.csv") + ": its columns differ from those of"},
         {{path("good.csv"), "--id", "4"}, 1, "holds no values of ID4"},
         {{}, 2, "files is required"},
-        {{path("good.csv"), "--lsl", "0.1"}, 2, "--lsl requires --usl"},
-        {{path("good.csv"), "--usl", "0.1"}, 2, "--usl requires --lsl"},
+        {{path("good.csv"), "--lsl", "0.1"}, 0, ""}, // one-sided
+        {{path("good.csv"), "--usl", "0.1"}, 0, ""},
+        {{path("good.csv"), "--usl", "0.5", "--target", "0.4"}, 2, "--target requires --lsl"},
         {{path("good.csv"), "--lsl", "0.5", "--usl", "0.5"}, 2, "--lsl must be below --usl"},
         {{path("good.csv"), "--lsl", "0.6", "--usl", "0.5"}, 2, "--lsl must be below --usl"},
         {{path("good.csv"), "--target", "0.5"}, 2, "--target requires --lsl"},
@@ -382,6 +386,140 @@ TEST_F(CliSpc, UnreadableFilesExitOneAndUsageErrorsTwoLeavingTheFilesAsTheyWere)
         EXPECT_EQ(readAll(path("other.csv")), other);
         EXPECT_EQ(readAll(path("notes.csv")), notes);
     }
+}
+
+// The limits of one recording saved and applied to a second one: the
+// second's points are judged against the first's lines (each value beyond
+// them breaks rule 1, as this test finds from the CSV), not against limits
+// frozen from its own start.
+TEST_F(CliSpc, LimitsSavedFromOneRecordingJudgeAnother)
+{
+    const std::string first = recordWatch("first.csv", {"--language", "en"}, 30);
+    const std::string second = recordWatch("second.csv", {"--language", "en"}, 40);
+    const std::string limits = path("limits.json");
+    const auto saved = runProgram(TAVIMO_CLI, {"spc", first, "--json", "--baseline", "20", "--save-limits", limits});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const auto base = jsonLines(saved.out);
+    ASSERT_EQ(base.size(), 3u);
+    const auto file = nlohmann::json::parse(readAll(limits));
+    EXPECT_EQ(file["format"], "tavimo-spc-limits");
+    EXPECT_EQ(file["files"], nlohmann::json::array({first}));
+    EXPECT_EQ(file["first"], base[0]["first"]);
+    EXPECT_EQ(file["last"], base[0]["last"]);
+    ASSERT_EQ(file["controllers"].size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto& c = file["controllers"][k];
+        EXPECT_EQ(c["id"], base[1 + k]["id"]);
+        EXPECT_EQ(c["chart"], "I-MR");
+        EXPECT_EQ(c["subgroup_size"], 1);
+        EXPECT_EQ(c["baseline"], 20);
+        EXPECT_EQ(c["location"], base[1 + k]["location"]);
+        EXPECT_EQ(c["dispersion"], base[1 + k]["dispersion"]);
+        // The baseline's own within sigma: a third of the I chart's half width.
+        EXPECT_NEAR(c["sigma_within"].get<double>(),
+                    (c["location"]["ucl"].get<double>() - c["location"]["centre"].get<double>()) / 3, 1e-12);
+    }
+
+    const std::string before = readAll(limits);
+    const auto judged = runProgram(TAVIMO_CLI, {"spc", second, "--json", "--limits", limits});
+    ASSERT_EQ(judged.status, 0) << judged.err;
+    EXPECT_EQ(readAll(limits), before);
+    const auto out = jsonLines(judged.out);
+    ASSERT_EQ(out.size(), 3u);
+    const std::string bytes = readAll(second);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const auto& j = out[1 + k];
+        SCOPED_TRACE(j.dump());
+        EXPECT_EQ(j["limits_from"], "file");
+        EXPECT_EQ(j["location"], base[1 + k]["location"]);
+        EXPECT_EQ(j["dispersion"], base[1 + k]["dispersion"]);
+        EXPECT_EQ(j["baseline"], 20);
+        // Rule 1 on the I chart: exactly the values beyond the saved limits.
+        const double lcl = base[1 + k]["location"]["lcl"], ucl = base[1 + k]["location"]["ucl"];
+        const Column col = readColumn(bytes, ',', k);
+        std::vector<std::size_t> beyond;
+        std::size_t index = 0;
+        for (const auto& v : col.values) {
+            if (!v) continue;
+            if (*v > ucl || *v < lcl) beyond.push_back(index);
+            ++index;
+        }
+        std::vector<std::size_t> found;
+        for (const auto& v : j["violations"])
+            if (v["rule"] == 1 && v["chart"] == "I") found.push_back(v["index"]);
+        EXPECT_EQ(found, beyond);
+        EXPECT_EQ(j["in_control"], beyond.empty() && j["violation_count"] == 0);
+    }
+    // Its own analysis freezes other limits: the saved ones were used.
+    const auto own = jsonLines(runProgram(TAVIMO_CLI, {"spc", second, "--json", "--baseline", "20"}).out);
+    ASSERT_EQ(own.size(), 3u);
+    EXPECT_NE(own[1]["location"], base[1]["location"]);
+    EXPECT_EQ(own[1]["limits_from"], "baseline");
+}
+
+TEST_F(CliSpc, ALimitsFileThatDoesNotReadIsRefusedWithExitTwo)
+{
+    const std::string rec = recordWatch("rec.csv", {"--language", "en"}, 12);
+    const std::string limits = path("limits.json");
+    ASSERT_EQ(runProgram(TAVIMO_CLI, {"spc", rec, "--baseline", "5", "--save-limits", limits}).status, 0);
+    const std::string good = readAll(limits);
+    std::string edited = good;
+    // The dispersion chart's UCL changed by hand: still in order, no longer
+    // what the chart's formula makes of its centre.
+    const std::size_t ucl = edited.find("\"ucl\":", edited.find("\"dispersion\""));
+    ASSERT_NE(ucl, std::string::npos);
+    edited.insert(ucl + 6, "1");
+    std::string other = good;
+    other.replace(other.find("\"I-MR\""), 6, "\"Xbar-R\"");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> extra;
+        std::string err;
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() / 2), {}, "is not a limits file that reads whole"},
+        {"edited", edited, {}, "do not agree with each other"},
+        {"another chart", other, {}, "does not go with subgroups of 1"},
+        {"another subgroup size", good, {"--subgroup", "3"}, "are for subgroups of 1 (I-MR), not 3 as asked"},
+        {"another file", "time,ID0 value [mm]\r\n", {}, "is not a limits file that reads whole"},
+        {"someone else's JSON", "{\"a\": 1}", {}, "is not a limits file written by tavimo-cli spc --save-limits"},
+        {"too large", std::string(2u << 20, ' '), {}, "is larger than a limits file can be"},
+        {"with --baseline", good, {"--baseline", "5"}, "--baseline excludes --limits"},
+        {"with --exclude-violations", good, {"--exclude-violations"}, "--limits excludes --exclude-violations"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bad = path("bad.json");
+        writeAll(bad, c.bytes);
+        std::vector<std::string> args{"spc", rec, "--limits", bad};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto r = runProgram(TAVIMO_CLI, args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(readAll(bad), c.bytes);
+    }
+    const auto missing = runProgram(TAVIMO_CLI, {"spc", rec, "--limits", path("none.json")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find(path("none.json") + ": cannot be read"), std::string::npos) << missing.err;
+
+    // --save-limits replaces only a limits file: notes at the path stay as they were.
+    const std::string notes = path("notes.json");
+    writeAll(notes, "{\"mine\": true}");
+    const auto refused = runProgram(TAVIMO_CLI, {"spc", rec, "--save-limits", notes});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("is not a limits file written by this program"), std::string::npos) << refused.err;
+    EXPECT_EQ(readAll(notes), "{\"mine\": true}");
+    EXPECT_EQ(runProgram(TAVIMO_CLI, {"spc", rec, "--baseline", "6", "--save-limits", limits}).status, 0);
+    EXPECT_NE(readAll(limits), good) << "its own limits file is replaced";
+
+    // A recording too short for limits writes no file that could not be read back.
+    const std::string one = path("one.csv");
+    writeAll(one, "time,ID0 value [mm],ID0 judgement\r\n2026-12-13T10:00:00.000+00:00,0.1000,GO\r\n");
+    const auto none = runProgram(TAVIMO_CLI, {"spc", one, "--save-limits", path("none.json")});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("not written: no controller has control limits"), std::string::npos) << none.err;
+    EXPECT_FALSE(std::filesystem::exists(path("none.json")));
 }
 
 } // namespace

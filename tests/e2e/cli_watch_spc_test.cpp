@@ -1,7 +1,9 @@
 // tavimo-cli watch --stats with the process-control options: each option
 // out of place or out of range is a usage error before anything is opened,
-// and without --subgroup the statistics table is what it always was.
+// and without --subgroup the statistics table is what it always was; limits
+// saved by spc judge the live values from the first one.
 #include "../core/files/temp_folder.h"
+#include "json_lines.h"
 #include "known_values.h"
 #include "run_program.h"
 #include "sim/simulator.h"
@@ -10,7 +12,10 @@
 
 namespace {
 
+using tavimo::files::testing::readAll;
 using tavimo::files::testing::TempFolder;
+using tavimo::files::testing::writeAll;
+using tavimo::testkit::jsonLines;
 using tavimo::testkit::outputLines;
 using tavimo::testkit::runProgram;
 
@@ -40,8 +45,10 @@ TEST_F(CliWatchSpc, OptionsOutOfPlaceOrRangeAreUsageErrors)
         {{"--stats", "--subgroup", "5", "--rules", "all"}, "--rules"},
         {{"--stats", "--subgroup", "5", "--baseline", "1"}, "--baseline"},
         {{"--stats", "--baseline", "30"}, "--baseline requires --subgroup"},
-        {{"--stats", "--subgroup", "5", "--lsl", "0.1"}, "--lsl requires --usl"},
-        {{"--stats", "--subgroup", "5", "--usl", "0.1"}, "--usl requires --lsl"},
+        {{"--stats", "--subgroup", "5", "--usl", "0.5", "--target", "0.3"}, "--target requires --lsl"},
+        {{"--stats", "--limits", "l.json"}, "--limits requires --subgroup"},
+        {{"--stats", "--subgroup", "1", "--limits", (folder_ / "none.json").string()}, "none.json: cannot be read"},
+        {{"--stats", "--subgroup", "1", "--limits", "l.json", "--baseline", "5"}, "--baseline excludes --limits"},
         {{"--lsl", "0.1", "--usl", "0.5"}, "requires --stats"},
         {{"--stats", "--subgroup", "5", "--target", "0.3"}, "--target requires --lsl"},
         {{"--stats", "--subgroup", "5", "--lsl", "0.5", "--usl", "0.2"}, "--lsl must be below --usl, not 0.5 and 0.2"},
@@ -75,6 +82,50 @@ TEST_F(CliWatchSpc, WithoutSubgroupsTheStatisticsTableIsAsBefore)
               "3    mm         10   0.654300   0.000000   0.000000     0.6543     0.6543       -       -       -       -"
               "      10       0       0\n");
     EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliWatchSpc, SavedLimitsJudgeTheLiveValuesFromTheFirst)
+{
+    // Limits of ID0 from a hand-made recording about 0.30: the held 0.3456
+    // lies far above them.
+    std::string rec = "time,ID0 value [mm],ID0 judgement\r\n";
+    for (int i = 0; i < 10; ++i)
+        rec += "2026-12-13T10:00:0" + std::to_string(i) + ".000+00:00," + (i % 2 ? "0.3010" : "0.2990") + ",GO\r\n";
+    const std::string file = (folder_ / "rec.csv").string(), limits = (folder_ / "limits.json").string();
+    writeAll(file, rec);
+    const auto saved = runProgram(TAVIMO_CLI, {"spc", file, "--baseline", "10", "--save-limits", limits});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const auto lines = nlohmann::json::parse(readAll(limits))["controllers"];
+    ASSERT_EQ(lines.size(), 1u);
+
+    // Wrong subgroup size: refused before going online.
+    const auto other = runProgram(TAVIMO_CLI, {"--port", sim_.portPath(), "watch", "--count", "3", "--stats",
+                                               "--subgroup", "2", "--limits", limits});
+    EXPECT_EQ(other.status, 2);
+    EXPECT_NE(other.err.find("are for subgroups of 1 (I-MR), not 2 as asked"), std::string::npos) << other.err;
+    EXPECT_EQ(sim_.requestCount(), 0u);
+
+    const auto r = runProgram(TAVIMO_CLI, {"--port", sim_.portPath(), "watch", "--count", "6", "--stats", "--subgroup",
+                                           "1", "--limits", limits, "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<nlohmann::json> spc;
+    for (const auto& j : jsonLines(r.out))
+        if (j.contains("chart")) spc.push_back(j);
+    ASSERT_EQ(spc.size(), 2u) << r.out;
+    const auto& id0 = spc[0];
+    SCOPED_TRACE(id0.dump());
+    EXPECT_EQ(id0["id"], 0);
+    EXPECT_EQ(id0["limits_from"], "file");
+    EXPECT_EQ(id0["location"], lines[0]["location"]);
+    EXPECT_EQ(id0["dispersion"], lines[0]["dispersion"]);
+    EXPECT_EQ(id0["in_control"], false);
+    ASSERT_FALSE(id0["violations"].empty());
+    EXPECT_EQ(id0["violations"][0]["rule"], 1);
+    EXPECT_EQ(id0["violations"][0]["index"], 0) << "judged from the first point";
+    EXPECT_EQ(id0["violation_counts"][0]["count"], 6);
+    // ID3 has no saved limits: it freezes its own (six equal values).
+    EXPECT_EQ(spc[1]["id"], 3);
+    EXPECT_EQ(spc[1]["limits_from"], "baseline");
 }
 
 } // namespace

@@ -165,7 +165,9 @@ void drawHistogram(QCustomPlot* plot, const spc::ControllerAnalysis& a)
     plot->xAxis->setLabel(unitText(a));
     plot->yAxis->setLabel(msgText(shell::Msg::ReportFrequency));
     std::vector<double> show;
-    if (a.options.spec) show = {a.options.spec->lower, a.options.spec->upper};
+    if (a.options.spec)
+        for (const auto& limit : {a.options.spec->lower, a.options.spec->upper})
+            if (limit) show.push_back(*limit);
     const auto h = spc::histogram(a.values, kBins, show);
     if (!h) return plot->replot(QCustomPlot::rpQueuedReplot);
     auto* bars = new QCPBars(plot->xAxis, plot->yAxis);

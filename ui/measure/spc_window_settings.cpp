@@ -91,8 +91,8 @@ void SpcWindow::showSettings()
     baseline_->setValue(static_cast<int>(c.baseline));
     const int id = controller();
     const auto& spec = id >= 0 ? c.spec[static_cast<std::size_t>(id)] : std::nullopt;
-    lsl_->setText(spec ? numberText(spec->lower) : QString());
-    usl_->setText(spec ? numberText(spec->upper) : QString());
+    lsl_->setText(spec && spec->lower ? numberText(*spec->lower) : QString());
+    usl_->setText(spec && spec->upper ? numberText(*spec->upper) : QString());
     target_->setText(spec && spec->target ? numberText(*spec->target) : QString());
 }
 

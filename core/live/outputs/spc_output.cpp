@@ -69,8 +69,8 @@ std::string describe(const OutputPlan& plan)
         const auto& own = plan.spcSpecs[static_cast<std::size_t>(id)];
         const auto& spec = own ? own : o.spec;
         if (!spec) continue;
-        out += "; ID" + std::to_string(id) + " " + text::shortestText(spec->lower) + " to " +
-               text::shortestText(spec->upper);
+        out += "; ID" + std::to_string(id) + " " + (spec->lower ? text::shortestText(*spec->lower) : "-") + " to " +
+               (spec->upper ? text::shortestText(*spec->upper) : "-");
         if (spec->target) out += " target " + text::shortestText(*spec->target);
     }
     return out;

@@ -1,11 +1,17 @@
 // The report in a real browser (headless Chromium, offline: every request
 // would go to a proxy that is not there): its screenshot shows the charts in
 // their colours, its DOM holds every SVG, and its network log holds no
-// request beyond the file itself.
+// request beyond the file itself; the capability's bounds, ppm, normality,
+// percentile indices and a process not in control read in the page as the
+// browser lays it out, in English and Japanese.
 #include "report/spc_report.h"
 #include "report_fixture.h"
 
+#include "catalog/catalog.h"
+#include "catalog/fill_in.h"
+
 #include "../files/temp_folder.h"
+#include "../spc/capability_data.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +95,78 @@ TEST(ReportInBrowser, ShowsTheChartsAndFetchesNothing)
     const spc::ControllerAnalysis& a = analysis.controllers[0];
     EXPECT_EQ(marks, testing::markedPoints(a, spc::ChartSide::Location) +
                          testing::markedPoints(a, spc::ChartSide::Dispersion));
+}
+
+// The text of the element that carries data-key="KEY" in the browser's DOM
+// (a table row's value cell, or a note), or "" when there is none.
+std::string keyed(const std::string& dom, const std::string& key)
+{
+    const std::size_t at = dom.find("data-key=\"" + key + "\"");
+    if (at == std::string::npos) return {};
+    std::size_t from = dom.find('>', at) + 1;
+    if (dom.compare(at - 4, 4, "<tr ") == 0) from = dom.find('>', dom.find("<td", at)) + 1; // the row's value
+    return dom.substr(from, dom.find('<', from) - from);
+}
+
+TEST(ReportInBrowser, ShowsTheCapabilityThatCanBeSignedInBothLanguages)
+{
+    if (!std::filesystem::exists(kBrowser)) GTEST_SKIP() << kBrowser << " is missing: the browser check is skipped";
+    // Skewed values (not normal) against two limits; an I-MR baseline with
+    // an outlier, frozen again without it; the same kept whole (not in control).
+    const std::vector<double> outlier{0.10, 0.12, 0.10, 0.12, 0.10, 0.30, 0.10, 0.12, 0.10, 0.12, 0.11, 0.11};
+    spc::SpcOptions two;
+    two.spec = spc::SpecLimits{0.245, 0.27, std::nullopt};
+    spc::SpcOptions upper;
+    upper.baseline = 10;
+    upper.spec = spc::SpecLimits{std::nullopt, 0.5, std::nullopt};
+    spc::SpcOptions excluding = upper;
+    excluding.excludeViolations = true;
+    spc::SpcAnalysis analysis;
+    analysis.files = {"/data/line 1.csv"};
+    analysis.first = testing::at(0);
+    analysis.last = testing::at(39);
+    analysis.controllers = {testing::analyse(0, spc::testing::kSkewedValues, two), testing::analyse(1, outlier, excluding),
+                            testing::analyse(2, outlier, upper)};
+    ASSERT_TRUE(analysis.controllers[0].capability.percentile);
+    ASSERT_EQ(analysis.controllers[0].inControl, false);
+    ASSERT_EQ(analysis.controllers[0].violations.at(0).index, 18u);
+    for (const auto language : {shell::Language::English, shell::Language::Japanese}) {
+        SCOPED_TRACE(language == shell::Language::English ? "English" : "Japanese");
+        const auto text = [language](shell::Msg m) { return shell::Catalog::instance().text(m, language); };
+        TempFolder folder;
+        const auto page = folder / "report.html";
+        writeAll(page, spcReportHtml(analysis, {language, "0.1.0"}));
+        const std::string dom = testing::run(browser(folder, "--dump-dom", page));
+        // The sections in order: the skewed one first.
+        const std::size_t second = dom.find("data-id=\"1\""), third = dom.find("data-id=\"2\"");
+        ASSERT_NE(second, std::string::npos);
+        ASSERT_NE(third, std::string::npos);
+        const std::string one = dom.substr(0, second), two = dom.substr(second, third - second), three = dom.substr(third);
+        // Worked by hand from the values (see the capability tests).
+        EXPECT_EQ(keyed(one, "ppk_ci95"), shell::fillIn(text(shell::Msg::ReportInterval), {"0.553", "0.944"}));
+        EXPECT_EQ(keyed(one, "ppm_expected"), "12693.0");
+        EXPECT_EQ(keyed(one, "ppm_observed"), "0.0");
+        EXPECT_EQ(keyed(one, "ad"), "1.404");
+        EXPECT_EQ(keyed(one, "ad_p"), "0.0011");
+        EXPECT_EQ(keyed(one, "median"), "0.253850");
+        EXPECT_EQ(keyed(one, "pp_percentile"), "1.557");
+        EXPECT_EQ(keyed(one, "ppk_percentile"), "1.322");
+        EXPECT_EQ(keyed(one, "indices"), text(shell::Msg::ReportIndicesPercentile));
+        // Its baseline of 25 breaks rule 4 at subgroup 18 itself.
+        EXPECT_EQ(keyed(one, "not_in_control"), text(shell::Msg::ReportNotInControl));
+        // Frozen again without subgroups 5 and 6; one-sided: Cpu, no Cp.
+        EXPECT_EQ(keyed(two, "excluded"), "5, 6");
+        EXPECT_EQ(keyed(two, "cp"), "");
+        EXPECT_NE(two.find("<th>Cpu</th>"), std::string::npos);
+        EXPECT_EQ(keyed(two, "not_in_control"), "");
+        EXPECT_EQ(keyed(three, "not_in_control"), text(shell::Msg::ReportNotInControl));
+        EXPECT_EQ(keyed(three, "excluded"), "");
+        for (const auto m : {shell::Msg::ReportPpmExpected, shell::Msg::ReportAdP, shell::Msg::ReportPpPercentile,
+                             shell::Msg::ReportExcluded})
+            EXPECT_NE(dom.find(text(m)), std::string::npos) << text(m);
+        EXPECT_NE(one.find(shell::fillIn(text(shell::Msg::ReportBounds), {"Ppk"})), std::string::npos);
+        EXPECT_NE(two.find(shell::fillIn(text(shell::Msg::ReportBounds), {"Cpu"})), std::string::npos);
+    }
 }
 
 } // namespace

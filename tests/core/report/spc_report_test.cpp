@@ -103,9 +103,9 @@ TEST(SpcReport, TablesChartsAndMarksMatchTheAnalysis)
         EXPECT_EQ(c["sigma_within"], opt(cap.sigmaWithin, 6));
         EXPECT_EQ(c["sigma_overall"], opt(cap.sigmaOverall, 6));
         ASSERT_TRUE(cap.within && cap.overall);
-        EXPECT_EQ(c["cp"], text::fixedText(cap.within->spread, 3));
+        EXPECT_EQ(c["cp"], text::fixedText(*cap.within->spread, 3));
         EXPECT_EQ(c["cpk"], text::fixedText(cap.within->centred, 3));
-        EXPECT_EQ(c["pp"], text::fixedText(cap.overall->spread, 3));
+        EXPECT_EQ(c["pp"], text::fixedText(*cap.overall->spread, 3));
         EXPECT_EQ(c["ppk"], text::fixedText(cap.overall->centred, 3));
         EXPECT_EQ(c["cpm"], opt(cap.cpm, 3));
         ASSERT_TRUE(a.limits);

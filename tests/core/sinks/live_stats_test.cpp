@@ -154,7 +154,7 @@ TEST(Capability, WithinAndOverallOnKnownSets)
     auto expectIndex = [](const std::optional<tavimo::spc::IndexPair>& got, double spread, double centred) {
         ASSERT_EQ(got.has_value(), !std::isnan(spread));
         if (!got) return;
-        EXPECT_NEAR(got->spread, spread, 1e-9 * std::fabs(spread));
+        EXPECT_NEAR(*got->spread, spread, 1e-9 * std::fabs(spread));
         EXPECT_NEAR(got->centred, centred, 1e-9 * std::fabs(centred));
     };
     for (const Case& c : cases) {
@@ -170,8 +170,8 @@ TEST(Capability, WithinAndOverallOnKnownSets)
     ControllerStats s;
     for (const Tick& t : drifting()) s.add(reading(t));
     const auto cap = capability(s.values(), s.ranges(), {0.15, -0.05});
-    EXPECT_NEAR(cap.overall->spread, 1.149, 0.0005);
-    EXPECT_NEAR(cap.within->spread, 37.6, 0.05);
+    EXPECT_NEAR(*cap.overall->spread, 1.149, 0.0005);
+    EXPECT_NEAR(*cap.within->spread, 37.6, 0.05);
 }
 
 TEST(MovingRange, AWindowHoldsTheRangesBetweenItsNewestNValues)

@@ -81,16 +81,16 @@ TEST(SpcSink, TheUsersLimitsWinOverTheJudgementLimits)
     sink.setJudgementLimits(0, sinks::Limits{4.5, -1.5});
     const auto judged = sink.analysis(0).capability;
     ASSERT_TRUE(judged.overall);
-    EXPECT_NEAR(judged.overall->spread, 6.0 / (6 * *judged.sigmaOverall), 1e-12);
+    EXPECT_NEAR(*judged.overall->spread, 6.0 / (6 * *judged.sigmaOverall), 1e-12);
 
     sink.setUserSpec(0, spc::SpecLimits{0.0, 3.0, 1.5});
     const auto user = sink.analysis(0).capability;
     ASSERT_TRUE(user.overall);
-    EXPECT_NEAR(user.overall->spread, 3.0 / (6 * *user.sigmaOverall), 1e-12);
+    EXPECT_NEAR(*user.overall->spread, 3.0 / (6 * *user.sigmaOverall), 1e-12);
     EXPECT_TRUE(user.cpm);
 
     sink.setUserSpec(0, std::nullopt); // back to the judgement limits
-    EXPECT_DOUBLE_EQ(sink.analysis(0).capability.overall->spread, judged.overall->spread);
+    EXPECT_DOUBLE_EQ(*sink.analysis(0).capability.overall->spread, *judged.overall->spread);
 }
 
 TEST(SpcSink, ViolationsAreKeptAndQueuedAsEvents)

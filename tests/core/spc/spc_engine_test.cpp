@@ -252,8 +252,8 @@ TEST(SpcEngine, CapabilityOfTheDriftingProcess)
     EXPECT_EQ(c.values, 100u);
     EXPECT_EQ(c.subgroups, 99u);
     ASSERT_TRUE(c.overall && c.within && c.cpm);
-    EXPECT_NEAR(c.overall->spread, 1.149, 0.0005);   // Pp
-    EXPECT_NEAR(c.within->spread, 37.6, 0.05);       // Cp
+    EXPECT_NEAR(*c.overall->spread, 1.149, 0.0005);   // Pp
+    EXPECT_NEAR(*c.within->spread, 37.6, 0.05);       // Cp
     EXPECT_NEAR(c.overall->centred, 1.143, 0.0005);  // Ppk: (0.15 - 0.0505) / 3s
     // Cpm: 0.2 / (6 sqrt(s^2 + 0.0005^2)), s = 0.029011
     EXPECT_NEAR(*c.cpm, 0.2 / (6 * std::sqrt(0.029011 * 0.029011 + 0.0005 * 0.0005)), 0.0005);
