@@ -36,6 +36,12 @@ LINE_KINDS = {"line-lost", "line-other-ids", "line-other-speed", "controller-sil
               "answers-absurd", "sigterm-restart", "kill9-restart", "file-size-limit", "disk-full"}
 PROXY_KINDS = {"proxy-stall", "proxy-trickle", "proxy-cut"}
 SIM_FAULT = {"controller-silent": "silence", "answers-garbled": "garble", "answers-absurd": "absurd"}
+# Kinds that may make the service lose its port (the simulator restarted, the
+# device server cut, the service restarted), and how long after one ends its
+# loss may still be told (the service reopens a lost port every second).
+PORT_KINDS = {"line-lost", "line-other-ids", "line-other-speed", "sigterm-restart", "kill9-restart"} | PROXY_KINDS \
+    | set(SIM_FAULT)
+LOSS_SLACK_S = 2.5
 
 
 def repo_root():
@@ -59,6 +65,9 @@ class Run:
         self.rotate, self.subgroup, self.off = "0.1", 5, "none"
         self.done = []          # (offset s, text) of what was done
         self.disturbed = []     # (from ms, to ms) in which the line may not answer
+        self.port_faults = []   # (from s, to s) in which the service may lose its port
+        self.sim_faults = []    # [from s, to s or None]: the simulator ran with a fault of its answers
+        self.losses_seen = 0    # the service's "line lost" lines checked so far
         self.slow_link = []     # (from ms, to ms, ms) in which the proxy held or trickled answers that long
         self.disk_faults = set()  # service incarnations that had a disk fault
         self.torn_allowed = set()
@@ -145,10 +154,20 @@ class Run:
         # take the service to TCP while one runs
         if k in LINE_KINDS or k in PROXY_KINDS:
             self.disturb(0.5, ev.duration + p.get("down_s", 0) + 4)
+        if k in PORT_KINDS:
+            now = self.clock()
+            self.port_faults.append((now - 0.5, now + ev.duration + p.get("down_s", 0) + LOSS_SLACK_S))
         if k in ("proxy-stall", "proxy-trickle"):
             now = checks.now_ms()
             held = int(ev.duration * 1000) + 3000  # a trickled chunk goes on for a while after
             self.slow_link.append((now - 500, now + held + 3000, held))
+        if k in ("line-lost", "line-other-ids", "line-other-speed") or k in SIM_FAULT:
+            # a restarted simulator forgets the faults it had
+            for f in self.sim_faults:
+                if f[1] is None:
+                    f[1] = self.clock()
+        if k in SIM_FAULT:
+            self.sim_faults.append([self.clock() - 0.5, None])
         if k in ("line-lost", "line-other-ids", "line-other-speed"):
             self.sim.stop()
             if k == "line-other-ids":
@@ -265,6 +284,28 @@ class Run:
                     self.violations.add("runs", f"the recording did not resume within {RESUME_S:.0f} s of the "
                                         f"restart at {at:.1f} s\n" + "\n".join(s.tail()))
         self.restarts = [(w, a) for w, a in self.restarts if self.clock() - a <= RESUME_S]
+        self.check_losses()
+
+    def check_losses(self):
+        """A port the service loses with no fault of the port or the line under
+        way was closed by the program itself (a broker or a client fault must
+        never reach the line)."""
+        s = self.service
+        with s.lock:
+            lines = s.lines[self.losses_seen:]
+            self.losses_seen = len(s.lines)
+        for at, inc, text in lines:
+            if "line lost:" not in text:
+                continue
+            if any(lo <= at <= hi for lo, hi in self.port_faults):
+                continue
+            # a line whose controllers all give no valid answer (silent,
+            # garbled, absurd) is lost too, for as long as the fault lasts
+            if "no controller has answered" in text and any(
+                    lo <= at and (hi is None or at <= hi + LOSS_SLACK_S) for lo, hi in self.sim_faults):
+                continue
+            self.violations.add("line", f"service {inc} lost its line at {at:.2f} s with no fault of the "
+                                f"port or the line under way: {text}")
 
     def heal(self):
         for h in self.hostile.values():
