@@ -38,10 +38,22 @@ struct SpcCommandArgs {
     std::string saveLimits;       // the limits file to write; empty: none
     std::string language = "en";  // of the report
     std::string violations = "first"; // listed per controller: the first ones, or all as found
+    report::ReportHeader header;      // of the report and the JSON; an empty option counts as not given
 };
 
+// The header fields as given, each null when not given (or given empty).
+std::string headerJson(const report::ReportHeader& h)
+{
+    sinks::JsonObject o;
+    for (const report::HeaderField& f : report::kHeaderFields) {
+        if (h.*f.field) o.add(f.key, *(h.*f.field));
+        else o.addNull(f.key);
+    }
+    return o.text();
+}
+
 // What was read: the files, the time span, the records used and the lines skipped.
-CommandRecord recordingRecord(const sinks::RecordSpcResult& r)
+CommandRecord recordingRecord(const sinks::RecordSpcResult& r, const report::ReportHeader& header)
 {
     CommandRecord out;
     const auto& a = r.analysis;
@@ -56,6 +68,7 @@ CommandRecord recordingRecord(const sinks::RecordSpcResult& r)
     if (a.first) k.add("first", first).add("last", last);
     else k.addNull("first").addNull("last");
     k.add("records", r.rows).add("skipped_lines", r.skippedLines).add("time_backwards", r.timeBackwards);
+    k.addRaw("header", headerJson(header));
     std::string text = names + ": " + std::to_string(r.rows) + " records";
     if (a.first) text += " from " + first + " to " + last;
     if (r.skippedLines > 0) text += ", " + std::to_string(r.skippedLines) + " lines skipped";
@@ -64,8 +77,14 @@ CommandRecord recordingRecord(const sinks::RecordSpcResult& r)
     return out;
 }
 
-int runSpc(CliContext& ctx, const SpcCommandArgs& a)
+int runSpc(CliContext& ctx, SpcCommandArgs& a)
 {
+    for (const report::HeaderField& f : report::kHeaderFields)
+        if (a.header.*f.field && (a.header.*f.field)->empty()) (a.header.*f.field).reset();
+    if (const auto why = report::headerLengthError(a.header)) {
+        std::cerr << "tavimo-cli: spc: --" << *why << "\n";
+        return kExitUsage;
+    }
     if (const auto why = spcUsageError(a.spc)) {
         std::cerr << "tavimo-cli: spc: " << *why << "\n";
         return kExitUsage;
@@ -108,7 +127,7 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
     for (const auto& n : r.notes) std::cerr << "tavimo-cli: " << n << "\n";
     if (r.skippedLines > r.notes.size())
         std::cerr << "tavimo-cli: " << r.skippedLines << " lines skipped in all\n";
-    ctx.output().record(recordingRecord(r));
+    ctx.output().record(recordingRecord(r, a.header));
     reportSpc(ctx.output(), r.analysis, all ? ViolationListing::Streamed : ViolationListing::First);
     if (!a.saveLimits.empty()) {
         std::string error;
@@ -121,6 +140,7 @@ int runSpc(CliContext& ctx, const SpcCommandArgs& a)
         report::ReportSettings settings;
         settings.language = a.language == "ja" ? shell::Language::Japanese : shell::Language::English;
         settings.version = TAVIMO_VERSION_TEXT;
+        settings.header = a.header;
         std::string error;
         if (!report::writeSpcReport(a.html, report::spcReportHtml(r.analysis, settings), error)) {
             std::cerr << "tavimo-cli: --html: " << error << "\n";
@@ -154,6 +174,17 @@ void addSpcCommands(CLI::App& app, CliContext& ctx)
                     "first (default): per controller the first 1000 violations and the count per rule and chart; "
                     "all: every one printed as it is found, before the results")
         ->check(CLI::IsMember({"first", "all"}));
+    const std::string most = " (at most " + std::to_string(report::kHeaderFieldLength) + " characters)";
+    spc->add_option("--title", a->header.title, "Title of the report, instead of \"SPC report\"" + most);
+    spc->add_option("--part", a->header.part, "Part measured, in the report's header and the JSON" + most);
+    spc->add_option("--characteristic", a->header.characteristic,
+                    "Characteristic measured, in the report's header and the JSON" + most);
+    spc->add_option("--gauge", a->header.gauge, "Gauge used, in the report's header and the JSON" + most);
+    spc->add_option("--operator", a->header.operatorName,
+                    "Operator, in the report's header, its sign-off block (prepared by) and the JSON" + most);
+    spc->add_option("--comment", a->header.comment,
+                    "Comment, in the report's header and the JSON (at most " +
+                        std::to_string(report::kHeaderCommentLength) + " characters)");
     addJsonFlag(*spc, ctx);
     spc->callback([&ctx, a] { ctx.action = [&ctx, a] { return runSpc(ctx, *a); }; });
 }

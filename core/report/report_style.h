@@ -23,6 +23,11 @@ td.num { text-align: right; font-variant-numeric: tabular-nums; word-break: brea
 table.info { width: 100%; margin-bottom: 4mm; }
 table.info th { width: 32mm; }
 .files div { word-break: break-all; }
+table.header td { white-space: pre-wrap; }
+.signoff { break-inside: avoid; page-break-inside: avoid; margin-top: 6mm; }
+table.signoff { width: 100%; }
+table.signoff th { width: 32mm; }
+table.signoff td { height: 11mm; }
 section.controller { break-before: page; page-break-before: always; }
 section.controller:first-of-type { break-before: auto; page-break-before: auto; }
 .tables { display: flex; gap: 5mm; align-items: flex-start; break-inside: avoid; margin-bottom: 2mm; }

@@ -8,10 +8,13 @@ namespace tavimo::report {
 
 std::string spcReportHtml(const spc::SpcAnalysis& analysis, const ReportSettings& settings)
 {
-    const std::string title = shell::Catalog::instance().text(shell::Msg::ReportTitle, settings.language);
+    const std::string title = settings.header.title.value_or(
+        shell::Catalog::instance().text(shell::Msg::ReportTitle, settings.language));
     std::string out = pageStart(title, settings.language, settings.version);
+    out += headerTable(settings.header, settings.language);
     out += sourceTable(analysis.files, analysis.first, analysis.last, settings.language);
     for (const spc::ControllerAnalysis& a : analysis.controllers) out += controllerSection(a, settings);
+    out += signOffBlock(settings.header, settings.language);
     out += pageEnd(settings.language, settings.version);
     return out;
 }

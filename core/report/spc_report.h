@@ -3,10 +3,13 @@
 // no script and no reference outside itself. Per controller: the settings,
 // the control limits and capability tables, the control chart pair with its
 // limits, the specification limits and the violations marked, the histogram
-// with the fitted normal curve, and the list of violations. Prints on A4.
+// with the fitted normal curve, and the list of violations. The user's
+// header fields (part, gauge, ...) above, a sign-off block at the end.
+// Prints on A4.
 #pragma once
 
 #include "catalog/language.h"
+#include "report/report_header.h"
 #include "spc/spc_analysis.h"
 
 #include <cstddef>
@@ -19,6 +22,7 @@ struct ReportSettings {
     shell::Language language = shell::Language::English;
     std::string version;                 // of the program, after "Tavimo" in the generator mark
     std::size_t listedViolations = 500;  // per controller; every violation is marked on its chart
+    ReportHeader header{};               // the title (else the catalog's) and the fields above the files
 };
 
 // The mark near the start of every report this program writes: a file that

@@ -7,6 +7,7 @@
 #include "ui/gui_operator.h"
 #include "ui/main_window.h"
 #include "ui/measure/live_data_panel.h"
+#include "ui/measure/report_header_dialog.h"
 #include "ui/measure/spc_report_saver.h"
 #include "ui/measure/value_panel.h"
 #include "ui/publish_switch.h"
@@ -67,7 +68,8 @@ MeasuredValueWindow::MeasuredValueWindow(MainWindow& main, QWidget* parent)
     liveData_->showMessage = [this](const QString& text) { main_.op().message(text); };
     liveData_->runServers(main_.findChild<ServersSwitch*>("ServersSwitch"));
     liveData_->saveSpcReport = [this](const spc::SpcAnalysis& a) {
-        saveSpcReport(a, [this] { return chooseReportFile(this); }, [this](const QString& text) { main_.op().message(text); });
+        saveSpcReport(a, [this] { return askReportHeader(this); }, [this] { return chooseReportFile(this); },
+                      [this](const QString& text) { main_.op().message(text); });
     };
     applyScreenTexts(this, shell::form::kMeasuredValues);
     for (ValuePanel* p : panels_) p->keepTexts();

@@ -13,15 +13,19 @@
 
 namespace tavimo::ui {
 
-void saveSpcReport(const spc::SpcAnalysis& analysis, const std::function<QString()>& chooseFile,
-                   const std::function<void(const QString&)>& tell)
+void saveSpcReport(const spc::SpcAnalysis& analysis,
+                   const std::function<std::optional<report::ReportHeader>()>& askHeader,
+                   const std::function<QString()>& chooseFile, const std::function<void(const QString&)>& tell)
 {
+    const auto header = askHeader();
+    if (!header) return;
     QString path = chooseFile();
     if (path.isEmpty()) return;
     if (!path.endsWith(".html", Qt::CaseInsensitive) && !path.endsWith(".htm", Qt::CaseInsensitive)) path += ".html";
     report::ReportSettings settings;
     settings.language = shell::Catalog::instance().language();
     settings.version = TAVIMO_VERSION_TEXT;
+    settings.header = *header;
     std::string error;
     if (!report::writeSpcReport(path.toStdString(), report::spcReportHtml(analysis, settings), error)) {
         tell(qs(error));

@@ -3,7 +3,8 @@
 // their colours, its DOM holds every SVG, and its network log holds no
 // request beyond the file itself; the capability's bounds, ppm, normality,
 // percentile indices and a process not in control read in the page as the
-// browser lays it out, in English and Japanese.
+// browser lays it out, in English and Japanese; so do the user's header
+// fields (markup given shows as that text) and the sign-off block.
 #include "report/spc_report.h"
 #include "report_fixture.h"
 
@@ -166,6 +167,62 @@ TEST(ReportInBrowser, ShowsTheCapabilityThatCanBeSignedInBothLanguages)
             EXPECT_NE(dom.find(text(m)), std::string::npos) << text(m);
         EXPECT_NE(one.find(shell::fillIn(text(shell::Msg::ReportBounds), {"Ppk"})), std::string::npos);
         EXPECT_NE(two.find(shell::fillIn(text(shell::Msg::ReportBounds), {"Cpu"})), std::string::npos);
+    }
+}
+
+// Text as the browser's DOM serialiser writes it: &, < and > escaped.
+std::string dumped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+TEST(ReportInBrowser, ShowsTheHeaderAndTheSignOffInBothLanguages)
+{
+    if (!std::filesystem::exists(kBrowser)) GTEST_SKIP() << kBrowser << " is missing: the browser check is skipped";
+    ReportHeader header;
+    header.title = "Line 3 <final> & \"signed\"";
+    header.part = "Bracket <b>A&amp;B</b>";
+    header.characteristic = "\xC3\x98 12.5 \xC2\xB1" "0.02 mm";
+    header.gauge = "渦電流センサー #7";
+    header.operatorName = "山田 <QA>";
+    header.comment = "one\ntwo & three";
+    const spc::SpcAnalysis analysis = sample();
+    for (const auto language : {shell::Language::English, shell::Language::Japanese}) {
+        SCOPED_TRACE(language == shell::Language::English ? "English" : "Japanese");
+        const auto text = [language](shell::Msg m) { return shell::Catalog::instance().text(m, language); };
+        TempFolder folder;
+        const auto page = folder / "report.html";
+        ReportSettings settings{language, "0.1.0"};
+        settings.header = header;
+        writeAll(page, spcReportHtml(analysis, settings));
+        const std::string dom = testing::run(browser(folder, "--dump-dom", page));
+        EXPECT_NE(dom.find("<title>" + dumped(*header.title) + "</title>"), std::string::npos);
+        EXPECT_NE(dom.find("<h1>" + dumped(*header.title) + "</h1>"), std::string::npos);
+        EXPECT_EQ(keyed(dom, "part"), dumped(*header.part));
+        EXPECT_EQ(keyed(dom, "characteristic"), *header.characteristic);
+        EXPECT_EQ(keyed(dom, "gauge"), *header.gauge);
+        EXPECT_EQ(keyed(dom, "operator"), dumped(*header.operatorName));
+        EXPECT_EQ(keyed(dom, "comment"), dumped(*header.comment));
+        EXPECT_EQ(keyed(dom, "prepared_by"), dumped(*header.operatorName));
+        EXPECT_EQ(keyed(dom, "approved_by"), "");
+        EXPECT_EQ(keyed(dom, "signed_on"), "");
+        for (const auto m : {shell::Msg::ReportPart, shell::Msg::ReportCharacteristic, shell::Msg::ReportGauge,
+                             shell::Msg::ReportOperator, shell::Msg::ReportComment, shell::Msg::ReportPreparedBy,
+                             shell::Msg::ReportApprovedBy, shell::Msg::ReportSignDate})
+            EXPECT_NE(dom.find("<th>" + text(m) + "</th>"), std::string::npos) << text(m);
+        // The header under the title, the sign-off after the last controller.
+        EXPECT_LT(dom.find("data-key=\"part\""), dom.find("class=\"files\""));
+        const std::size_t signOff = dom.find("<h3>" + text(shell::Msg::ReportSignOff) + "</h3>");
+        ASSERT_NE(signOff, std::string::npos);
+        EXPECT_GT(signOff, dom.rfind("<section"));
+        EXPECT_LT(signOff, dom.find("<footer"));
     }
 }
 

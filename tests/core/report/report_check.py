@@ -2,7 +2,8 @@
 """Reads a report or its screenshot back for the report tests; prints JSON.
 
   report_check.py xml REPORT.html  parses the file as XML and gives, per
-      controller section, its table cells by key, the SVG classes, the
+      controller section, its table cells by key, the title, the header
+      fields and the sign-off rows by key, the SVG classes, the
       violation marks per chart, the listed violations, and every drawing
       coordinate that is not a finite number; also every network reference.
   report_check.py png SHOT.png     the size and the count of pixels near each
@@ -39,6 +40,12 @@ def check_xml(path):
         "network": NETWORK.findall(text),
         "sections": [],
     }
+    out["title"] = "".join(t.text or "" for t in root.iter("title"))
+    out["h1"] = [h.text or "" for h in root.iter("h1")]
+    # The header fields and the sign-off block: the text of each keyed row.
+    for kind in ("header", "signoff"):
+        out[kind] = {tr.get("data-key"): tr.find("td").text or "" for table in root.iter("table")
+                     if kind in (table.get("class") or "").split() for tr in table.iter("tr") if tr.get("data-key")}
     files = [td for td in root.iter("td") if td.get("class") == "files"]
     out["files"] = [d.text for d in files[0].iter("div")] if files else []
     for sec in root.iter("section"):

@@ -2,7 +2,8 @@
 // at its index and listed with its rule, the capability table equals a
 // direct computation (with the judgement limits, then with the limits
 // entered), the settings survive a restart through the configuration file,
-// and against the simulator a step in the value is the violation found.
+// and against the simulator a step in the value is the violation found;
+// the report's details asked before saving reach the file, Cancel writes none.
 #include "measure_windows_fixture.h"
 
 #include "../../e2e/known_values.h"
@@ -13,11 +14,19 @@
 #include "ui/measure/measured_value_window.h"
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_plots.h"
+#include "ui/measure/report_header_dialog.h"
+#include "ui/measure/spc_report_saver.h"
 #include "ui/measure/spc_window.h"
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -306,6 +315,87 @@ private Q_SLOTS:
         }
         QVERIFY(rules.contains(1) && rules.contains(2));
         catalog.setLanguage(before);
+    }
+
+    // "Save report..." asks for the report's details first: what is entered
+    // reaches the saved file (escaped once), is offered again for the next
+    // report, and Cancel asks for no file and writes none.
+    void theReportsDetailsReachTheSavedReportAndCancelWritesNothing()
+    {
+        QTemporaryDir dir;
+        const auto config = configWith(dir, "[SPC]\r\nRULES=we\r\nBASELINE=25\r\n");
+        sinks::LiveSinks sinks;
+        SpcLive live(sinks, config);
+        SpcWindow w(live, [] { return std::vector<int>{0}; }, nullptr);
+        w.show();
+        for (int i = 0; i < 30; ++i) {
+            const auto t = tickOf(i, valueAt(i, -1));
+            sinks.tick(t);
+            live.tick(t);
+        }
+        w.refresh();
+        const QString path = dir.filePath("report.html");
+        int asked = 0;
+        QStringList told;
+        w.setSaveReport([&](const spc::SpcAnalysis& a) {
+            saveSpcReport(a, [&w] { return askReportHeader(&w); }, [&] { ++asked; return path; },
+                          [&](const QString& text) { told << text; });
+        });
+        // The dialog's fields (title, part, characteristic, gauge, operator) and its buttons.
+        const QStringList given{"Shift <A> & B", "軸 Ø5", "\"Height\"", "Gauge 'G7'", "山田 <QA>"};
+        const QString comment = "two\nlines <br/>";
+        const auto inDialog = [](const std::function<void(ReportHeaderDialog&)>& act) {
+            QTimer::singleShot(0, [act] {
+                auto* d = qobject_cast<ReportHeaderDialog*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                act(*d);
+            });
+        };
+        const auto press = [](ReportHeaderDialog& d, QDialogButtonBox::StandardButton b) {
+            d.findChild<QDialogButtonBox*>("ReportHeaderButtons")->button(b)->click();
+        };
+        inDialog([&](ReportHeaderDialog& d) {
+            for (int i = 0; i < given.size(); ++i) d.lineEdit(static_cast<std::size_t>(i))->setText(given[i]);
+            d.commentEdit()->setPlainText(comment);
+            press(d, QDialogButtonBox::Ok);
+        });
+        QTest::mouseClick(w.saveReportButton(), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QCOMPARE(told, QStringList{msgText(shell::Msg::SpcReportWritten).arg(path)});
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto rowOf = [](const char* key, shell::Msg label, const std::string& value) {
+            return "<tr data-key=\"" + std::string(key) + "\"><th>" + shell::Catalog::instance().text(label) +
+                   "</th><td>" + value + "</td></tr>";
+        };
+        const std::string expected[] = {
+            "<h1>Shift &lt;A&gt; &amp; B</h1>",
+            rowOf("part", shell::Msg::ReportPart, "軸 Ø5"),
+            rowOf("characteristic", shell::Msg::ReportCharacteristic, "&quot;Height&quot;"),
+            rowOf("gauge", shell::Msg::ReportGauge, "Gauge &#39;G7&#39;"),
+            rowOf("operator", shell::Msg::ReportOperator, "山田 &lt;QA&gt;"),
+            rowOf("comment", shell::Msg::ReportComment, "two\nlines &lt;br/&gt;"),
+            rowOf("prepared_by", shell::Msg::ReportPreparedBy, "山田 &lt;QA&gt;"),
+        };
+        for (const std::string& e : expected) QVERIFY2(bytes.find(e) != std::string::npos, e.c_str());
+
+        // The next report offers the same details; Cancel asks for no file
+        // and leaves the report as it was.
+        QStringList offered;
+        QString offeredComment;
+        inDialog([&](ReportHeaderDialog& d) {
+            for (std::size_t i = 0; i < 5; ++i) offered << d.lineEdit(i)->text();
+            offeredComment = d.commentEdit()->toPlainText();
+            press(d, QDialogButtonBox::Cancel);
+        });
+        QTest::mouseClick(w.saveReportButton(), Qt::LeftButton);
+        QCOMPARE(offered, given);
+        QCOMPARE(offeredComment, comment);
+        QCOMPARE(asked, 1);
+        QCOMPARE(told.size(), 1);
+        std::ifstream again(path.toStdString(), std::ios::binary);
+        QCOMPARE(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), bytes);
+        QCOMPARE(QDir(dir.path()).entryList({"*.html"}, QDir::Files), QStringList{"report.html"});
     }
 
     void theSettingsSurviveARestart()
