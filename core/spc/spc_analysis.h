@@ -7,6 +7,7 @@
 #include "spc/spc_engine.h"
 #include "spc/value_tally.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine);
 struct SpcAnalysis {
     std::vector<std::string> files; // what was read, in order (empty: live)
     std::optional<Time> first, last;
+    std::optional<std::chrono::milliseconds> every; // one subgroup per period; none: every value
     std::vector<ControllerAnalysis> controllers; // in ID order
 };
 

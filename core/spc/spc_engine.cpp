@@ -77,11 +77,18 @@ void SpcEngine::gap()
     if (static_cast<int>(pending_.size()) >= builder_.size()) pending_.clear();
 }
 
+void SpcEngine::restartSubgroup()
+{
+    builder_.restart();
+    pending_.clear();
+}
+
 void SpcEngine::use(const Subgroup& g)
 {
     Point p;
     p.location = g.mean;
     p.time = g.time;
+    p.start = g.start;
     p.index = count_++;
     // Compensated (Neumaier) so that the centre is the means' mean to the
     // last bits, however long the baseline.

@@ -89,9 +89,10 @@ struct ViolationCounts {
 
 struct ChartPoint {
     std::size_t index = 0; // of the subgroup, from 0, counting only those used
-    Time time;
+    Time time;             // of its last value
     double location = 0;
     std::optional<double> dispersion;
+    Time start;            // of its first value (a chart's time axis)
 };
 
 struct CapabilityReport {
@@ -124,6 +125,8 @@ public:
     void add(double x, Time t);
     // A tick without one (no answer, alarm).
     void gap();
+    // Drops a subgroup begun and not complete: a new sampling period begins.
+    void restartSubgroup();
 
     const SpcOptions& options() const { return options_; }
     // The specification limits for the capability from now on (none: no
