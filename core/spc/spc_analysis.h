@@ -21,6 +21,7 @@ struct ControllerAnalysis {
     ChartKind chart = ChartKind::IndividualsMovingRange;
     std::optional<ChartLimits> limits; // none before the baseline is complete
     std::size_t baselineUsed = 0;      // the subgroups the limits were frozen from
+    std::optional<BaselineEnd> baselineEnd; // the last of them (none: saved limits)
     std::vector<std::size_t> excluded; // of them, left out as out of control (by index)
     bool judging = false;              // limits with a width: the points are judged
     // The subgroups the limits came from broke no rule (with saved limits:

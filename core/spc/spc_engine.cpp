@@ -17,9 +17,9 @@ bool beyond(double x, const std::optional<SpecLimits>& spec)
 template <typename Found>
 void judgePoint(RunRules& rules, RuleSet set, const ChartLimits& limits, const ChartPoint& p, Found found)
 {
-    for (int rule : rules.judge(p.location)) found(Violation{rule, ChartSide::Location, p.index, p.time, p.location});
+    for (int rule : rules.judge(p.location)) found(Violation{rule, ChartSide::Location, p.index, p.time, p.location, p.start});
     if (set.has(1) && p.dispersion && (*p.dispersion > limits.dispersion.upper || *p.dispersion < limits.dispersion.lower))
-        found(Violation{1, ChartSide::Dispersion, p.index, p.time, *p.dispersion});
+        found(Violation{1, ChartSide::Dispersion, p.index, p.time, *p.dispersion, p.start});
 }
 
 } // namespace
@@ -162,6 +162,7 @@ std::vector<std::size_t> SpcEngine::breaking(const std::vector<char>& keep, cons
 
 void SpcEngine::freeze()
 {
+    baselineEnd_ = BaselineEnd{baseline_.back().index, baseline_.back().start};
     std::vector<char> keep(baseline_.size(), 1);
     std::size_t kept = baseline_.size();
     ChartLimits limits = *limitsFrom(keep); // count_ >= 2 and spreads_ > 0

@@ -19,7 +19,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         {MsgGroup::ReceiveFailures, 25}, {MsgGroup::CsvHeaders, 2}, {MsgGroup::Notices, 53},
         {MsgGroup::Supplement, 8},       {MsgGroup::Desktop, 15},
         {MsgGroup::LineStatus, 22},      {MsgGroup::LiveData, 110},
-        {MsgGroup::Report, 110},
+        {MsgGroup::Report, 113},
     };
     std::size_t total = 0;
     for (auto [group, count] : expected) {
