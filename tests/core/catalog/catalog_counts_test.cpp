@@ -26,7 +26,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         EXPECT_EQ(messageCount(group), count) << static_cast<int>(group);
         total += count;
     }
-    EXPECT_EQ(kMsgCount, 445u);
+    EXPECT_EQ(kMsgCount, 448u);
     EXPECT_EQ(total, kMsgCount);
 }
 
