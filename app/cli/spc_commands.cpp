@@ -38,6 +38,7 @@ struct SpcCommandArgs {
     std::string saveLimits;       // the limits file to write; empty: none
     std::string language = "en";  // of the report
     std::string violations = "first"; // listed per controller: the first ones, or all as found
+    std::string every;            // one subgroup per period ("10m"); empty: every record
     report::ReportHeader header;      // of the report and the JSON; an empty option counts as not given
 };
 
@@ -67,11 +68,14 @@ CommandRecord recordingRecord(const sinks::RecordSpcResult& r, const report::Rep
     const std::string first = a.first ? sinks::isoLocalTime(*a.first) : "", last = a.last ? sinks::isoLocalTime(*a.last) : "";
     if (a.first) k.add("first", first).add("last", last);
     else k.addNull("first").addNull("last");
+    if (a.every) k.add("every_ms", static_cast<long long>(a.every->count()));
+    else k.addNull("every_ms");
     k.add("records", r.rows).add("skipped_lines", r.skippedLines).add("time_backwards", r.timeBackwards);
     k.addRaw("header", headerJson(header));
     std::string text = names + ": " + std::to_string(r.rows) + " records";
     if (a.first) text += " from " + first + " to " + last;
     if (r.skippedLines > 0) text += ", " + std::to_string(r.skippedLines) + " lines skipped";
+    if (a.every) text += ", one subgroup per " + std::to_string(a.every->count() / 1000) + " s";
     if (r.timeBackwards > 0) text += ", the time goes back at " + std::to_string(r.timeBackwards) + " records";
     out.text = text;
     return out;
@@ -89,6 +93,15 @@ int runSpc(CliContext& ctx, SpcCommandArgs& a)
         std::cerr << "tavimo-cli: spc: " << *why << "\n";
         return kExitUsage;
     }
+    std::optional<spc::Period> every;
+    if (!a.every.empty()) {
+        std::string error;
+        every = spc::parsePeriod(a.every, error);
+        if (!every) {
+            std::cerr << "tavimo-cli: spc: --every: " << error << "\n";
+            return kExitUsage;
+        }
+    }
     std::optional<report::SavedLimits> saved;
     if (!a.spc.limits.empty()) {
         std::string error;
@@ -100,6 +113,7 @@ int runSpc(CliContext& ctx, SpcCommandArgs& a)
     }
     sinks::RecordSpcOptions o;
     o.id = a.id;
+    o.every = every;
     o.spc = spcOptions(a.spc, saved ? &*saved : nullptr);
     if (saved)
         for (const auto& c : saved->controllers) {
@@ -162,6 +176,9 @@ void addSpcCommands(CLI::App& app, CliContext& ctx)
         ->required();
     spc->add_option("--id", a->id, "Only this controller (0 to 7)")->check(CLI::Range(0, 7));
     addSpcOptions(*spc, a->spc, "without them no capability indices: a recording holds no judgement limits");
+    spc->add_option("--every", a->every,
+                    "One subgroup per PERIOD (30s, 10m, 1h; 1s to 24h): the first N records (--subgroup) at or "
+                    "after each period's start, the rest of the period skipped; periods start at the first record");
     spc->add_option("--html", a->html,
                     "Also write the report as one self-contained HTML file (charts, histogram, capability, "
                     "violations); an existing file is replaced only when it is such a report");

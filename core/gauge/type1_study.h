@@ -39,7 +39,7 @@ struct Type1Readings {
 
     void add(double value, std::chrono::system_clock::time_point time)
     {
-        chart.add(spc::ChartPoint{sums.count, time, value, std::nullopt});
+        chart.add(spc::ChartPoint{sums.count, time, value, std::nullopt, time});
         sums.add(value);
     }
 };

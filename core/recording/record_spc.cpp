@@ -82,6 +82,9 @@ RecordSpcResult analyseRecording(const std::vector<std::filesystem::path>& files
     // A recording's values have the recorder's four decimals.
     engineOptions.resolution = std::pow(10.0, -text::kFourDecimals);
     std::uint64_t skipped = 0;
+    out.analysis.every = options.every;
+    std::optional<spc::PeriodSampler> sampler;
+    if (options.every) sampler.emplace(*options.every, engineOptions.subgroupSize);
     for (bool first = true;; first = false) {
         const auto step = reader.next(row);
         if (step == RecordReader::Step::Failed) {
@@ -123,9 +126,16 @@ RecordSpcResult analyseRecording(const std::vector<std::filesystem::path>& files
         out.analysis.last = row.time;
         // Each line skipped since the record before was a tick: a gap, so
         // that it spoils its subgroup and breaks the moving range.
-        for (; skipped < reader.skippedLines(); ++skipped)
+        for (; skipped < reader.skippedLines(); ++skipped) {
+            if (sampler && sampler->untimed() == spc::PeriodSampler::Step::Skip) continue;
             for (Column& c : columns) gap(c, options);
-        for (Column& c : columns) feed(c, row.cells[c.cell], row.time, options);
+        }
+        const auto take = sampler ? sampler->tick(row.time) : spc::PeriodSampler::Step::Take;
+        if (take == spc::PeriodSampler::Step::Skip) continue;
+        for (Column& c : columns) {
+            if (take == spc::PeriodSampler::Step::TakeFirst) c.engine->restartSubgroup();
+            feed(c, row.cells[c.cell], row.time, options);
+        }
     }
     for (Column& c : columns) out.analysis.controllers.push_back(finish(c, options));
     std::sort(out.analysis.controllers.begin(), out.analysis.controllers.end(),

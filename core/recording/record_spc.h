@@ -8,6 +8,7 @@
 // the values as counts.
 #pragma once
 
+#include "spc/period_sampler.h"
 #include "spc/spc_analysis.h"
 
 #include <array>
@@ -23,6 +24,9 @@ namespace tavimo::sinks {
 struct RecordSpcOptions {
     spc::SpcOptions spc;   // spec: the user's limits (a recording holds none), or none
     std::optional<int> id; // only this controller; none: every one recorded
+    // One subgroup per period (spc::PeriodSampler): the first n records at
+    // or after each period's start; none: every record.
+    std::optional<spc::Period> every;
     // For a chart or a report: the points (spc::ChartSketch) and the values
     // as counts (spc::ValueTally) of the subgroups used, and violations to
     // mark on the charts, each bounded whatever the length.

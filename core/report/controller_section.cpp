@@ -7,10 +7,13 @@
 #include "catalog/catalog.h"
 #include "catalog/fill_in.h"
 #include "recording/record_format.h"
+#include "report/time_ticks.h"
 #include "text/decimal_text.h"
 #include "text/quantity_text.h"
 
 #include <cmath>
+#include <limits>
+#include <map>
 
 namespace tavimo::report {
 
@@ -184,23 +187,43 @@ void charts(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
     dispersion.cls = "chart dispersion";
     location.title = names.location;
     dispersion.title = names.dispersion;
-    location.xName = dispersion.xName = t(Msg::ReportSubgroupAxis);
+    // By time: each subgroup at its first value's time, in local time; a
+    // time that goes back is drawn at the latest before it, so that the line
+    // runs forward.
+    location.timeX = dispersion.timeX = true;
+    const std::string offset = a.points.empty() ? "" : sinks::isoLocalTime(a.points.front().start).substr(23);
+    location.xName = dispersion.xName = t(Msg::ReportTime) + (offset.empty() ? "" : " (UTC" + offset + ")");
     location.yName = names.locationShort + " (" + unit + ")";
     dispersion.yName = names.dispersionShort + " (" + unit + ")";
     location.points.reserve(a.points.size());
+    std::map<std::size_t, double> xOf; // by subgroup index
+    double latest = -std::numeric_limits<double>::infinity();
     for (const spc::ChartPoint& p : a.points) {
-        location.points.emplace_back(static_cast<double>(p.index), p.location);
-        if (p.dispersion) dispersion.points.emplace_back(static_cast<double>(p.index), *p.dispersion);
+        const double x = latest = std::max(latest, axisSeconds(p.start));
+        xOf[p.index] = x;
+        location.points.emplace_back(x, p.location);
+        if (p.dispersion) dispersion.points.emplace_back(x, *p.dispersion);
     }
+    const auto xAt = [&xOf](std::size_t index, spc::Time start) {
+        const auto i = xOf.find(index);
+        return i != xOf.end() ? i->second : axisSeconds(start);
+    };
     if (a.limits) {
         location.limits = limitLevels(a.limits->location);
         dispersion.limits = limitLevels(a.limits->dispersion);
     }
-    location.spec = specLevels(a, t.language());
+    if (a.baselineEnd) {
+        const Level end{xAt(a.baselineEnd->index, a.baselineEnd->start), "base", t(Msg::ReportBaselineEnd)};
+        location.marks = dispersion.marks = {end};
+    }
+    // The specification limits are of single values: an individuals chart
+    // shows them, a chart of subgroup means does not (its points are not
+    // the values the limits judge).
+    if (a.chart == spc::ChartKind::IndividualsMovingRange) location.spec = specLevels(a, t.language());
     for (const auto* list : {&a.violations, &a.marks})
         for (const spc::Violation& v : *list)
             (v.chart == spc::ChartSide::Location ? location : dispersion)
-                .violations.emplace_back(static_cast<double>(v.index), v.value);
+                .violations.emplace_back(xAt(v.index, v.start), v.value);
     out += "<div class=\"charts\">\n" + lineChartSvg(location) + lineChartSvg(dispersion);
 
     Histogram h;
@@ -222,6 +245,25 @@ void charts(std::string& out, const spc::ControllerAnalysis& a, const Texts& t)
     out += "</div>\n";
 }
 
+// How many violations each rule found on each chart (of every one, listed
+// or not): the rules that found any.
+void violationCounts(std::string& out, const spc::ControllerAnalysis& a, const ChartNames& names, const Texts& t)
+{
+    out += "<table class=\"violation-counts\">\n<caption>" + xmlText(t(Msg::ReportViolationCounts)) +
+           "</caption>\n<tr><th>" + xmlText(t(Msg::ReportRule)) + "</th><th>" + xmlText(t(Msg::ReportChart)) +
+           "</th><th>" + xmlText(t(Msg::ReportViolationCount)) + "</th></tr>\n";
+    for (int rule = 1; rule <= spc::kRuleCount; ++rule)
+        for (const auto side : {spc::ChartSide::Location, spc::ChartSide::Dispersion}) {
+            const auto& counts = side == spc::ChartSide::Location ? a.violationCounts.location : a.violationCounts.dispersion;
+            const std::uint64_t n = counts[static_cast<std::size_t>(rule - 1)];
+            if (n == 0) continue;
+            out += "<tr><td>" + std::to_string(rule) + ": " + xmlText(ruleName(rule, t)) + "</td><td>" +
+                   xmlText(side == spc::ChartSide::Location ? names.locationShort : names.dispersionShort) +
+                   "</td><td class=\"num\">" + std::to_string(n) + "</td></tr>\n";
+        }
+    out += "</table>\n";
+}
+
 void violationList(std::string& out, const spc::ControllerAnalysis& a, const ReportSettings& settings,
                    const Texts& t)
 {
@@ -232,6 +274,7 @@ void violationList(std::string& out, const spc::ControllerAnalysis& a, const Rep
         out += "<p class=\"note\">" + xmlText(t(Msg::ReportNoViolations)) + "</p>\n";
         return;
     }
+    if (a.violationCounts.total > 0) violationCounts(out, a, names, t);
     out += "<table class=\"violations\">\n<tr><th>" + xmlText(t(Msg::ReportRule)) + "</th><th>" +
            xmlText(t(Msg::ReportChart)) + "</th><th>" + xmlText(t(Msg::ReportSubgroupAxis)) + "</th><th>" +
            xmlText(t(Msg::ReportTime)) + "</th><th>" + xmlText(t(Msg::ReportValue)) + "</th></tr>\n";

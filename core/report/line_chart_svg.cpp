@@ -1,5 +1,7 @@
 #include "report/line_chart_svg.h"
 
+#include "report/time_ticks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -68,10 +70,12 @@ std::string lineChartSvg(const LineChart& c)
 
     std::string out;
     plot.begin(out, c.cls, c.title);
-    plot.axes(out, c.xName, c.yName, true);
+    const std::vector<Tick> times = c.timeX ? timeTicks(x) : std::vector<Tick>{};
+    plot.axes(out, c.xName, c.yName, !c.timeX, c.timeX ? &times : nullptr);
     std::vector<Level> levels = c.limits;
     levels.insert(levels.end(), c.spec.begin(), c.spec.end());
     plot.levels(out, levels);
+    plot.verticalLevels(out, c.marks);
 
     const auto line = thinned(c.points, plot);
     if (!line.empty()) {

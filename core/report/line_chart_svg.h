@@ -14,10 +14,14 @@ namespace tavimo::report {
 
 struct LineChart {
     std::string cls, title, xName, yName;
-    std::vector<std::pair<double, double>> points; // (subgroup index, value), in order
+    // x: the subgroup index, or with timeX seconds since the epoch (ticks
+    // of time, in local time).
+    bool timeX = false;
+    std::vector<std::pair<double, double>> points; // (x, value), in x order
     std::vector<Level> limits; // always inside the drawn span
     std::vector<Level> spec;   // inside when they do not squeeze the data too much
-    std::vector<std::pair<double, double>> violations; // (subgroup index, value), one per rule broken
+    std::vector<std::pair<double, double>> violations; // (x, value), one per rule broken
+    std::vector<Level> marks; // vertical lines at an x (the end of the baseline)
 };
 
 std::string lineChartSvg(const LineChart& chart);

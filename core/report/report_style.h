@@ -56,6 +56,7 @@ svg .lvl.cl { stroke: #2e7d32; }
 svg .lvl.ucl, svg .lvl.lcl { stroke: #e07000; stroke-dasharray: 6 3; }
 svg .lvl.lsl, svg .lvl.usl { stroke: #7b1fa2; stroke-width: 1.5; }
 svg .lvl.target { stroke: #7b1fa2; stroke-dasharray: 2 3; }
+svg .lvl.base { stroke: #455a64; stroke-dasharray: 4 2; }
 svg .lvltext.cl { fill: #2e7d32; }
 svg .lvltext.ucl, svg .lvltext.lcl { fill: #b85c00; }
 svg .lvltext.lsl, svg .lvltext.usl, svg .lvltext.target,
@@ -69,6 +70,9 @@ table.violations { width: 100%; font-size: 8pt; }
 table.violations td, table.violations th { padding: 0.6mm 1.5mm; }
 table.violations td.num, table.violations td.time { white-space: nowrap; word-break: normal; }
 table.violations tr { break-inside: avoid; }
+table.violation-counts { margin-bottom: 3mm; font-size: 8pt; }
+table.violation-counts caption { text-align: left; font-weight: bold; padding-bottom: 1mm; }
+table.violation-counts td, table.violation-counts th { padding: 0.6mm 1.5mm; }
 @media print {
   body { padding: 0; max-width: none; }
   th, td { padding: 0.7mm 1.6mm; }

@@ -125,7 +125,8 @@ void SvgPlot::begin(std::string& out, std::string_view cls, std::string_view tit
     out += "<text class=\"title\" x=\"" + coord(kLeft) + "\" y=\"18\">" + xmlText(title) + "</text>\n";
 }
 
-void SvgPlot::axes(std::string& out, std::string_view xName, std::string_view yName, bool integerX) const
+void SvgPlot::axes(std::string& out, std::string_view xName, std::string_view yName, bool integerX,
+                   const std::vector<Tick>* xTicks) const
 {
     const std::string left = coord(kLeft), right = coord(kRight), top = coord(kTop), bottom = coord(kBottom);
     for (const Tick& t : roundTicks(y_)) {
@@ -136,7 +137,7 @@ void SvgPlot::axes(std::string& out, std::string_view xName, std::string_view yN
         out += "<text class=\"ylabel\" x=\"" + coord(kLeft - 6) + "\" y=\"" + coord(*py(t.value) + 3.5) + "\">" +
                xmlText(t.label) + "</text>\n";
     }
-    for (const Tick& t : roundTicks(x_)) {
+    for (const Tick& t : xTicks ? *xTicks : roundTicks(x_)) {
         if (integerX && t.value != std::floor(t.value)) continue;
         const std::string x = coord(*px(t.value));
         out += "<line class=\"tick\" x1=\"" + x + "\" y1=\"" + bottom + "\" x2=\"" + x + "\" y2=\"" +

@@ -63,8 +63,10 @@ public:
 
     // <svg ...> with the plot's title above the frame.
     void begin(std::string& out, std::string_view cls, std::string_view title) const;
-    // Frame, grid, ticks with labels and the axis names.
-    void axes(std::string& out, std::string_view xName, std::string_view yName, bool integerX) const;
+    // Frame, grid, ticks with labels and the axis names; the x ticks given
+    // (a time axis), or round ones.
+    void axes(std::string& out, std::string_view xName, std::string_view yName, bool integerX,
+              const std::vector<Tick>* xTicks = nullptr) const;
     // Horizontal lines with their labels right of the frame; a level outside
     // the span is not drawn, its label stands at the edge with an arrow.
     void levels(std::string& out, const std::vector<Level>& lines) const;

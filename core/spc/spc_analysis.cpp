@@ -10,6 +10,7 @@ ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine)
     a.chart = engine.chart();
     a.limits = engine.limits();
     a.baselineUsed = engine.baselineUsed();
+    a.baselineEnd = engine.baselineEnd();
     a.excluded = engine.excluded();
     a.judging = engine.judging();
     a.inControl = engine.inControl();

@@ -7,6 +7,7 @@
 #include "spc/spc_engine.h"
 #include "spc/value_tally.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct ControllerAnalysis {
     ChartKind chart = ChartKind::IndividualsMovingRange;
     std::optional<ChartLimits> limits; // none before the baseline is complete
     std::size_t baselineUsed = 0;      // the subgroups the limits were frozen from
+    std::optional<BaselineEnd> baselineEnd; // the last of them (none: saved limits)
     std::vector<std::size_t> excluded; // of them, left out as out of control (by index)
     bool judging = false;              // limits with a width: the points are judged
     // The subgroups the limits came from broke no rule (with saved limits:
@@ -50,6 +52,7 @@ ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine);
 struct SpcAnalysis {
     std::vector<std::string> files; // what was read, in order (empty: live)
     std::optional<Time> first, last;
+    std::optional<std::chrono::milliseconds> every; // one subgroup per period; none: every value
     std::vector<ControllerAnalysis> controllers; // in ID order
 };
 

@@ -17,9 +17,9 @@ bool beyond(double x, const std::optional<SpecLimits>& spec)
 template <typename Found>
 void judgePoint(RunRules& rules, RuleSet set, const ChartLimits& limits, const ChartPoint& p, Found found)
 {
-    for (int rule : rules.judge(p.location)) found(Violation{rule, ChartSide::Location, p.index, p.time, p.location});
+    for (int rule : rules.judge(p.location)) found(Violation{rule, ChartSide::Location, p.index, p.time, p.location, p.start});
     if (set.has(1) && p.dispersion && (*p.dispersion > limits.dispersion.upper || *p.dispersion < limits.dispersion.lower))
-        found(Violation{1, ChartSide::Dispersion, p.index, p.time, *p.dispersion});
+        found(Violation{1, ChartSide::Dispersion, p.index, p.time, *p.dispersion, p.start});
 }
 
 } // namespace
@@ -77,11 +77,18 @@ void SpcEngine::gap()
     if (static_cast<int>(pending_.size()) >= builder_.size()) pending_.clear();
 }
 
+void SpcEngine::restartSubgroup()
+{
+    builder_.restart();
+    pending_.clear();
+}
+
 void SpcEngine::use(const Subgroup& g)
 {
     Point p;
     p.location = g.mean;
     p.time = g.time;
+    p.start = g.start;
     p.index = count_++;
     // Compensated (Neumaier) so that the centre is the means' mean to the
     // last bits, however long the baseline.
@@ -155,6 +162,7 @@ std::vector<std::size_t> SpcEngine::breaking(const std::vector<char>& keep, cons
 
 void SpcEngine::freeze()
 {
+    baselineEnd_ = BaselineEnd{baseline_.back().index, baseline_.back().start};
     std::vector<char> keep(baseline_.size(), 1);
     std::size_t kept = baseline_.size();
     ChartLimits limits = *limitsFrom(keep); // count_ >= 2 and spreads_ > 0

@@ -68,6 +68,7 @@ struct Violation {
     std::size_t index = 0; // of the subgroup, from 0, counting only those used
     Time time;
     double value = 0;      // the plotted statistic
+    Time start;            // of the subgroup's first value
 };
 
 // One plotted point of the chart pair: the subgroup's mean (n = 1: the
@@ -89,9 +90,10 @@ struct ViolationCounts {
 
 struct ChartPoint {
     std::size_t index = 0; // of the subgroup, from 0, counting only those used
-    Time time;
+    Time time;             // of its last value
     double location = 0;
     std::optional<double> dispersion;
+    Time start;            // of its first value (a chart's time axis)
 };
 
 struct CapabilityReport {
@@ -113,6 +115,11 @@ struct CapabilityReport {
     std::optional<PercentileCapability> percentile;
 };
 
+struct BaselineEnd {
+    std::size_t index = 0;
+    Time start;
+};
+
 // Below this p-value the values are taken as not normal.
 constexpr double kNormalityLevel = 0.05;
 
@@ -124,6 +131,8 @@ public:
     void add(double x, Time t);
     // A tick without one (no answer, alarm).
     void gap();
+    // Drops a subgroup begun and not complete: a new sampling period begins.
+    void restartSubgroup();
 
     const SpcOptions& options() const { return options_; }
     // The specification limits for the capability from now on (none: no
@@ -141,6 +150,9 @@ public:
     // The subgroups the limits were frozen from (the baseline asked for, or
     // fewer when freezeNow froze them; with fixed limits, theirs); 0 before.
     std::size_t baselineUsed() const { return baselineUsed_; }
+    // The last subgroup the limits were frozen from (the baseline's last,
+    // its index and first time); none before, and with fixed limits.
+    const std::optional<BaselineEnd>& baselineEnd() const { return baselineEnd_; }
     // The baseline's subgroups left out of the limits (excludeViolations),
     // by index.
     const std::vector<std::size_t>& excluded() const { return excluded_; }
@@ -187,6 +199,7 @@ private:
     // centre lines and the within sigma.
     double meanSum_ = 0, meanCarry_ = 0, spreadSum_ = 0; // meanCarry_: the sum's lost low part
     std::size_t baselineUsed_ = 0;
+    std::optional<BaselineEnd> baselineEnd_;
     ViolationCounts counts_;
     std::size_t spreads_ = 0;
     Welford values_; // every value of the subgroups used

@@ -12,13 +12,14 @@ std::optional<Subgroup> SubgroupBuilder::add(double x, Time t)
         g.mean = x;
         if (last_) g.movingRange = std::fabs(x - *last_);
         last_ = x;
-        g.time = t;
+        g.time = g.start = t;
         return g;
     }
     ++filled_;
     if (filled_ == 1) {
         sums_ = {};
         min_ = max_ = x;
+        start_ = t;
     }
     sums_.add(x);
     min_ = std::min(min_, x);
@@ -30,7 +31,13 @@ std::optional<Subgroup> SubgroupBuilder::add(double x, Time t)
         ++skipped_;
         return std::nullopt;
     }
-    return Subgroup{sums_.mean, max_ - min_, sums_.stdDev(), std::nullopt, t};
+    return Subgroup{sums_.mean, max_ - min_, sums_.stdDev(), std::nullopt, t, start_};
+}
+
+void SubgroupBuilder::restart()
+{
+    filled_ = 0;
+    spoiled_ = false;
 }
 
 void SubgroupBuilder::gap()

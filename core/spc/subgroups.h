@@ -21,6 +21,7 @@ struct Subgroup {
     double stdDev = 0; // n >= 2: sample standard deviation
     std::optional<double> movingRange; // n = 1: |x - previous x|
     Time time;         // of its last value
+    Time start;        // of its first value
 };
 
 class SubgroupBuilder {
@@ -30,6 +31,9 @@ public:
     // The subgroup this value completes, if it does.
     std::optional<Subgroup> add(double x, Time t);
     void gap();
+    // Drops a subgroup begun and not complete (a new sampling period
+    // begins); it is not counted as skipped. The moving range's chain holds.
+    void restart();
 
     int size() const { return n_; }
     std::size_t skipped() const { return skipped_; }
@@ -39,6 +43,7 @@ private:
     int filled_ = 0;
     Welford sums_;
     double min_ = 0, max_ = 0;
+    Time start_;
     bool spoiled_ = false;
     std::optional<double> last_; // n = 1: the previous value, while the chain holds
     std::size_t skipped_ = 0;

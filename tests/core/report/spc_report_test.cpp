@@ -142,6 +142,92 @@ TEST(SpcReport, TablesChartsAndMarksMatchTheAnalysis)
     EXPECT_GT(r["sections"][2]["marks"]["chart location"].get<int>(), 0);
 }
 
+// The part of the report from `<svg class="CLS"` to its end.
+std::string svgOf(const std::string& html, const std::string& cls, std::size_t from = 0)
+{
+    const std::size_t at = html.find("<svg class=\"" + cls + "\"", from);
+    if (at == std::string::npos) return {};
+    return html.substr(at, html.find("</svg>", at) - at);
+}
+
+// The drift (I-MR, one value a second from 00:00:00 UTC, baseline 25) on an
+// axis of time: ticks every 30 s, the baseline's end at its 25th value
+// (second 24); the specification limits on the individuals chart and the
+// histogram, never on a chart of subgroup means.
+TEST(SpcReport, ChartsRunByTimeWithTheBaselineEndMarkedAndSpecLimitsOnlyOnIndividuals)
+{
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    spc::SpcAnalysis analysis;
+    analysis.first = testing::at(0);
+    analysis.last = testing::at(500);
+    analysis.controllers = {drift(0), shifted(2, 5)};
+    ASSERT_TRUE(analysis.controllers[0].baselineEnd);
+    EXPECT_EQ(analysis.controllers[0].baselineEnd->index, 24u);
+    std::string html;
+    reportOf(analysis, {shell::Language::English, "0.1.0"}, &html);
+
+    const std::string individuals = svgOf(html, "chart location");
+    ASSERT_FALSE(individuals.empty());
+    // x from second 0 to 99 over the frame's 74 to 628: second s at 74 + 554 s / 99.
+    EXPECT_NE(individuals.find("<line class=\"lvl base\" x1=\"208.3\" y1=\"28.0\" x2=\"208.3\" y2=\"170.0\"/>"),
+              std::string::npos)
+        << individuals;
+    EXPECT_NE(individuals.find(">End of baseline</text>"), std::string::npos);
+    for (const char* tick : {"x=\"74.0\" y=\"185.0\">00:00:00<", "x=\"241.9\" y=\"185.0\">00:00:30<",
+                             "x=\"409.8\" y=\"185.0\">00:01:00<", "x=\"577.6\" y=\"185.0\">00:01:30<"})
+        EXPECT_NE(individuals.find(tick), std::string::npos) << tick;
+    EXPECT_NE(individuals.find(">Time (UTC+00:00)</text>"), std::string::npos);
+    EXPECT_NE(individuals.find("class=\"lvl lsl\""), std::string::npos);
+    EXPECT_NE(individuals.find("class=\"lvl usl\""), std::string::npos);
+    EXPECT_NE(svgOf(html, "chart dispersion").find("class=\"lvl base\""), std::string::npos);
+
+    const std::size_t second = html.find("<svg class=\"chart location\"") + 1;
+    const std::string means = svgOf(html, "chart location", second);
+    ASSERT_FALSE(means.empty());
+    EXPECT_NE(means.find("X-bar"), std::string::npos);
+    EXPECT_EQ(means.find("lsl"), std::string::npos) << means;
+    EXPECT_EQ(means.find("usl"), std::string::npos);
+    EXPECT_NE(means.find("class=\"lvl base\""), std::string::npos);
+    EXPECT_NE(svgOf(html, "histogram", second).find("lsl"), std::string::npos);
+    ::unsetenv("TZ");
+    ::tzset();
+}
+
+// The count per rule and chart of every violation, listed or not.
+TEST(SpcReport, ViolationsAreCountedPerRuleAndChartInATable)
+{
+    spc::SpcAnalysis analysis;
+    analysis.controllers = {shifted(2, 5)};
+    const spc::ControllerAnalysis& a = analysis.controllers[0];
+    ASSERT_GT(a.violationCounts.total, 0u);
+    std::string html;
+    reportOf(analysis, {shell::Language::English, "0.1.0"}, &html);
+    const std::size_t at = html.find("<table class=\"violation-counts\">");
+    ASSERT_NE(at, std::string::npos);
+    const std::string table = html.substr(at, html.find("</table>", at) - at);
+    std::uint64_t rows = 0, sum = 0;
+    for (int rule = 1; rule <= spc::kRuleCount; ++rule)
+        for (const auto side : {spc::ChartSide::Location, spc::ChartSide::Dispersion}) {
+            const std::uint64_t n =
+                (side == spc::ChartSide::Location ? a.violationCounts.location : a.violationCounts.dispersion)[rule - 1];
+            if (n == 0) continue;
+            ++rows;
+            sum += n;
+            const std::string row = "<tr><td>" + std::to_string(rule) + ": ";
+            const std::string chart = side == spc::ChartSide::Location ? "X-bar" : "R";
+            const std::string cells = "<td>" + chart + "</td><td class=\"num\">" + std::to_string(n) + "</td></tr>";
+            bool found = false;
+            for (std::size_t r = table.find(row); r != std::string::npos && !found; r = table.find(row, r + 1))
+                found = table.substr(r, table.find("</tr>", r) + 5 - r).find(cells) != std::string::npos;
+            EXPECT_TRUE(found) << rule << " " << chart << " " << n << "\n" << table;
+        }
+    EXPECT_EQ(sum, a.violationCounts.total);
+    std::size_t shown = 0;
+    for (std::size_t p = table.find("<tr><td>"); p != std::string::npos; p = table.find("<tr><td>", p + 1)) ++shown;
+    EXPECT_EQ(shown, rows);
+}
+
 TEST(SpcReport, NonNumbersHugeValuesAndForeignFileNamesGiveValidOutput)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -155,9 +241,9 @@ TEST(SpcReport, NonNumbersHugeValuesAndForeignFileNamesGiveValidOutput)
     broken.options.spec = spc::SpecLimits{nan, nan, nan};
     broken.limits->location.upper = nan;
     broken.values.push_back(nan);
-    broken.points.push_back({100, testing::at(100), nan, nan});
-    broken.violations.push_back({1, spc::ChartSide::Location, 100, testing::at(100), 1e308});
-    broken.violations.push_back({1, spc::ChartSide::Location, 101, testing::at(101), nan}); // listed, not drawn
+    broken.points.push_back({100, testing::at(100), nan, nan, testing::at(100)});
+    broken.violations.push_back({1, spc::ChartSide::Location, 100, testing::at(100), 1e308, testing::at(100)});
+    broken.violations.push_back({1, spc::ChartSide::Location, 101, testing::at(101), nan, testing::at(101)}); // listed, not drawn
     spc::ControllerAnalysis empty = analyse(4, {}, options(5, 25, std::nullopt));
 
     spc::SpcAnalysis analysis;

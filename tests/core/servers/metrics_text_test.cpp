@@ -90,7 +90,7 @@ TEST(MetricsText, ViolationsPerControllerRuleAndChartAndTheRecordingsLostLines)
     s.last = t;
     s.lineUp = true;
     s.spcRules = spc::RuleSet::none().with(1).with(4);
-    const auto violation = [](int rule, spc::ChartSide chart) { return spc::Violation{rule, chart, 0, {}, 0}; };
+    const auto violation = [](int rule, spc::ChartSide chart) { return spc::Violation{rule, chart, 0, {}, 0, {}}; };
     for (const auto& [id, rule, chart] : {std::tuple{2, 1, spc::ChartSide::Location},
                                           std::tuple{2, 1, spc::ChartSide::Location},
                                           std::tuple{2, 1, spc::ChartSide::Dispersion},
