@@ -95,6 +95,11 @@ BackgroundProgram::BackgroundProgram(const std::string& program, const std::vect
     ::close(fds[0]);
 }
 
+namespace {
+// How long a stopped background program may take to end before it is killed.
+constexpr int kStopLimitSeconds = 30;
+} // namespace
+
 BackgroundProgram::~BackgroundProgram()
 {
     stop();
@@ -103,12 +108,25 @@ BackgroundProgram::~BackgroundProgram()
 int BackgroundProgram::stop()
 {
     if (pid_ <= 0) return -1;
-    ::kill(pid_, SIGTERM);
+    // Continued first: a SIGCONT that reaches a program already on its way
+    // out can hang the leak checker's stop of its threads (sanitize build).
     ::kill(pid_, SIGCONT);
+    ::kill(pid_, SIGTERM);
     int status = 0;
-    ::waitpid(pid_, &status, 0);
+    // Bounded: one that does not end is killed, never waited for forever.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kStopLimitSeconds);
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        status = 0;
+        pid_ = -1;
+        return -2;
+    }
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void BackgroundProgram::signal(int sig) const

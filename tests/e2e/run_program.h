@@ -39,7 +39,7 @@ public:
     // The header lines printed (empty text where the program ended before).
     const std::vector<std::string>& lines() const { return lines_; }
     // Ends it now with SIGTERM (a stopped one is continued to take it); the
-    // exit status, -1 after a signal.
+    // exit status, -1 after a signal, -2 when it was killed after 30 s.
     int stop();
     // Sends it `sig` (SIGSTOP: it freezes, its pty left open).
     void signal(int sig) const;
