@@ -191,6 +191,8 @@ class Run:
                 self.broker.start()
         elif k == "broker-freeze":
             self.broker.freeze()
+        elif k == "broker-away-restart":
+            self._restart_without_broker(p)
         elif k == "file-size-limit":
             if self.service.pid:
                 self.disk_faults.add(self.service.incarnation)
@@ -224,7 +226,7 @@ class Run:
             self.sim.start()
         elif k in ("proxy-stall", "proxy-trickle"):
             self.proxy.mode = "pass"
-        elif k == "broker-stop":
+        elif k in ("broker-stop", "broker-away-restart"):
             self.broker.start()
         elif k == "broker-freeze":
             self.broker.thaw()
@@ -244,6 +246,22 @@ class Run:
             if h:
                 h.stop()
                 h.join(5)
+
+    def _restart_without_broker(self, p):
+        """The broker stopped, then the service stopped and started again
+        while it is away: the publisher's probes of the absent broker run
+        while the line's port is opened anew. Only the stop and the start
+        may cost the port; a loss after them is the program's own."""
+        self.broker.stop()
+        now = self.clock()
+        self.disturb(0.5, STOP_LIMIT_S + p["gap_s"] + 4)
+        self.port_faults.append((now - 0.5, now + STOP_LIMIT_S + p["gap_s"] + LOSS_SLACK_S))
+        self._terminate()
+        time.sleep(p["gap_s"])
+        self.port_kind = p["port"]
+        self.write_config()
+        self.restarts.append((checks.now_ms(), self.clock()))
+        self.service.start()
 
     def _fill(self):
         chunk = b"\0" * 65536

@@ -4,7 +4,7 @@ the same seed gives the same faults at the same offsets."""
 import random
 from dataclasses import dataclass, field
 
-# kind: (resource it holds, weight, shortest and longest duration in s)
+# kind: (resource or resources it holds, weight, shortest and longest duration in s)
 KINDS = {
     # the line: the simulator stopped and started again behind the same link
     "line-lost": ("line", 3, 1.0, 5.0),
@@ -21,6 +21,9 @@ KINDS = {
     "broker-stop": ("broker", 2, 1.0, 8.0),
     "broker-freeze": ("broker", 3, 1.0, 8.0),
     "broker-restart": ("broker", 2, 0.0, 0.0),
+    # the service restarted while the broker is away, and the broker back
+    # only later: its probes run while the service opens its port anew
+    "broker-away-restart": (("broker", "service"), 2, 4.0, 12.0),
     # the disk
     "file-size-limit": ("disk", 2, 1.0, 5.0),
     "disk-full": ("disk", 2, 1.0, 5.0),
@@ -68,6 +71,8 @@ def _params(rng, kind):
         return {"byte_ms": rng.choice([20, 50, 150])}
     if kind in ("sigterm-restart", "kill9-restart"):
         return {"port": rng.choice(["link", "link", "tcp"]), "down_s": round(rng.uniform(0.2, 1.5), 2)}
+    if kind == "broker-away-restart":
+        return {"port": rng.choice(["link", "link", "tcp"]), "gap_s": round(rng.uniform(0.2, 1.0), 2)}
     if kind == "sighup-changed":
         # an output may be turned off (until the next change turns it on)
         return {"rotate": rng.choice(["0.1", "0.2", "hourly"]), "subgroup": rng.choice([1, 3, 5]),
@@ -95,16 +100,18 @@ def draw(seed, seconds, left_out=()):
     while True:
         t += rng.uniform(0.3, 2.5)
         kind = rng.choices(kinds, weights)[0]
-        resource, _, lo, hi = KINDS[kind]
+        resources, _, lo, hi = KINDS[kind]
+        if isinstance(resources, str):
+            resources = (resources,)
         duration = round(rng.uniform(lo, hi), 2)
         params = _params(rng, kind)
         if t + duration > seconds - QUIET_END_S:
             break
-        ends = [e for e in busy.get(resource, []) if e > t]
-        if len(ends) >= CAPACITY.get(resource, 1):
-            busy[resource] = ends
+        running = {r: [e for e in busy.get(r, []) if e > t] for r in resources}
+        busy.update(running)
+        if any(len(ends) >= CAPACITY.get(r, 1) for r, ends in running.items()):
             continue
-        ends.append(t + duration + SETTLE_S)
-        busy[resource] = ends
+        for ends in running.values():
+            ends.append(t + duration + SETTLE_S)
         events.append(Event(round(t, 2), kind, duration, params))
     return events
