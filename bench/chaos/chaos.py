@@ -313,6 +313,12 @@ class Run:
             lines = s.lines[self.losses_seen:]
             self.losses_seen = len(s.lines)
         for at, inc, text in lines:
+            # EBADF: a descriptor the program still used was closed under it
+            # (a second close of a number since reused); never a peer's fault
+            if "Bad file descriptor" in text:
+                self.violations.add("descriptors", f"service {inc} used a descriptor closed under it at "
+                                    f"{at:.2f} s: {text}")
+                continue
             if "line lost:" not in text:
                 continue
             if any(lo <= at <= hi for lo, hi in self.port_faults):
