@@ -43,8 +43,9 @@ void addSinkOptions(CLI::App& watch, SinkArgs& a)
             },
             "URL"));
     auto* stats = watch.add_flag("--stats", a.stats, "Print the statistics per controller at the end (also on Ctrl-C)");
+    // At most 10 million values (23 days at 5 ticks a second), kept per controller.
     watch.add_option("--stats-last", a.statsLast, "Statistics over the newest N values only (default: all)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(std::size_t{1}, std::size_t{10000000}));
     // Process control is part of --stats; each of its options but --subgroup
     // asks for --subgroup.
     const auto spcOptions = addSpcOptions(watch, a.spc, "default: the judgement limits");

@@ -33,7 +33,8 @@ TEST(CliAddress, MalformedNetworkNamesAreUsageErrorsThatSayWhy)
         {{"--demo", "watch", "--publish", "mqtt://127.0.0.1/$SYS/x"}, "topics starting with $ belong to the broker"},
         {{"--demo", "watch", "--publish", "mqtt://127.0.0.1/line\xff"}, "the topic prefix is not UTF-8 text"},
         {{"--demo", "watch", "--publish", "mqtt://127.0.0.1"}, "no topic prefix after the host"},
-        {{"--demo", "watch", "--stats", "--stats-last", "0"}, "--stats-last"},
+        {{"--demo", "watch", "--stats", "--stats-last", "0"}, "--stats-last: Value 0 not in range 1 to 10000000"},
+        {{"--demo", "watch", "--stats", "--stats-last", "10000001"}, "--stats-last: Value 10000001 not in range 1 to 10000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args.back());
