@@ -111,7 +111,9 @@ def draw(seed, seconds, left_out=()):
         busy.update(running)
         if any(len(ends) >= CAPACITY.get(r, 1) for r, ends in running.items()):
             continue
+        # a restart's resource is held until the service is started again
+        held = max(duration, params.get("down_s", 0), params.get("gap_s", 0))
         for ends in running.values():
-            ends.append(t + duration + SETTLE_S)
+            ends.append(t + held + SETTLE_S)
         events.append(Event(round(t, 2), kind, duration, params))
     return events
