@@ -208,7 +208,11 @@ class Service:
     def start(self):
         self.incarnation += 1
         self.expected_exit = False
-        self.proc = subprocess.Popen([self.exe, "serve", "--config", self.config],
+        # every frame on the line, of this incarnation and the one before
+        # (at most 20 MB each): the evidence when a value shown is not one
+        # the simulator gave
+        trace = os.path.join(os.path.dirname(self.log_path), f"trace-{self.incarnation % 2}.log")
+        self.proc = subprocess.Popen([self.exe, "--trace", trace, "serve", "--config", self.config],
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE, text=True, errors="replace")
         self.started_at = self.clock()
