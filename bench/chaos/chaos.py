@@ -74,6 +74,7 @@ class Run:
         self.stops = []         # seconds each SIGTERM took
         self.restarts = []      # (wall ms, offset s) of each service start after the first
         self.hostile = {}
+        self.hostile_ended = -1e9  # offset s at which the last client fault ended
         self.filler = os.path.join(self.rec, "filler.bin")
         self.values = checks.ValueLog(os.path.join(work, "values.log"), self.violations, self.transit)
         self.recordings = checks.Recordings(self.rec, "line1*.csv", self.values, self.violations, self.cadence_expected)
@@ -246,6 +247,7 @@ class Run:
             if h:
                 h.stop()
                 h.join(5)
+            self.hostile_ended = self.clock()
 
     def _restart_without_broker(self, p):
         """The broker stopped, then the service stopped and started again
@@ -293,7 +295,8 @@ class Run:
             self.violations.add("runs", f"service {s.incarnation} ended by itself with status {s.proc.returncode}\n"
                                 + "\n".join(s.tail()))
         if s.pid:
-            self.growth.sample(s.incarnation, s.pid, self.clock(), self.clock() - s.started_at)
+            quiet = not self.hostile and self.clock() - self.hostile_ended > 1.0
+            self.growth.sample(s.incarnation, s.pid, self.clock(), self.clock() - s.started_at, quiet)
         self.planted.check()
         for wall, at in self.restarts:
             if self.clock() - at > RESUME_S and at >= 0:

@@ -256,7 +256,10 @@ class Growth:
     that of its second fifth (the first holds the start: caches, the first
     clients). Medians, because a client fault that is running at the moment
     of a sample adds its descriptors and threads for a while and then gives
-    them back; what stays is growth."""
+    them back; what stays is growth. Only samples taken while no client
+    fault runs (nor for a second after one) are compared: floods and stalls
+    that last through most of a short life's last fifth would otherwise be
+    taken for growth."""
 
     MIN_LIFE_S = 40
     RSS_SLACK = (1.25, 4096)   # factor, kB
@@ -267,12 +270,12 @@ class Growth:
         self.violations = violations
         self.samples = {}  # incarnation -> [(offset s, rss, threads, fds)]
 
-    def sample(self, incarnation, pid, at, age):
+    def sample(self, incarnation, pid, at, age, quiet=True):
         if age < 2.0:  # not before the program is running (not the fork that starts it)
             return
         fig = proc_figures(pid)
         if fig:
-            self.samples.setdefault(incarnation, []).append((at, *fig))
+            self.samples.setdefault(incarnation, []).append((at, *fig, quiet))
 
     def summary(self):
         out = []
@@ -288,7 +291,8 @@ class Growth:
             xs = sorted(xs)
             return xs[len(xs) // 2]
 
-        for inc, s in self.samples.items():
+        for inc, every in self.samples.items():
+            s = [x for x in every if x[4]]
             if len(s) < 10 or s[-1][0] - s[0][0] < self.MIN_LIFE_S:
                 continue
             fifth = len(s) // 5
