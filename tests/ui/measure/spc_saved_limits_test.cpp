@@ -58,22 +58,25 @@ sinks::LiveTick tickOf(int i, const std::vector<std::pair<int, double>>& values)
 }
 
 // The limits of ID0 frozen from `count` values (around 1 unless given) in
-// subgroups of `subgroup`, written to `path` by the core's writer.
-void writeLimits(const std::filesystem::path& path, int subgroup, int count,
-                 const std::function<double(int)>& value = [](int i) { return around(1.0, i); })
+// subgroups of `subgroup`, written to `path` by the core's writer; none when
+// it wrote none.
+std::optional<spc::ChartLimits> writeLimits(const std::filesystem::path& path, int subgroup, int count,
+                                            const std::function<double(int)>& value = [](int i) { return around(1.0, i); })
 {
     spc::SpcOptions o;
     o.subgroupSize = subgroup;
     o.baseline = 25;
     spc::SpcEngine engine(o);
-    for (int i = 0; i < count; ++i) engine.add(value(i), kStart - std::chrono::hours(24) + std::chrono::seconds(i));
+    const spc::Time first = kStart - std::chrono::hours(24);
+    for (int i = 0; i < count; ++i) engine.add(value(i), first + std::chrono::seconds(i));
     spc::SpcAnalysis analysis;
     analysis.files = {"day.csv"};
-    analysis.first = kStart - std::chrono::hours(24);
-    analysis.last = kStart - std::chrono::hours(24) + std::chrono::seconds(count - 1);
+    analysis.first = first;
+    analysis.last = first + std::chrono::seconds(count - 1);
     analysis.controllers.push_back(spc::engineAnalysis(0, engine));
     std::string error;
-    QVERIFY2(report::writeLimitsFile(path, analysis, error), error.c_str());
+    if (!report::writeLimitsFile(path, analysis, error)) return std::nullopt;
+    return analysis.controllers.front().limits;
 }
 
 std::string readFile(const std::filesystem::path& path)
@@ -134,8 +137,8 @@ class SpcSavedLimitsTest : public QObject {
             for (auto [name, value] : lines) {
                 QCPGraph* g = namedGraph(plot, name);
                 QVERIFY2(g && g->dataCount() == 2, name);
-                QCOMPARE(g->data()->at(0)->value, value);
-                QCOMPARE(g->data()->at(1)->value, value);
+                // Exactly, not within QCOMPARE's fuzz.
+                QVERIFY2(g->data()->at(0)->value == value && g->data()->at(1)->value == value, name);
             }
         }
         QStringList labels;
@@ -162,12 +165,17 @@ private Q_SLOTS:
         const std::filesystem::path folder = std::filesystem::path(dir_.path().toStdString()) / "管理限界";
         std::filesystem::create_directories(folder);
         limits_ = folder / "L.json";
-        writeLimits(limits_, 1, 30);
+        const auto written = writeLimits(limits_, 1, 30);
+        QVERIFY(written);
         std::string error;
         auto saved = report::readLimitsFile(limits_, error);
         QVERIFY2(saved, error.c_str());
         saved_ = *saved;
         QCOMPARE(saved_.controllers.size(), std::size_t(1));
+        // The file's numbers are the analysis's, exactly.
+        const spc::ChartLimits& read = saved_.of(0)->fixed.limits;
+        for (auto [a, b] : {std::pair{read.location, written->location}, std::pair{read.dispersion, written->dispersion}})
+            QVERIFY(a.lower == b.lower && a.centre == b.centre && a.upper == b.upper);
         QVERIFY(!saved_.first.empty() && !saved_.last.empty());
         config_ = std::filesystem::path(dir_.path().toStdString()) / "Tavimo.INI";
         writeFile(config_, "[SPC]\r\nRULES=we\r\nBASELINE=25\r\n");
@@ -198,8 +206,8 @@ private Q_SLOTS:
         // No baseline frozen for ID0 after more values than a baseline holds.
         const spc::ControllerAnalysis a = live.analysis({0}).controllers.front();
         QVERIFY(a.options.fixed && !a.baselineEnd);
-        QCOMPARE(a.limits->location.upper, ucl);
-        QCOMPARE(a.limits->location.centre, saved_.of(0)->fixed.limits.location.centre);
+        QVERIFY(a.limits->location.upper == ucl);
+        QVERIFY(a.limits->location.centre == saved_.of(0)->fixed.limits.location.centre);
         QCOMPARE(a.baselineUsed, saved_.of(0)->fixed.subgroups);
         // The value beyond the UCL flagged by rule 1, and no other by it.
         std::vector<std::size_t> beyond;
@@ -266,7 +274,7 @@ private Q_SLOTS:
         writeFile(folder / "short.json", good.substr(0, good.size() / 2));
         writeFile(folder / "text.json", "these are not limits\n");
         writeFile(folder / "other.json", "{\"name\":\"sensor\",\"version\":1,\"values\":[1,2,3]}\n");
-        writeLimits(folder / "five.json", 5, 150);
+        QVERIFY(writeLimits(folder / "five.json", 5, 150));
         const char* const bad[] = {"short.json", "text.json", "other.json", "five.json", "gone.json"};
 
         sinks::LiveSinks sinks;
@@ -354,7 +362,7 @@ private Q_SLOTS:
     void theRememberedFileJudgesTheSimulatorsValues()
     {
         // Limits from two values taking turns around 0.3458.
-        writeLimits(limits_, 1, 30, [](int i) { return i % 2 ? 0.3460 : 0.3456; });
+        QVERIFY(writeLimits(limits_, 1, 30, [](int i) { return i % 2 ? 0.3460 : 0.3456; }));
         std::string error;
         saved_ = report::readLimitsFile(limits_, error).value();
         const double ucl = saved_.of(0)->fixed.limits.location.upper;
