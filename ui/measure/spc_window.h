@@ -70,6 +70,7 @@ public:
 
 private:
     QWidget* buildSettings();
+    // The saved limits' buttons (returned) and their note (limitsNote_).
     QWidget* buildLimits(QWidget* parent);
     void showSettings();
     // Which limits judge controller `id`: the saved file's (named) or its own baseline.

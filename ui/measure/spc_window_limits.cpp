@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tavimo::ui {
 
@@ -18,12 +17,9 @@ using shell::Msg;
 
 QWidget* SpcWindow::buildLimits(QWidget* parent)
 {
-    // The buttons in a row, the note under them on lines of its own: the
-    // file's name, the span it was recorded in, the controller not in it.
     auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QHBoxLayout(box);
+    buttons->setContentsMargins(0, 0, 0, 0);
     useLimits_ = new QPushButton(msgText(Msg::SpcUseLimits), box);
     useLimits_->setObjectName("SpcUseLimitsButton");
     stopLimits_ = new QPushButton(msgText(Msg::SpcStopLimits), box);
@@ -31,10 +27,10 @@ QWidget* SpcWindow::buildLimits(QWidget* parent)
     buttons->addWidget(useLimits_);
     buttons->addWidget(stopLimits_);
     buttons->addStretch(1);
-    column->addLayout(buttons);
-    limitsNote_ = new QLabel(box);
+    // Its lines of their own: the file's name and the span it was recorded
+    // in, the controller shown when it is not in the file.
+    limitsNote_ = new QLabel(parent);
     limitsNote_->setObjectName("SpcLimitsNote");
-    column->addWidget(limitsNote_);
     connect(useLimits_, &QPushButton::clicked, this, [this] {
         const QString path =
             QFileDialog::getOpenFileName(this, msgText(Msg::SpcUseLimits), QString(), msgText(Msg::SpcLimitsFilter));

@@ -79,7 +79,9 @@ QWidget* SpcWindow::buildSettings()
     grid->setColumnStretch(col + 1, 1);
     auto* hint = new QLabel(msgText(Msg::SpcSpecHint), box);
     grid->addWidget(hint, 2, 4, 1, 3);
-    grid->addWidget(buildLimits(box), 3, 0, 1, col + 2);
+    // The saved limits' buttons beside the hint, their note under both.
+    grid->addWidget(buildLimits(box), 2, 0, 1, 4);
+    grid->addWidget(limitsNote_, 3, 0, 1, col + 2);
     grid->addWidget(status_, 4, 0, 1, col + 2);
     connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
     return box;

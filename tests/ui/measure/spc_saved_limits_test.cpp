@@ -6,9 +6,8 @@
 // saved limits" goes back to a baseline; the file is remembered in the
 // configuration and put back in force at the next start, or named as not
 // usable when it was damaged since. The saved report names the file.
-#include "measure_windows_fixture.h"
+#include "spc_screen_fixture.h"
 
-#include "../../e2e/known_values.h"
 
 #include "report/controller_section.h"
 #include "report/limits_file.h"
@@ -16,7 +15,6 @@
 #include "text/byte_escape.h"
 #include "text/quantity_text.h"
 #include "ui/measure/live_data_panel.h"
-#include "ui/measure/measured_value_window.h"
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_plots.h"
 #include "ui/measure/spc_window.h"
@@ -368,18 +366,9 @@ private Q_SLOTS:
         const double ucl = saved_.of(0)->fixed.limits.location.upper;
         QVERIFY(ucl < 0.4);
         testkit::MeasureWindowsFixture f;
-        ui::registerMeasureWindows();
-        f.writeConfig("[ENVIRONMENT]\r\nSEND_INTERVAL=0\r\nLANGUAGE=1\r\n[RS232C]\r\nTIMEOUT=0\r\n[SPC]\r\nRULES=we\r\n"
-                      "BASELINE=4\r\nLIMITS=" + limits_.string() + "\r\n");
-        f.open({0, 3});
-        testkit::holdKnownValues(*f.sim);
-        QTest::mouseClick(f.window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
-        auto* screen = qobject_cast<MeasuredValueWindow*>(f.window->openScreen());
-        QVERIFY(screen);
-        LiveDataPanel* panel = screen->liveData();
-        QTest::mouseClick(panel->spcButton(), Qt::LeftButton);
+        LiveDataPanel* panel = testkit::openSpcScreen(f, "RULES=we\r\nBASELINE=4\r\nLIMITS=" + limits_.string() + "\r\n");
+        QVERIFY(panel);
         SpcWindow* w = panel->spcWindow();
-        QVERIFY(w && w->isVisible());
         QCOMPARE(w->limitsLabel()->text(), inForceText(0));
         const auto& points = panel->spc().history().points(0);
         f.sim->withController(0, [](sim::ControllerState& c) { c.signal.frozen = 0.3458; });
