@@ -1,6 +1,6 @@
-// The SPC screen's saved limits row: "Use saved limits..." (a limits file
+// The SPC screen's saved limits: "Use saved limits..." (a limits file
 // written by spc --save-limits judged against instead of a baseline), "Stop
-// using saved limits", and which limits judge the controller shown.
+// using saved limits", and the note of which limits judge the controller shown.
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_window.h"
 #include "ui/qt_text.h"

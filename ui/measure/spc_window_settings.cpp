@@ -1,6 +1,6 @@
 // The SPC screen's settings row: subgroup size, rules and baseline for every
 // controller, the specification limits of the one chosen, and Apply; the
-// saved limits row under it (spc_window_limits).
+// saved limits' buttons and note (spc_window_limits) in its lower rows.
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_window.h"
 #include "ui/qt_text.h"
