@@ -11,6 +11,7 @@
 #include "report/limits_file.h"
 #include "report/report_file.h"
 #include "report/spc_report.h"
+#include "text/byte_escape.h"
 #include "text/json_object.h"
 #include "recording/record_format.h"
 #include "recording/record_spc.h"
@@ -132,7 +133,8 @@ int runSpc(CliContext& ctx, SpcCommandArgs& a)
         ctx.output().batch(true);
     }
     std::vector<std::filesystem::path> files(a.files.begin(), a.files.end());
-    const auto r = sinks::analyseRecording(files, o);
+    auto r = sinks::analyseRecording(files, o);
+    if (saved) r.analysis.limitsFrom = spc::LimitsSource{text::readableText(a.spc.limits), saved->first, saved->last};
     if (all) ctx.output().batch(false);
     if (!r.ok) {
         std::cerr << "tavimo-cli: " << (r.limitsMismatch ? "spc: --limits: " : "") << r.error << "\n";

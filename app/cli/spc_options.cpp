@@ -1,6 +1,5 @@
 #include "cli/spc_options.h"
 
-#include "text/byte_escape.h"
 #include "text/decimal_text.h"
 
 namespace tavimo::cli {
@@ -48,31 +47,7 @@ std::optional<std::string> spcUsageError(const SpcArgs& a)
 
 std::optional<report::SavedLimits> readSpcLimits(const SpcArgs& a, std::string& error)
 {
-    auto saved = report::readLimitsFile(a.limits, error);
-    if (!saved) return std::nullopt;
-    const int n = saved->controllers.front().fixed.limits.n;
-    const std::string name = text::readableText(a.limits);
-    for (const auto& c : saved->controllers) {
-        const int own = c.fixed.limits.n;
-        if (a.subgroup && own != *a.subgroup) {
-            error = name + ": the limits of ID" + std::to_string(c.id) + " are for subgroups of " +
-                    std::to_string(own) + " (" + spc::chartKindName(c.fixed.limits.kind) + "), not " +
-                    std::to_string(*a.subgroup) + " as asked";
-            return std::nullopt;
-        }
-        if (c.fixed.limits.kind != spc::defaultChart(own)) {
-            error = name + ": the limits of ID" + std::to_string(c.id) + " are of an " +
-                    spc::chartKindName(c.fixed.limits.kind) + " chart; subgroups of " + std::to_string(own) +
-                    " are charted " + spc::chartKindName(spc::defaultChart(own));
-            return std::nullopt;
-        }
-        if (own != n) {
-            error = name + ": its controllers' limits are for different subgroup sizes (" + std::to_string(n) +
-                    " and " + std::to_string(own) + ")";
-            return std::nullopt;
-        }
-    }
-    return saved;
+    return report::readLimitsFileFor(a.limits, a.subgroup, error);
 }
 
 spc::SpcOptions spcOptions(const SpcArgs& a, const report::SavedLimits* saved)

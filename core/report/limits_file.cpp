@@ -252,4 +252,38 @@ std::optional<SavedLimits> parseLimits(std::string_view text, const std::string&
     return out;
 }
 
+std::optional<std::string> limitsMismatch(const SavedLimits& saved, const std::string& name,
+                                          std::optional<int> subgroup)
+{
+    if (saved.controllers.empty()) return name + ": it holds no controller's limits";
+    const int n = saved.controllers.front().fixed.limits.n;
+    for (const auto& c : saved.controllers) {
+        const int own = c.fixed.limits.n;
+        if (subgroup && own != *subgroup)
+            return name + ": the limits of ID" + std::to_string(c.id) + " are for subgroups of " +
+                   std::to_string(own) + " (" + spc::chartKindName(c.fixed.limits.kind) + "), not " +
+                   std::to_string(*subgroup) + " as asked";
+        if (c.fixed.limits.kind != spc::defaultChart(own))
+            return name + ": the limits of ID" + std::to_string(c.id) + " are of an " +
+                   spc::chartKindName(c.fixed.limits.kind) + " chart; subgroups of " + std::to_string(own) +
+                   " are charted " + spc::chartKindName(spc::defaultChart(own));
+        if (own != n)
+            return name + ": its controllers' limits are for different subgroup sizes (" + std::to_string(n) +
+                   " and " + std::to_string(own) + ")";
+    }
+    return std::nullopt;
+}
+
+std::optional<SavedLimits> readLimitsFileFor(const std::filesystem::path& path, std::optional<int> subgroup,
+                                             std::string& error)
+{
+    auto saved = readLimitsFile(path, error);
+    if (!saved) return std::nullopt;
+    if (auto why = limitsMismatch(*saved, text::readableText(path.string()), subgroup)) {
+        error = *why;
+        return std::nullopt;
+    }
+    return saved;
+}
+
 } // namespace tavimo::report

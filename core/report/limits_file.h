@@ -52,4 +52,17 @@ std::optional<SavedLimits> readLimitsFile(const std::filesystem::path& path, std
 // The same from the file's text (`name` for the messages).
 std::optional<SavedLimits> parseLimits(std::string_view text, const std::string& name, std::string& error);
 
+// Why the saved limits cannot judge subgroups of `subgroup` (none: of the
+// file's own size), naming the file as `name`: a controller's limits for
+// another size, of a chart its size is not charted with, or the
+// controllers' limits for different sizes. Nothing when they can.
+std::optional<std::string> limitsMismatch(const SavedLimits& saved, const std::string& name,
+                                          std::optional<int> subgroup);
+
+// The file read back and checked so for subgroups of `subgroup`, or nothing
+// and `error` saying what is wrong (`spc` and `watch --limits`, the window's
+// saved limits).
+std::optional<SavedLimits> readLimitsFileFor(const std::filesystem::path& path, std::optional<int> subgroup,
+                                             std::string& error);
+
 } // namespace tavimo::report

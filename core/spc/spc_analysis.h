@@ -49,9 +49,17 @@ struct ControllerAnalysis {
 // values: the caller keeps those).
 ControllerAnalysis engineAnalysis(int id, const SpcEngine& engine);
 
+// The saved limits file judged against: its name as shown to the user and
+// the span of the recording the limits came from (as the file writes it).
+struct LimitsSource {
+    std::string file;
+    std::string first, last;
+};
+
 struct SpcAnalysis {
     std::vector<std::string> files; // what was read, in order (empty: live)
     std::optional<Time> first, last;
+    std::optional<LimitsSource> limitsFrom; // none: each controller's own baseline
     std::optional<std::chrono::milliseconds> every; // one subgroup per period; none: every value
     std::vector<ControllerAnalysis> controllers; // in ID order
 };

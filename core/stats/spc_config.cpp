@@ -72,7 +72,7 @@ bool SpcConfig::operator==(const SpcConfig& o) const
     };
     for (std::size_t i = 0; i < spec.size(); ++i)
         if (!same(spec[i], o.spec[i])) return false;
-    return subgroupSize == o.subgroupSize && rules == o.rules && baseline == o.baseline;
+    return subgroupSize == o.subgroupSize && rules == o.rules && baseline == o.baseline && limitsFile == o.limitsFile;
 }
 
 std::optional<spc::SpecLimits> specLimits(std::string_view lsl, std::string_view usl, std::string_view target)
@@ -97,6 +97,7 @@ SpcConfig readSpcConfig(const files::IniDocument& doc)
         auto text = [&](const char* what) { return doc.value(kSpcSection, key(id, what)).value_or(std::string_view()); };
         c.spec[static_cast<std::size_t>(id)] = specLimits(text("LSL"), text("USL"), text("TARGET"));
     }
+    if (auto v = doc.value(kSpcSection, "LIMITS")) c.limitsFile = std::string(*v);
     return c;
 }
 
@@ -111,6 +112,7 @@ void writeSpcConfig(files::IniDocument& doc, const SpcConfig& c)
         doc.setValue(kSpcSection, key(id, "USL"), s && s->upper ? text::shortestText(*s->upper) : "");
         doc.setValue(kSpcSection, key(id, "TARGET"), s && s->target ? text::shortestText(*s->target) : "");
     }
+    doc.setValue(kSpcSection, "LIMITS", c.limitsFile);
 }
 
 } // namespace tavimo::sinks

@@ -1,7 +1,8 @@
 // What the window remembers of its SPC screen, in its own section of the
 // application configuration ([SPC]; absent until the user sets something):
-// the subgroup size, the run rules, the baseline and, per controller, the
-// specification limits (none: the controller's judgement limits). A value
+// the subgroup size, the run rules, the baseline, per controller the
+// specification limits (none: the controller's judgement limits) and the
+// saved limits file judged against (none: a baseline). A value
 // that does not read (a hand-edited file) is ignored: the default stays.
 #pragma once
 
@@ -33,6 +34,9 @@ struct SpcConfig {
     // IDn_LSL, IDn_USL, IDn_TARGET (empty: none); both limits with USL above
     // LSL, or none at all.
     std::array<std::optional<spc::SpecLimits>, 8> spec{};
+    // LIMITS: the saved control limits file (spc --save-limits) the
+    // controllers in it are judged against, UTF-8; empty: a baseline each.
+    std::string limitsFile;
 
     // The engine's options (the specification limits are set per controller).
     spc::SpcOptions options() const;

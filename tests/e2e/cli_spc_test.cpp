@@ -450,6 +450,13 @@ TEST_F(CliSpc, LimitsSavedFromOneRecordingJudgeAnother)
         EXPECT_EQ(found, beyond);
         EXPECT_EQ(j["in_control"], beyond.empty() && j["violation_count"] == 0);
     }
+    // The report names the file and the span its limits were recorded in.
+    const std::string html = path("judged.html");
+    const auto reported = runProgram(TAVIMO_CLI, {"spc", second, "--limits", limits, "--html", html});
+    ASSERT_EQ(reported.status, 0) << reported.err;
+    const std::string row = "<tr data-key=\"limits_file\"><th>Control limits from</th><td>" + limits + " (recorded " +
+                            file["first"].get<std::string>() + " to " + file["last"].get<std::string>() + ")</td></tr>";
+    EXPECT_NE(readAll(html).find(row), std::string::npos) << row;
     // Its own analysis freezes other limits: the saved ones were used.
     const auto own = jsonLines(runProgram(TAVIMO_CLI, {"spc", second, "--json", "--baseline", "20"}).out);
     ASSERT_EQ(own.size(), 3u);

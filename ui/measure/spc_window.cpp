@@ -125,6 +125,8 @@ SpcWindow::SpcWindow(SpcLive& live, std::function<std::vector<int>()> ids, QWidg
     });
     resize(1100, 820);
     showControllers();
+    if (!live_.startProblem().empty())
+        status_->setText(msgText(Msg::SpcLimitsNotRestored).arg(qs(live_.startProblem())));
 }
 
 void SpcWindow::setSaveReport(std::function<void(const spc::SpcAnalysis&)> save)
@@ -156,6 +158,7 @@ void SpcWindow::showControllers()
 void SpcWindow::refresh()
 {
     const int id = controller();
+    showLimits(id);
     if (id < 0) return;
     const auto analysis = live_.analysis({id});
     if (analysis.controllers.empty()) return;

@@ -2,8 +2,9 @@
 // its "SPC..." button: for the controller chosen, the live control chart
 // pair and the histogram, the capability table and the violations (each
 // marked red on its chart as it is found), with the settings (subgroup
-// size, rules, baseline, the controller's specification limits) kept in the
-// configuration. It reads SpcLive and never waits on the line.
+// size, rules, baseline, the controller's specification limits, a saved
+// limits file to judge against) kept in the configuration. It reads SpcLive
+// and never waits on the line.
 #pragma once
 
 #include "spc/spc_analysis.h"
@@ -41,6 +42,11 @@ public:
     void showControllers();
     // The settings entered stored and put into force; the outcome in the status line.
     void apply();
+    // "Use saved limits...": the limits file read and put in force, or the
+    // status line says why not and the limits in force stay.
+    void useSavedLimits(const QString& path);
+    // "Stop using saved limits": back to a baseline for every controller.
+    void stopSavedLimits();
 
     int controller() const;
     QComboBox* controllerBox() const { return controller_; }
@@ -52,6 +58,9 @@ public:
     QLineEdit* targetEdit() const { return target_; }
     QPushButton* applyButton() const { return apply_; }
     QPushButton* saveReportButton() const { return save_; }
+    QPushButton* useLimitsButton() const { return useLimits_; }
+    QPushButton* stopLimitsButton() const { return stopLimits_; }
+    QLabel* limitsLabel() const { return limitsNote_; }
     QLabel* statusLabel() const { return status_; }
     QCustomPlot* locationChart() const { return location_; }
     QCustomPlot* dispersionChart() const { return dispersion_; }
@@ -61,7 +70,11 @@ public:
 
 private:
     QWidget* buildSettings();
+    // The saved limits' buttons (returned) and their note (limitsNote_).
+    QWidget* buildLimits(QWidget* parent);
     void showSettings();
+    // Which limits judge controller `id`: the saved file's (named) or its own baseline.
+    void showLimits(int id);
     void showCapability(const spc::ControllerAnalysis& a);
     void showViolations(const spc::ControllerAnalysis& a);
 
@@ -75,6 +88,8 @@ private:
     QLineEdit *lsl_ = nullptr, *usl_ = nullptr, *target_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* save_ = nullptr;
+    QPushButton *useLimits_ = nullptr, *stopLimits_ = nullptr;
+    QLabel* limitsNote_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* source_ = nullptr; // where the specification limits come from
     QLabel* baselineNote_ = nullptr;

@@ -1,5 +1,6 @@
 // The SPC screen's settings row: subgroup size, rules and baseline for every
-// controller, the specification limits of the one chosen, and Apply.
+// controller, the specification limits of the one chosen, and Apply; the
+// saved limits' buttons and note (spc_window_limits) in its lower rows.
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_window.h"
 #include "ui/qt_text.h"
@@ -78,7 +79,10 @@ QWidget* SpcWindow::buildSettings()
     grid->setColumnStretch(col + 1, 1);
     auto* hint = new QLabel(msgText(Msg::SpcSpecHint), box);
     grid->addWidget(hint, 2, 4, 1, 3);
-    grid->addWidget(status_, 3, 0, 1, col + 2);
+    // The saved limits' buttons beside the hint, their note under both.
+    grid->addWidget(buildLimits(box), 2, 0, 1, 4);
+    grid->addWidget(limitsNote_, 3, 0, 1, col + 2);
+    grid->addWidget(status_, 4, 0, 1, col + 2);
     connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
     return box;
 }
@@ -118,6 +122,9 @@ void SpcWindow::apply()
     }
     switch (live_.apply(next)) {
     case SpcLive::Applied::NotStored: status_->setText(msgText(Msg::SpcNotStored)); return;
+    case SpcLive::Applied::LimitsInForce:
+        status_->setText(msgText(Msg::SpcLimitsSubgroup).arg(live_.savedLimits()->controllers.front().fixed.limits.n));
+        return;
     case SpcLive::Applied::Restarted:
         status_->setText(msgText(Msg::SpcRestarted)
                              .arg(next.subgroupSize)

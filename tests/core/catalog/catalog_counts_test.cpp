@@ -18,15 +18,15 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         {MsgGroup::Words, 24},       {MsgGroup::ExportLabels, 51}, {MsgGroup::SendFailures, 25},
         {MsgGroup::ReceiveFailures, 25}, {MsgGroup::CsvHeaders, 2}, {MsgGroup::Notices, 53},
         {MsgGroup::Supplement, 8},       {MsgGroup::Desktop, 15},
-        {MsgGroup::LineStatus, 22},      {MsgGroup::LiveData, 110},
-        {MsgGroup::Report, 125},
+        {MsgGroup::LineStatus, 22},      {MsgGroup::LiveData, 121},
+        {MsgGroup::Report, 127},
     };
     std::size_t total = 0;
     for (auto [group, count] : expected) {
         EXPECT_EQ(messageCount(group), count) << static_cast<int>(group);
         total += count;
     }
-    EXPECT_EQ(kMsgCount, 460u);
+    EXPECT_EQ(kMsgCount, 473u);
     EXPECT_EQ(total, kMsgCount);
 }
 

@@ -24,6 +24,7 @@ TEST(SpcConfig, WrittenSettingsReadBack)
     c.baseline = 40;
     c.spec[3] = spc::SpecLimits{-0.05, 0.15, 0.05};
     c.spec[7] = spc::SpecLimits{1.25, 2.5, std::nullopt};
+    c.limitsFile = "/data/管理限界/line 2=a.json";
     files::IniDocument doc = files::IniDocument::parse("[ENVIRONMENT]\r\nLANGUAGE=1\r\n");
     sinks::writeSpcConfig(doc, c);
     const SpcConfig back = sinks::readSpcConfig(doc);
@@ -33,6 +34,12 @@ TEST(SpcConfig, WrittenSettingsReadBack)
     EXPECT_EQ(doc.value("SPC", "ID3_TARGET"), "0.05");
     EXPECT_EQ(doc.value("SPC", "ID7_TARGET"), "");
     EXPECT_EQ(doc.value("SPC", "RULES"), "we");
+    EXPECT_EQ(doc.value("SPC", "LIMITS"), "/data/管理限界/line 2=a.json");
+    // Forgotten again: an empty key, read back as none.
+    c.limitsFile.clear();
+    sinks::writeSpcConfig(doc, c);
+    EXPECT_EQ(doc.value("SPC", "LIMITS"), "");
+    EXPECT_TRUE(sinks::readSpcConfig(doc) == c);
 }
 
 TEST(SpcConfig, BadValuesKeepTheDefaults)

@@ -4,14 +4,12 @@
 // entered), the settings survive a restart through the configuration file,
 // and against the simulator a step in the value is the violation found;
 // the report's details asked before saving reach the file, Cancel writes none.
-#include "measure_windows_fixture.h"
+#include "spc_screen_fixture.h"
 
-#include "../../e2e/known_values.h"
 #include "report/controller_section.h"
 #include "catalog/catalog.h"
 #include "stats/spc_cells.h"
 #include "ui/measure/live_data_panel.h"
-#include "ui/measure/measured_value_window.h"
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_plots.h"
 #include "ui/measure/report_header_dialog.h"
@@ -440,18 +438,9 @@ private Q_SLOTS:
     void aStepOfTheSimulatorsValueIsTheViolationFound()
     {
         testkit::MeasureWindowsFixture f;
-        ui::registerMeasureWindows();
-        f.writeConfig(std::string("[ENVIRONMENT]\r\nSEND_INTERVAL=0\r\nLANGUAGE=1\r\n[RS232C]\r\nTIMEOUT=0\r\n") +
-                      "[SPC]\r\nBASELINE=4\r\nRULES=we\r\n");
-        f.open({0, 3});
-        testkit::holdKnownValues(*f.sim);
-        QTest::mouseClick(f.window->findChild<QPushButton*>("OnlineButton"), Qt::LeftButton);
-        auto* screen = qobject_cast<MeasuredValueWindow*>(f.window->openScreen());
-        QVERIFY(screen);
-        LiveDataPanel* panel = screen->liveData();
-        QTest::mouseClick(panel->spcButton(), Qt::LeftButton);
+        LiveDataPanel* panel = testkit::openSpcScreen(f, "BASELINE=4\r\nRULES=we\r\n");
+        QVERIFY(panel);
         SpcWindow* w = panel->spcWindow();
-        QVERIFY(w && w->isVisible());
         QCOMPARE(w->controllerBox()->count(), 2);
         QCOMPARE(w->controller(), 0);
         QCOMPARE(w->baselineBox()->value(), 4);
