@@ -153,7 +153,12 @@ class Run:
         k, p = ev.kind, ev.params
         # the proxy's faults count whichever port is in use: a restart may
         # take the service to TCP while one runs
-        if k in LINE_KINDS or k in PROXY_KINDS:
+        if k in SIM_FAULT:
+            # the fault lasts for `count` requests, each of which may cost an
+            # answer's timeout (under a second) and its retry, and a line lost
+            # for want of answers is back only after a whole poll cycle
+            self.disturb(0.5, p["count"] * 1.0 + 4)
+        elif k in LINE_KINDS or k in PROXY_KINDS:
             self.disturb(0.5, ev.duration + p.get("down_s", 0) + 4)
         if k in PORT_KINDS:
             now = self.clock()
