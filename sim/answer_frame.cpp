@@ -57,6 +57,7 @@ std::string buildAnswer(const Request& request, const Reply& reply, int checkCod
             if (data.empty()) data = "x";
             else data.back() = 'x';
         }
+        if (shape.lostByte && data.size() >= 2) data.erase(data.size() - 2, 1);
         body += data;
     }
     if (shape.lowerCaseCheck && checkCodeMode == link::kCheckCodeXor) letLowerCaseShow(body);

@@ -9,7 +9,7 @@ namespace tavimo::sim {
 
 namespace {
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 16> kNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 17> kNames{{
     {FaultKind::Silence, "silence"},
     {FaultKind::Alarm, "alarm"},
     {FaultKind::StuckAlarm, "stuck-alarm"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<FaultKind, std::string_view>, 16> kNames{{
     {FaultKind::ShortAnswer, "short"},
     {FaultKind::Delay, "delay"},
     {FaultKind::Garbled, "garble"},
+    {FaultKind::LostByte, "lost-byte"},
     {FaultKind::Absurd, "absurd"},
     {FaultKind::WrongSelector, "wrong-selector"},
 }};
@@ -143,6 +144,7 @@ FaultEffects combineFaults(const std::vector<Fault>& faults)
         case FaultKind::ShortAnswer: e.shortAnswer = true; break;
         case FaultKind::Delay: e.delayMs += f.ms; break;
         case FaultKind::Garbled: e.garbled = true; break;
+        case FaultKind::LostByte: e.lostByte = true; break;
         case FaultKind::Absurd: e.absurd = true; break;
         case FaultKind::WrongSelector: e.wrongSelector = true; break;
         }

@@ -29,6 +29,8 @@ enum class FaultKind {
     Absurd,         // the answer data is 70 nines (a number no field can hold)
     WrongSelector,  // the echoed selector (the data's first character) is
                     // the next character: another selector than the one asked
+    LostByte,       // the answer data's last but one character is lost, as a
+                    // byte the line dropped ("+000.1839" arrives "+000.189")
 };
 
 struct Fault {
@@ -67,6 +69,7 @@ struct FaultEffects {
     bool shortAnswer = false;
     int delayMs = 0;
     bool garbled = false;
+    bool lostByte = false;
     bool absurd = false;
     bool wrongSelector = false;
 };

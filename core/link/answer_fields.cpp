@@ -36,9 +36,30 @@ std::optional<long long> integerAnswer(std::string_view data, Encoding e)
     return v;
 }
 
+int formDecimals(Encoding e)
+{
+    switch (e) {
+    case Encoding::S9:
+    case Encoding::U9: return 4;
+    case Encoding::U6: return 3;
+    default: return -1; // integers
+    }
+}
+
 std::optional<double> decimalAnswer(std::string_view data, Encoding e)
 {
     return parseDecimalField(data, false, formIntDigits(e));
+}
+
+std::optional<double> measuredValueAnswer(std::string_view data)
+{
+    // The measured value always comes in its form: a sign, three digits, a
+    // point and four decimals. One longer or shorter lost or gained a byte
+    // on the line (without a check code nothing else tells): no value.
+    constexpr std::size_t kPointAt = 4;
+    const std::size_t width = kPointAt + 1 + static_cast<std::size_t>(formDecimals(Encoding::S9));
+    if (data.size() != width || data[kPointAt] != '.') return std::nullopt;
+    return decimalAnswer(data, Encoding::S9);
 }
 
 std::optional<std::pair<int, int>> twoFieldAnswer(std::string_view data, std::size_t firstWidth,

@@ -17,11 +17,18 @@ namespace tavimo::link {
 // "+012.5000" 3, U9 "0000.8000" 4, U6 "00.800" 2, D6 and D5 6 (both answer
 // in six digits), H one hexadecimal digit.
 int formIntDigits(Encoding e);
+// Digits after the point of a decimal form: S9 and U9 4, U6 3; -1 for the
+// integer forms.
+int formDecimals(Encoding e);
 
 // The whole answer data is one field of the form. Integer answers always fit
 // an int; a wider or larger one is invalid, never cut.
 std::optional<long long> integerAnswer(std::string_view data, Encoding e); // H, D5, D6
 std::optional<double> decimalAnswer(std::string_view data, Encoding e);    // S9, U9, U6, teach answers
+// The measured value (MD): S9 in its whole form, a sign, three digits, a
+// point and four decimals, as the controller always sends it ("+000.189",
+// a byte lost, is invalid).
+std::optional<double> measuredValueAnswer(std::string_view data);
 
 // Two hexadecimal fields side by side, of `firstWidth` and `secondWidth`
 // characters (UC, BT, LO, PC, the scaling inversion flag).

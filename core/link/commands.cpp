@@ -112,7 +112,9 @@ bool CommandSet::access(const RealCommand& c, Direction dir, int id, double& val
         value = 0;
         const auto v = readParsed(link_, Direction::Read, c.mnemonic, id, "0", report,
                                   [&c](std::string_view d) -> std::optional<double> {
-                                      const auto x = decimalAnswer(d, c.encoding);
+                                      const auto x = c.mnemonic == cmd::MD.mnemonic
+                                                         ? measuredValueAnswer(d)
+                                                         : decimalAnswer(d, c.encoding);
                                       if (x && hasRange(c) && !text::inRange4(*x, c.min, c.max)) return std::nullopt;
                                       return x;
                                   });

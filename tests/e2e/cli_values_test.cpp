@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using tavimo::testkit::runProgram;
@@ -184,6 +187,46 @@ TEST(CliGet, AGarbledAnswerFailsWithItsReason)
         EXPECT_EQ(r.out, "") << mnemonic;
         EXPECT_EQ(r.err, std::string("tavimo-cli: ") + mnemonic + ": no valid answer from the controller\n");
         EXPECT_EQ(sim.requestCount(), 2u) << mnemonic;
+    }
+}
+
+// A byte lost from a measured value on a line without a check code leaves a
+// well-framed answer one digit short ("+000.189"): never a value. The
+// retry's answer is the one printed, exactly as the controller sent it.
+TEST(CliGet, AnAnswerOneByteShortIsNeverAValue)
+{
+    SimulatorOptions options;
+    options.ids = {kId};
+    Simulator sim(options);
+    std::mutex m;
+    std::vector<std::string> sent;
+    sim.setAnswerListener([&](int, const std::string&, const std::string& answer) {
+        std::lock_guard lock(m);
+        sent.push_back(answer);
+    });
+    ASSERT_TRUE(sim.start());
+    for (const char* mnemonic : {"MD"}) { // the value every output shows
+        {
+            std::lock_guard lock(m);
+            sent.clear();
+        }
+        sim.clearFaults();
+        Fault f;
+        f.kind = FaultKind::LostByte;
+        f.command = mnemonic;
+        f.count = 1;
+        sim.addFault(f);
+        const auto r = runProgram(TAVIMO_CLI, {"--port", sim.portPath(), "get", mnemonic, "--id", std::to_string(kId)});
+        std::lock_guard lock(m);
+        ASSERT_EQ(sent.size(), 2u) << mnemonic;
+        // "%EE$RMD5" + data + "**" + CR: the short answer first, then the whole one.
+        const std::string shortData = sent[0].substr(8, sent[0].size() - 11);
+        const std::string data = sent[1].substr(8, sent[1].size() - 11);
+        ASSERT_EQ(shortData.size() + 1, data.size()) << mnemonic << ": " << sent[0];
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.4f\n", std::stod(data));
+        EXPECT_EQ(r.status, 0) << mnemonic << "\n" << r.err;
+        EXPECT_EQ(r.out, expected) << mnemonic << ": sent " << sent[0] << " then " << sent[1];
     }
 }
 

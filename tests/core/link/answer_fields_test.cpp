@@ -102,6 +102,14 @@ TEST(AnswerFields, OneFieldForms)
         {"+000.59x8", Encoding::S9, {}},    {"", Encoding::S9, {}},
     };
     for (const auto& c : decimals) EXPECT_EQ(decimalAnswer(c.data, c.form), c.value) << '"' << c.data << '"';
+
+    // The measured value comes in its whole form: a byte lost or gained on
+    // the line makes it invalid.
+    const std::pair<std::string, std::optional<double>> measured[] = {
+        {"+000.1839", 0.1839}, {"-003.2500", -3.25},  {"+000.189", {}},  {"+000.18399", {}},
+        {"+0001839", {}},      {"+02.5000", {}}, {"+000.18x9", {}}, {"", {}},
+    };
+    for (const auto& [data, value] : measured) EXPECT_EQ(measuredValueAnswer(data), value) << '"' << data << '"';
 }
 
 // An answer that echoes a selector is the answer to the selector asked.
