@@ -3,7 +3,8 @@
 // and the exit is a normal one; they end a second instance's message box as
 // its OK does; a configuration that cannot be saved ends nothing late and
 // is named once; a configuration folder that cannot be made is named, and
-// the program ends with a failure status; a file-size limit never ends it.
+// the program ends with a failure status; a file-size limit never ends it;
+// a signal during the splash leaves nothing behind.
 #include "window/instance_lock.h"
 
 #include <QDir>
@@ -127,6 +128,33 @@ private Q_SLOTS:
         QCOMPARE(err.count(file), 1);
         QVERIFY2(err.contains("The configuration could not be saved in " + file), qPrintable(err));
         QVERIFY(QFileInfo(file).isDir() || QFileInfo(file).isSymLink()); // nothing put in its place
+    }
+
+    // A stop signal within the splash's first second, a box open over the
+    // window (going online on a port that is not there): the usual exit,
+    // nothing left behind. Under the sanitizers a splash left undeleted is
+    // a leak, and the leak checker's exit status fails the case; it is
+    // started several times, as how far the start got varies.
+    void aStopSignalDuringTheSplashLeavesNothing()
+    {
+        for (int start = 0; start < 6; ++start) {
+            QTemporaryDir home;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_CONFIG_HOME", home.path());
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            QProcess tavimo;
+            tavimo.setProcessEnvironment(env);
+            tavimo.start(TAVIMO_BINARY, {"--port", home.filePath("no-such-port"), "--online", "--language", "en"});
+            QVERIFY(tavimo.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(tavimo.processId()), 15000);
+            ::kill(static_cast<pid_t>(tavimo.processId()), SIGTERM);
+            const bool ended = tavimo.waitForFinished(20000);
+            if (!ended) tavimo.kill();
+            QVERIFY(ended);
+            const QByteArray err = tavimo.readAllStandardError();
+            QCOMPARE(tavimo.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(tavimo.exitCode() == 0, err.constData());
+        }
     }
 
     void endTheSecondInstancesBox()
