@@ -38,6 +38,28 @@ bool ignores(qint64 pid, int signal)
     return false;
 }
 
+// The environment of a program started here: its configuration below
+// `home`, the offscreen platform.
+QProcessEnvironment offscreenEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// SIGTERM once the program catches it (kept until its window or box
+// listens, if it comes first); false unless it then ended within
+// `timeoutMs` (it is killed otherwise).
+bool stopOnceCaught(QProcess& p, int timeoutMs)
+{
+    if (!QTest::qWaitFor([&] { return catchesSigterm(p.processId()); }, 15000)) return false;
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(timeoutMs);
+    if (!ended) p.kill();
+    return ended;
+}
+
 class StopSignalTest : public QObject {
     Q_OBJECT
 
@@ -109,19 +131,11 @@ private Q_SLOTS:
         if (inTheWay == "folder") QVERIFY(QDir().mkpath(file));
         else QVERIFY(QFile::link(inTheWay, file));
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess tavimo;
-        tavimo.setProcessEnvironment(env);
+        tavimo.setProcessEnvironment(offscreenEnvironment(home));
         tavimo.start(TAVIMO_BINARY, {"--demo", "--language", "en"});
         QVERIFY(tavimo.waitForStarted());
-        // Kept until the window listens, if it comes first.
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(tavimo.processId()), 15000);
-        ::kill(static_cast<pid_t>(tavimo.processId()), SIGTERM);
-        const bool ended = tavimo.waitForFinished(10000);
-        if (!ended) tavimo.kill();
-        QVERIFY2(ended, "a box holds the end");
+        QVERIFY2(stopOnceCaught(tavimo, 10000), "a box holds the end");
         QCOMPARE(tavimo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tavimo.exitCode(), 0);
         const QString err = QString::fromUtf8(tavimo.readAllStandardError());
@@ -139,18 +153,11 @@ private Q_SLOTS:
     {
         for (int start = 0; start < 6; ++start) {
             QTemporaryDir home;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("XDG_CONFIG_HOME", home.path());
-            env.insert("QT_QPA_PLATFORM", "offscreen");
             QProcess tavimo;
-            tavimo.setProcessEnvironment(env);
+            tavimo.setProcessEnvironment(offscreenEnvironment(home));
             tavimo.start(TAVIMO_BINARY, {"--port", home.filePath("no-such-port"), "--online", "--language", "en"});
             QVERIFY(tavimo.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(tavimo.processId()), 15000);
-            ::kill(static_cast<pid_t>(tavimo.processId()), SIGTERM);
-            const bool ended = tavimo.waitForFinished(20000);
-            if (!ended) tavimo.kill();
-            QVERIFY(ended);
+            QVERIFY(stopOnceCaught(tavimo, 20000));
             const QByteArray err = tavimo.readAllStandardError();
             QCOMPARE(tavimo.exitStatus(), QProcess::NormalExit);
             QVERIFY2(tavimo.exitCode() == 0, err.constData());
@@ -164,20 +171,11 @@ private Q_SLOTS:
         tavimo::window::InstanceLock first;
         QCOMPARE(first.acquire(home.filePath("Orvik/Tavimo/Tavimo.lock").toStdString()),
                  tavimo::window::LockResult::Acquired);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess second;
-        second.setProcessEnvironment(env);
+        second.setProcessEnvironment(offscreenEnvironment(home));
         second.start(TAVIMO_BINARY, {});
         QVERIFY(second.waitForStarted());
-        // Once the program catches SIGTERM; kept until the box listens, if
-        // it comes first.
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(second.processId()), 15000);
-        ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
-        const bool ended = second.waitForFinished(20000);
-        if (!ended) second.kill();
-        QVERIFY(ended);
+        QVERIFY(stopOnceCaught(second, 20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 255); // as after its OK
     }
