@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the normal
-# build (window included, window tests on the offscreen platform), then the
-# core and simulator tests once more under AddressSanitizer + UBSan.
+# build (window included, window tests on the offscreen platform), then
+# every test once more under AddressSanitizer + UBSan, the window's too
+# (the suppressions of system libraries' reports: tests/sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -176,6 +176,9 @@ private:
     // main_window_line.cpp
     void buildLineStatus();
     void showLineLost(bool lost);
+    // Going online or offline: the line watched anew, on the controllers
+    // the screen opens with.
+    void restartLineWatch();
     // The line came back with other controllers: the screen opened anew on
     // them, after the line tick and only when nothing holds the window.
     void reopenScreenOnNewControllers();
@@ -222,7 +225,9 @@ private:
     bool reopenWanted_ = false; // the line returned with other controllers
     window::LineKeeper keeper_{session_};
     int statusTicks_ = 0;
-    std::vector<int> idsAtLoss_;
+    // The controllers the open screen runs on: those found going online,
+    // then those of each return of the line.
+    std::vector<int> idsOnLine_;
     QTimer lineTimer_;
     QLabel* lineStatus_ = nullptr;
     QLabel* lineBanner_ = nullptr;

@@ -287,8 +287,7 @@ void MainWindow::showOnline(bool online)
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, online ? QColor(Qt::red) : QGuiApplication::palette().color(QPalette::ButtonText));
     b->setPalette(p);
-    keeper_.reset(window::LineKeeper::Clock::now());
-    reopenWanted_ = false; // going online or offline opens the screen anew anyway
+    restartLineWatch();
     if (lineBanner_ && !lineBanner_->isHidden()) showLineLost(false);
     applyEnablingRules();
 }

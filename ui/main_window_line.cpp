@@ -69,6 +69,13 @@ void MainWindow::showLineLost(bool lost)
     Q_EMIT lineLostChanged(lost);
 }
 
+void MainWindow::restartLineWatch()
+{
+    keeper_.reset(window::LineKeeper::Clock::now());
+    reopenWanted_ = false; // going online or offline opens the screen anew anyway
+    idsOnLine_ = activeIds(session_.active);
+}
+
 void MainWindow::reopenScreenOnNewControllers()
 {
     if (!reopenWanted_ || fatal_ || closed_ || stopping_ || holdsWork()) return;
@@ -89,17 +96,21 @@ void MainWindow::lineTick()
     const auto change = keeper_.tick();
     switch (change) {
     case window::LineKeeper::Change::Lost:
-        idsAtLoss_ = activeIds(session_.active);
         showLineLost(true);
         applyEnablingRules();
         break;
-    case window::LineKeeper::Change::Returned:
+    case window::LineKeeper::Change::Returned: {
         showLineLost(false);
         applyEnablingRules();
         // The open screen goes on (its recording and statistics with it);
-        // only a line that came back with other controllers opens it anew.
-        if (activeIds(session_.active) != idsAtLoss_) reopenWanted_ = true;
+        // only a line that came back with other controllers than the screen
+        // runs on opens it anew. Not compared with the list at the loss: a
+        // line lost and back between two ticks is never seen lost here.
+        std::vector<int> ids = activeIds(session_.active);
+        if (ids != idsOnLine_) reopenWanted_ = true;
+        idsOnLine_ = std::move(ids);
         break;
+    }
     case window::LineKeeper::Change::None: break;
     }
     // Not from this tick (the screen's question or the message would open

@@ -26,6 +26,7 @@
 
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <clocale>
 #include <csignal>
@@ -95,8 +96,12 @@ int main(int argc, char** argv)
         return -1;
     }
 
+    // The splash closes and deletes itself after a second; a program ended
+    // sooner (a stop signal at once) deletes it here, as no event loop will.
+    QPointer<ui::Tsplash> splash;
     try {
-        (new ui::Tsplash)->showNow(); // closes and deletes itself
+        splash = new ui::Tsplash;
+        splash->showNow();
 
         const shell::Language language = command.language.value_or(gui::configuredLanguage(configPath));
         ui::installQtTranslation(language);
@@ -126,5 +131,6 @@ int main(int argc, char** argv)
     } catch (...) {
         gui::TavimoApplication::showUnknownError();
     }
+    delete splash;
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -142,10 +143,12 @@ private Q_SLOTS:
         f->window->OnlineButtonClick();
         QVERIFY(f->session->active.online());
         f->window->switchScreenTo(window::kScreenMeasuredValues);
-        auto* screen = qobject_cast<MeasuredValueWindow*>(f->window->openScreen());
+        // Held as QPointer: a screen opened anew meanwhile fails the test
+        // instead of being read after its deletion.
+        const QPointer<MeasuredValueWindow> screen = qobject_cast<MeasuredValueWindow*>(f->window->openScreen());
         QVERIFY(screen);
         QTRY_VERIFY(screen->isVisible());
-        LiveDataPanel* live = screen->liveData();
+        const QPointer<LiveDataPanel> live = screen->liveData();
         QTest::mouseClick(live->statsButton(), Qt::LeftButton);
         // The values come in (each controller's count in its row), and the
         // window takes its size.
@@ -157,6 +160,7 @@ private Q_SLOTS:
 
         const auto frameOf = [](const QWidget* w) { return w->frameGeometry(); };
         const auto check = [&](const char* when) {
+            QVERIFY2(live, "the screen was opened anew");
             QVERIFY2(inside(screen), qPrintable(QStringLiteral("%1: %2").arg(when, where(screen))));
             QTableWidget* table = live->table();
             QVERIFY2(table->isVisible(), when);
@@ -176,12 +180,14 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("%1: %2 over %3").arg(when, where(screen), where(f->window.get()))));
         };
         check("statistics");
+        if (QTest::currentTestFailed()) return;
 
         // The SPC screen open, then the line lost: the banner whole.
         QTest::mouseClick(live->spcButton(), Qt::LeftButton);
         QTRY_VERIFY(live->spcWindow() && live->spcWindow()->isVisible());
         f->sim->stop();
-        QTRY_VERIFY_WITH_TIMEOUT(live->lineLostBanner()->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!live || live->lineLostBanner()->isVisible(), 10000);
+        QVERIFY2(live, "the screen was opened anew");
         for (QLabel* banner : {live->lineLostBanner(), f->window->findChild<QLabel*>("MainLineLostBanner")}) {
             QTRY_VERIFY_WITH_TIMEOUT(banner && banner->isVisible(), 10000);
             QWidget* w = banner->window();

@@ -3,7 +3,8 @@
 // and the exit is a normal one; they end a second instance's message box as
 // its OK does; a configuration that cannot be saved ends nothing late and
 // is named once; a configuration folder that cannot be made is named, and
-// the program ends with a failure status; a file-size limit never ends it.
+// the program ends with a failure status; a file-size limit never ends it;
+// a signal during the splash leaves nothing behind.
 #include "window/instance_lock.h"
 
 #include <QDir>
@@ -35,6 +36,28 @@ bool ignores(qint64 pid, int signal)
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith("SigIgn:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
     return false;
+}
+
+// The environment of a program started here: its configuration below
+// `home`, the offscreen platform.
+QProcessEnvironment offscreenEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
+// SIGTERM once the program catches it (kept until its window or box
+// listens, if it comes first); false unless it then ended within
+// `timeoutMs` (it is killed otherwise).
+bool stopOnceCaught(QProcess& p, int timeoutMs)
+{
+    if (!QTest::qWaitFor([&] { return catchesSigterm(p.processId()); }, 15000)) return false;
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    const bool ended = p.waitForFinished(timeoutMs);
+    if (!ended) p.kill();
+    return ended;
 }
 
 class StopSignalTest : public QObject {
@@ -108,25 +131,37 @@ private Q_SLOTS:
         if (inTheWay == "folder") QVERIFY(QDir().mkpath(file));
         else QVERIFY(QFile::link(inTheWay, file));
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess tavimo;
-        tavimo.setProcessEnvironment(env);
+        tavimo.setProcessEnvironment(offscreenEnvironment(home));
         tavimo.start(TAVIMO_BINARY, {"--demo", "--language", "en"});
         QVERIFY(tavimo.waitForStarted());
-        // Kept until the window listens, if it comes first.
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(tavimo.processId()), 15000);
-        ::kill(static_cast<pid_t>(tavimo.processId()), SIGTERM);
-        const bool ended = tavimo.waitForFinished(10000);
-        if (!ended) tavimo.kill();
-        QVERIFY2(ended, "a box holds the end");
+        QVERIFY2(stopOnceCaught(tavimo, 10000), "a box holds the end");
         QCOMPARE(tavimo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tavimo.exitCode(), 0);
         const QString err = QString::fromUtf8(tavimo.readAllStandardError());
         QCOMPARE(err.count(file), 1);
         QVERIFY2(err.contains("The configuration could not be saved in " + file), qPrintable(err));
         QVERIFY(QFileInfo(file).isDir() || QFileInfo(file).isSymLink()); // nothing put in its place
+    }
+
+    // A stop signal within the splash's first second, a box open over the
+    // window (going online on a port that is not there): the usual exit,
+    // nothing left behind. Under the sanitizers a splash left undeleted is
+    // a leak, and the leak checker's exit status fails the case; it is
+    // started several times, as how far the start got varies.
+    void aStopSignalDuringTheSplashLeavesNothing()
+    {
+        for (int start = 0; start < 6; ++start) {
+            QTemporaryDir home;
+            QProcess tavimo;
+            tavimo.setProcessEnvironment(offscreenEnvironment(home));
+            tavimo.start(TAVIMO_BINARY, {"--port", home.filePath("no-such-port"), "--online", "--language", "en"});
+            QVERIFY(tavimo.waitForStarted());
+            QVERIFY(stopOnceCaught(tavimo, 20000));
+            const QByteArray err = tavimo.readAllStandardError();
+            QCOMPARE(tavimo.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(tavimo.exitCode() == 0, err.constData());
+        }
     }
 
     void endTheSecondInstancesBox()
@@ -136,20 +171,11 @@ private Q_SLOTS:
         tavimo::window::InstanceLock first;
         QCOMPARE(first.acquire(home.filePath("Orvik/Tavimo/Tavimo.lock").toStdString()),
                  tavimo::window::LockResult::Acquired);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess second;
-        second.setProcessEnvironment(env);
+        second.setProcessEnvironment(offscreenEnvironment(home));
         second.start(TAVIMO_BINARY, {});
         QVERIFY(second.waitForStarted());
-        // Once the program catches SIGTERM; kept until the box listens, if
-        // it comes first.
-        QTRY_VERIFY_WITH_TIMEOUT(catchesSigterm(second.processId()), 15000);
-        ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
-        const bool ended = second.waitForFinished(20000);
-        if (!ended) second.kill();
-        QVERIFY(ended);
+        QVERIFY(stopOnceCaught(second, 20000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 255); // as after its OK
     }

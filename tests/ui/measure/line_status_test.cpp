@@ -3,10 +3,10 @@
 // a banner on the main window and on the measured-value screen, values
 // empty, lamps off, commands refused with one message), a new simulator on
 // the same link (the same screen goes on with its values, its recording
-// kept across the outage); a line back with other controllers (the
-// recording stopped and told once, never from a tick). Also the port list:
-// a typed port, a network port in the communication settings, a port
-// remembered by name.
+// kept across the outage, also when lost and back between two ticks); a
+// line back with other controllers (the recording stopped and told once,
+// never from a tick). Also the port list: a typed port, a network port in
+// the communication settings, a port remembered by name.
 #include "measure_windows_fixture.h"
 
 #include "measure/measured_value_screen.h"
@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -58,6 +59,15 @@ class LineStatusTest : public QObject {
     static void freeze(sim::Simulator& s, int id, double mm)
     {
         s.withController(id, [mm](sim::ControllerState& c) { c.signal.frozen = mm; });
+    }
+    // Waits for the online runtime (its own thread) with no event handled
+    // meanwhile: the window's ticks meet all that happened at once.
+    static bool waitWithoutEvents(const std::function<bool()>& condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return condition();
     }
 
     // Controllers 0 and 3 on a stable link, recording into `file`
@@ -164,6 +174,48 @@ private Q_SLOTS:
         second->stop();
     }
 
+    // Lost and back between two of the window's line ticks (a busy or slow
+    // window), on the same controllers: the screen goes on, its recording
+    // with it, and nothing is said. (The window once took the return for
+    // one with other controllers and opened the screen anew.)
+    void aLineLostAndBackBetweenTwoTicksKeepsTheScreen()
+    {
+        f->linkPath = f->dir.path().toStdString() + "/line";
+        f->openOnline({0, 3}, true);
+        const QPointer<MeasuredValueWindow> before = screen();
+        QVERIFY(before);
+        const QPointer<LiveDataPanel> live = before->liveData();
+        const std::string file = f->dir.path().toStdString() + "/line.csv";
+        live->chooseFile = [file] { return QString::fromStdString(file); };
+        QTest::mouseClick(live->recordButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(live->recorder() && live->recorder()->linesWritten() >= 2, 10000);
+        f->messages.clear();
+
+        const std::uint64_t returns = f->session->runtime().returns();
+        f->sim->stop();
+        f->link.remove();
+        QVERIFY(waitWithoutEvents([&] { return f->session->runtime().lost(); }));
+        sim::Simulator second(sim::SimulatorOptions{{0, 3}});
+        QVERIFY(second.start());
+        freeze(second, 0, 0.5);
+        std::string error;
+        sim::PortLink secondLink;
+        QVERIFY(secondLink.create(second.portPath(), f->linkPath, error));
+        QVERIFY(waitWithoutEvents([&] { return f->session->runtime().returns() != returns; }));
+
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("| online, "), 10000);
+        // A few of the screen's ticks on: a screen opened anew would have
+        // come before them.
+        const auto lines = live ? live->recorder()->linesWritten() : 0;
+        QTRY_VERIFY_WITH_TIMEOUT(!live || (live->recorder() && live->recorder()->linesWritten() >= lines + 2), 10000);
+        QVERIFY2(before && screen() == before, "the screen was opened anew");
+        QVERIFY(live->recordButton()->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(value(0), held(second, 0), 10000);
+        QCOMPARE(f->messages, QStringList());
+        f->close();
+        second.stop();
+    }
+
     void aLineBackWithOtherControllersReopensTheScreenAndSaysTheRecordingStopped()
     {
         std::string file;
@@ -221,10 +273,8 @@ private Q_SLOTS:
         QVERIFY(secondLink.create(second.portPath(), f->linkPath, error));
         // The screen's tick meets the new controllers before the main
         // window's line tick does: no event is handled meanwhile.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while ((f->session->runtime().returns() == returns || f->session->active.activeCount() != 3) &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waitWithoutEvents(
+            [&] { return f->session->runtime().returns() != returns && f->session->active.activeCount() == 3; });
         QCOMPARE(f->session->active.activeCount(), 3);
         before->showTick();
         QVERIFY(before && live);
