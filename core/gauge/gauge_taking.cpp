@@ -50,13 +50,19 @@ GaugeTaking::Took GaugeTaking::add(double value, bool volt, std::chrono::system_
     return Took::Taken;
 }
 
-Type1Study GaugeTaking::type1() const
+template <class Study> Study GaugeTaking::described() const
 {
-    Type1Study s;
+    Study s;
     s.first = first_;
     s.last = last_;
     s.id = plan_.id;
     s.volt = volt_.value_or(false);
+    return s;
+}
+
+Type1Study GaugeTaking::type1() const
+{
+    auto s = described<Type1Study>();
     s.ref = plan_.references.empty() ? 0 : plan_.references.front();
     s.tol = plan_.tol;
     s.result = type1Study(type1_.sums, s.ref, s.tol);
@@ -66,11 +72,7 @@ Type1Study GaugeTaking::type1() const
 
 LinearityStudy GaugeTaking::linearity() const
 {
-    LinearityStudy s;
-    s.first = first_;
-    s.last = last_;
-    s.id = plan_.id;
-    s.volt = volt_.value_or(false);
+    auto s = described<LinearityStudy>();
     s.pv = plan_.pv;
     for (const ReferenceReadings& r : references_) s.sources.push_back({{}, r.biases.counts()});
     s.result = linearityStudy(references_, plan_.pv);

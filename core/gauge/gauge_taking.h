@@ -68,6 +68,9 @@ public:
     LinearityStudy linearity() const;
 
 private:
+    // A study with the controller, its unit and the readings' time span.
+    template <class Study> Study described() const;
+
     GaugePlan plan_;
     std::size_t current_ = 0, taken_ = 0;
     bool waiting_ = false;

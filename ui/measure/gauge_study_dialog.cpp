@@ -98,6 +98,7 @@ GaugeStudyDialog::GaugeStudyDialog(std::vector<int> ids, const settings::Setting
     references_->setMaxLength(1000);
     calibration_ = new QPushButton(msgText(Msg::GaugeCalibrationPoints), linearityBox_);
     calibration_->setObjectName("GaugeCalibrationButton");
+    references_->setMinimumWidth(fontMetrics().averageCharWidth() * 24);
     refs->addWidget(references_, 1);
     refs->addWidget(calibration_);
     linearity->addRow(msgText(Msg::GaugeReferenceList), refs);
@@ -126,9 +127,9 @@ GaugeStudyDialog::GaugeStudyDialog(std::vector<int> ids, const settings::Setting
     layout->addWidget(status_);
     progress_ = new QProgressBar(this);
     progress_->setObjectName("GaugeProgress");
-    progress_->setFormat(QStringLiteral("%v / %m"));
     progress_->setRange(0, 1);
     progress_->setValue(0);
+    progress_->setTextVisible(false);
     layout->addWidget(progress_);
     table_ = new QTableWidget(0, 4, this);
     table_->setObjectName("GaugeResults");
@@ -137,7 +138,9 @@ GaugeStudyDialog::GaugeStudyDialog(std::vector<int> ids, const settings::Setting
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setMinimumHeight(table_->fontMetrics().height() * 12);
+    // Every row of a type 1 result and its four columns in sight.
+    table_->setMinimumHeight(table_->verticalHeader()->defaultSectionSize() * 11);
+    table_->setMinimumWidth(fontMetrics().averageCharWidth() * 72);
     layout->addWidget(table_, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->setObjectName("GaugeButtons");
@@ -274,6 +277,7 @@ void GaugeStudyDialog::endStudy(const QString& why)
     taking_.reset();
     progress_->setRange(0, 1);
     progress_->setValue(0);
+    progress_->setTextVisible(false);
     status_->setText(why);
     enableControls();
 }
@@ -289,7 +293,7 @@ void GaugeStudyDialog::takeStep(const live::LivePump::Step& step, const live::Li
     }
     const int id = chosenId();
     if (id < 0 || id > 7) return;
-    if (step.ticked) volt_ = pump.last().at(id).volt;
+    if (step.ticked && pump.last().at(id).hasValue()) volt_ = pump.last().at(id).volt;
     if (!studying()) return;
     if (pump.lost()) return endStudy(msgText(Msg::GaugeLineLost));
     if (!step.ticked) return;
@@ -312,6 +316,8 @@ void GaugeStudyDialog::showProgress()
     const auto n = static_cast<int>(plan.perReference);
     progress_->setRange(0, n);
     progress_->setValue(static_cast<int>(taking_->taken()));
+    progress_->setFormat(QStringLiteral("%v / %m"));
+    progress_->setTextVisible(true);
     const std::size_t i = taking_->reference();
     const QString ref = limitText(plan.references[i]);
     if (taking_->waiting())

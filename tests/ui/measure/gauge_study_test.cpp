@@ -232,6 +232,9 @@ private Q_SLOTS:
         QCOMPARE(d->resultCell("slope"), QString("0.010000"));
         QCOMPARE(d->resultCell("intercept"), QString("-0.001000"));
         QCOMPARE(d->resultCell("r2"), QString("1.000"));
+        // The fit is exact: no spread to test the coefficients against.
+        QCOMPARE(d->resultCell("slope", 2), QString("-"));
+        QCOMPARE(d->resultCell("intercept", 3), QString("-"));
         QCOMPARE(d->resultCell("pv"), QString("0.5000"));
         QCOMPARE(d->resultCell("linearity"), QString("0.005000"));
         QCOMPARE(d->resultCell("percent_linearity"), QString("1.000"));
