@@ -353,10 +353,12 @@ GaugeStudyDialog* LiveDataPanel::gaugeStudy() const
 
 void LiveDataPanel::showGaugeStudy()
 {
-    // Modal until closed: the screen is not opened anew under it (the main
-    // window waits), and the screen's timer goes on feeding it.
+    // Modal until closed: the screen says it is busy meanwhile, so it is
+    // not opened anew under the dialog; the screen's timer goes on feeding it.
     const QPointer<GaugeStudyDialog> dialog = makeGaugeStudy();
+    gaugeRunning_ = true;
     dialog->exec();
+    gaugeRunning_ = false;
     delete dialog.data();
 }
 

@@ -91,6 +91,8 @@ public:
     // (showGaugeStudy runs it); the one open, if any.
     GaugeStudyDialog* makeGaugeStudy();
     GaugeStudyDialog* gaugeStudy() const;
+    // showGaugeStudy is running the dialog.
+    bool gaugeStudyRunning() const { return gaugeRunning_; }
     // Starts or stops publishing as the setting says.
     void applyPublish();
     // Runs the servers that `servers` has on while this screen is open.
@@ -154,6 +156,7 @@ private:
     QPushButton* spcButton_ = nullptr;
     QPushButton* gaugeButton_ = nullptr;
     QPointer<GaugeStudyDialog> gauge_; // fed the ticks while open
+    bool gaugeRunning_ = false;
     std::unique_ptr<SpcLive> spc_; // its sink among the pump's outputs
     SpcWindow* spcWindow_ = nullptr;
     std::unique_ptr<LiveServers> servers_; // its sinks among the pump's outputs

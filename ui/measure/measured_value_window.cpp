@@ -250,6 +250,11 @@ void MeasuredValueWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+bool MeasuredValueWindow::screenBusy() const
+{
+    return liveData_ && liveData_->gaugeStudyRunning();
+}
+
 bool MeasuredValueWindow::mayCloseScreen()
 {
     if (!liveData_->recording()) return true;

@@ -1,7 +1,7 @@
 // The gauge study of the measured-value screen against the simulator: a type
 // 1 study takes fresh readings of the values the simulator sent (each one
-// answer, in order) and shows n, mean, sigma, Cg and Cgk as computed
-// directly from them; a linearity study over three reference parts (the
+// answer, in order, never a held one twice) and shows n, mean, sigma, Cg
+// and Cgk as computed directly from them; a linearity study over three reference parts (the
 // simulated value set for each) shows the slope and intercept known by
 // hand; Cancel and a line lost mid-study end it with their message; the
 // report saved holds the Cg shown, and a file that is not a report is left
@@ -21,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -117,6 +118,9 @@ private Q_SLOTS:
         f->openOnline({0, 3}, true);
         QTRY_VERIFY_WITH_TIMEOUT(screen(), 10000);
         SentValues sent(*f->sim, 0);
+        // ID0 answers slower than the ticks come: some ticks hold its
+        // previous reading, which is no new reading.
+        f->sim->addFault({sim::FaultKind::Delay, 0, "MD", -1, 300});
         GaugeStudyDialog* d = openDialog();
         QCOMPARE(d->controllerBox()->count(), 2);
         QCOMPARE(d->controllerBox()->currentData().toInt(), 0);
@@ -270,6 +274,52 @@ private Q_SLOTS:
         QVERIFY(!d->hasResult() && !d->saveButton()->isEnabled());
         QVERIFY(!f->window->fatalEnded());
         f->close();
+    }
+
+    // Run modally as the button runs it: the line lost mid-study ends the
+    // study; the line back with other controllers leaves the dialog (and
+    // the screen under it) in place, its Start refused, until it is closed;
+    // then the screen is opened anew.
+    void theLineBackWithOtherControllersWaitsForTheDialog()
+    {
+        f->linkPath = f->dir.path().toStdString() + "/line";
+        f->openOnline({0, 3}, true);
+        QTRY_VERIFY_WITH_TIMEOUT(screen(), 10000);
+        const QPointer<MeasuredValueWindow> before = screen();
+        std::unique_ptr<sim::Simulator> second;
+        sim::PortLink secondLink;
+        QStringList seen;
+        bool screenKept = false, startRefused = false;
+        f->whenModal<GaugeStudyDialog>([&](GaugeStudyDialog& d) {
+            d.referenceEdit()->setText("0.4");
+            d.toleranceEdit()->setText("1");
+            d.perReferenceBox()->setValue(1000);
+            d.startButton()->click();
+            QTest::qWaitFor([&] { return d.taking() && d.taking()->taken() >= 2; }, 10000);
+            f->sim->stop();
+            f->link.remove();
+            QTest::qWaitFor([&] { return !d.studying(); }, 15000);
+            seen << d.statusLabel()->text();
+            second = std::make_unique<sim::Simulator>(sim::SimulatorOptions{{0, 1, 3}});
+            std::string error;
+            if (second->start()) secondLink.create(second->portPath(), f->linkPath, error);
+            QTest::qWaitFor([&] { return !d.startButton()->isEnabled(); }, 15000);
+            seen << d.statusLabel()->text();
+            // A while for the main window to try reopening the screen.
+            QTest::qWait(1000);
+            screenKept = before && screen() == before;
+            d.startButton()->click();
+            startRefused = !d.studying();
+            d.reject();
+        });
+        QTest::mouseClick(before->liveData()->gaugeButton(), Qt::LeftButton);
+        QCOMPARE(seen, (QStringList{f->text(shell::Msg::GaugeLineLost), f->text(shell::Msg::GaugeControllersChanged)}));
+        QVERIFY(screenKept);
+        QVERIFY(startRefused);
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull() && screen(), 15000);
+        QVERIFY(!f->window->fatalEnded());
+        f->close();
+        second->stop();
     }
 
     void theButtonOpensTheDialogWithTheConnectedControllers()
