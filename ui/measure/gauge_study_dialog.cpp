@@ -76,37 +76,36 @@ GaugeStudyDialog::GaugeStudyDialog(std::vector<int> ids, const settings::Setting
     perReference_->setValue(25);
     form->addRow(msgText(Msg::GaugePerReference), perReference_);
 
-    type1Box_ = new QWidget(this);
-    auto* type1 = new QFormLayout(type1Box_);
-    type1->setContentsMargins(0, 0, 0, 0);
-    reference_ = new QLineEdit(type1Box_);
-    reference_->setObjectName("GaugeReference");
-    reference_->setMaxLength(32);
+    // The settings of each study, shown for the study chosen.
+    const auto box = [this, layout](QWidget*& into) {
+        into = new QWidget(this);
+        auto* rows = new QFormLayout(into);
+        rows->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(into);
+        return rows;
+    };
+    const auto field = [](QWidget* in, const char* name, int length) {
+        auto* edit = new QLineEdit(in);
+        edit->setObjectName(name);
+        edit->setMaxLength(length);
+        return edit;
+    };
+    QFormLayout* type1 = box(type1Box_);
+    reference_ = field(type1Box_, "GaugeReference", 32);
     type1->addRow(msgText(Msg::GaugeReference), reference_);
-    tolerance_ = new QLineEdit(type1Box_);
-    tolerance_->setObjectName("GaugeTolerance");
-    tolerance_->setMaxLength(32);
+    tolerance_ = field(type1Box_, "GaugeTolerance", 32);
     type1->addRow(msgText(Msg::GaugeTolerance), tolerance_);
-    layout->addWidget(type1Box_);
-
-    linearityBox_ = new QWidget(this);
-    auto* linearity = new QFormLayout(linearityBox_);
-    linearity->setContentsMargins(0, 0, 0, 0);
+    QFormLayout* linearity = box(linearityBox_);
     auto* refs = new QHBoxLayout;
-    references_ = new QLineEdit(linearityBox_);
-    references_->setObjectName("GaugeReferences");
-    references_->setMaxLength(1000);
+    references_ = field(linearityBox_, "GaugeReferences", 1000);
+    references_->setMinimumWidth(fontMetrics().averageCharWidth() * 24);
     calibration_ = new QPushButton(msgText(Msg::GaugeCalibrationPoints), linearityBox_);
     calibration_->setObjectName("GaugeCalibrationButton");
-    references_->setMinimumWidth(fontMetrics().averageCharWidth() * 24);
     refs->addWidget(references_, 1);
     refs->addWidget(calibration_);
     linearity->addRow(msgText(Msg::GaugeReferenceList), refs);
-    pv_ = new QLineEdit(linearityBox_);
-    pv_->setObjectName("GaugePv");
-    pv_->setMaxLength(32);
+    pv_ = field(linearityBox_, "GaugePv", 32);
     linearity->addRow(msgText(Msg::GaugeOptionalPv), pv_);
-    layout->addWidget(linearityBox_);
 
     auto* actions = new QHBoxLayout;
     startButton_ = new QPushButton(msgText(Msg::GaugeStart), this);

@@ -9,6 +9,7 @@
 // the calibration positions.
 #include "measure_windows_fixture.h"
 
+#include "../../core/files/temp_folder.h"
 #include "report/report_header.h"
 #include "text/quantity_text.h"
 #include "ui/measure/gauge_study_dialog.h"
@@ -27,22 +28,12 @@
 #include <QTableWidget>
 
 #include <cmath>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 using namespace tavimo;
 using namespace tavimo::ui;
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 QString quantity(double v, text::Quantity q)
 {
@@ -118,9 +109,10 @@ private Q_SLOTS:
         f->openOnline({0, 3}, true);
         QTRY_VERIFY_WITH_TIMEOUT(screen(), 10000);
         SentValues sent(*f->sim, 0);
-        // ID0 answers slower than the ticks come: some ticks hold its
-        // previous reading, which is no new reading.
-        f->sim->addFault({sim::FaultKind::Delay, 0, "MD", -1, 300});
+        // A polling cycle longer than a tick (each answer well within the
+        // timeout): some ticks hold ID0's previous reading, which is no new
+        // reading.
+        for (int id : {0, 3}) f->sim->addFault({sim::FaultKind::Delay, id, "MD", -1, 120});
         GaugeStudyDialog* d = openDialog();
         QCOMPARE(d->controllerBox()->count(), 2);
         QCOMPARE(d->controllerBox()->currentData().toInt(), 0);
@@ -135,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(d->progressBar()->maximum(), 20);
         QCOMPARE(d->statusLabel()->text(),
                  f->text(shell::Msg::GaugeTakingType1).arg(0).arg(d->taking()->taken()).arg(20));
-        QTRY_VERIFY_WITH_TIMEOUT(d->hasResult(), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(d->hasResult(), qPrintable(d->statusLabel()->text()), 60000);
         QVERIFY(!d->studying());
         QCOMPARE(d->statusLabel()->text(), f->text(shell::Msg::GaugeDone).arg(20).arg(0));
 
@@ -174,7 +166,7 @@ private Q_SLOTS:
         // is in it. A file that is not a report is refused and left as it was.
         const std::string path = f->dir.path().toStdString() + "/gauge.html";
         const std::string other = f->dir.path().toStdString() + "/notes.html";
-        std::ofstream(other, std::ios::binary) << "<p>my own notes</p>\n";
+        files::testing::writeAll(other, "<p>my own notes</p>\n");
         std::string target = path;
         QStringList told;
         d->saveReport = [&](const std::function<std::string(const report::ReportSettings&)>& html) {
@@ -188,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(d->saveButton()->isEnabled());
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
         QCOMPARE(told, QStringList{f->text(shell::Msg::SpcReportWritten).arg(qs(path))});
-        const std::string bytes = readFile(path);
+        const std::string bytes = files::testing::readAll(path);
         const std::string cgRow = "<tr data-key=\"cg\"><th>Cg</th><td class=\"num\">" + utf8(cg) + "</td></tr>";
         QVERIFY2(bytes.find(cgRow) != std::string::npos, cgRow.c_str());
         QVERIFY(bytes.find("<h1>Probe &lt;7&gt; check</h1>") != std::string::npos);
@@ -200,7 +192,7 @@ private Q_SLOTS:
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
         QCOMPARE(told.size(), 2);
         QVERIFY2(told[1].contains(qs(other)), qPrintable(told[1]));
-        QCOMPARE(readFile(other), std::string("<p>my own notes</p>\n"));
+        QCOMPARE(files::testing::readAll(other), std::string("<p>my own notes</p>\n"));
         f->close();
     }
 
