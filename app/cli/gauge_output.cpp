@@ -1,23 +1,16 @@
 #include "cli/gauge_output.h"
 
+#include "gauge/gauge_figures.h"
 #include "text/json_object.h"
-#include "text/quantity_text.h"
 
 namespace tavimo::cli {
 
 namespace {
 
-using text::Quantity;
-
 void addNumber(sinks::JsonObject& o, const char* key, const std::optional<double>& v)
 {
     if (v) o.add(key, *v);
     else o.addNull(key);
-}
-
-std::string numberText(const std::optional<double>& v, Quantity q)
-{
-    return v ? text::quantityText(*v, q) : std::string("-");
 }
 
 std::string filesJson(const std::vector<std::string>& files)
@@ -35,11 +28,10 @@ std::string joined(const std::vector<std::string>& files)
 }
 
 // "t 5.657  p 0.0048 (significant at 5 %)", or why there is no test.
-std::string testText(const std::optional<double>& t, const std::optional<double>& p)
+std::string testText(const gauge::TestFigures& f, const std::optional<double>& t, const std::optional<double>& p)
 {
     if (!t || !p) return "t -  p - (no spread: no test)";
-    return "t " + text::quantityText(*t, Quantity::Statistic) + "  p " + text::quantityText(*p, Quantity::Probability) +
-           (*p < 0.05 ? " (significant at 5 %)" : " (not significant at 5 %)");
+    return "t " + f.t + "  p " + f.p + (*p < 0.05 ? " (significant at 5 %)" : " (not significant at 5 %)");
 }
 
 std::string head(int id, bool volt)
@@ -64,14 +56,12 @@ CommandRecord type1Record(const gauge::Type1Study& s)
     if (g.capable) k.add("capable", *g.capable);
     else k.addNull("capable");
 
-    std::string text = head(s.id, s.volt) + "type 1 study of " + joined(s.files) + ", reference " +
-                       text::quantityText(s.ref, Quantity::Limit) + ", tolerance " +
-                       text::quantityText(s.tol, Quantity::Limit) + "\n";
-    text += "  n " + std::to_string(g.n) + "  mean " + text::quantityText(g.mean, Quantity::Mean) + "  sigma " +
-            text::quantityText(g.sigma, Quantity::Sigma) + "  bias " + text::quantityText(g.bias, Quantity::Mean) +
-            "\n";
-    text += "  bias " + testText(g.t, g.p) + "\n";
-    text += "  Cg " + numberText(g.cg, Quantity::Index) + "  Cgk " + numberText(g.cgk, Quantity::Index) + ": ";
+    const gauge::Type1Figures f = gauge::type1Figures(s);
+    std::string text = head(s.id, s.volt) + "type 1 study of " + joined(s.files) + ", reference " + f.ref +
+                       ", tolerance " + f.tol + "\n";
+    text += "  n " + f.n + "  mean " + f.mean + "  sigma " + f.sigma + "  bias " + f.bias + "\n";
+    text += "  bias " + testText(f.test, g.t, g.p) + "\n";
+    text += "  Cg " + f.cg + "  Cgk " + f.cgk + ": ";
     if (!g.capable) text += "not judged: the readings have no spread (the resolution is too coarse)";
     else if (*g.capable) text += "capable (Cg and Cgk at least 1.33)";
     else text += "not capable (Cg or Cgk below 1.33)";
@@ -87,6 +77,7 @@ CommandRecord linearityRecord(const gauge::LinearityStudy& s)
     k.add("id", s.id).add("unit", s.volt ? "V" : "mm").add("n", static_cast<std::uint64_t>(g.n));
     std::string text = head(s.id, s.volt) + "linearity and bias study, " + std::to_string(g.references.size()) +
                        " references, " + std::to_string(g.n) + " readings\n";
+    const gauge::LinearityFigures f = gauge::linearityFigures(s);
     std::string refs = "[";
     for (std::size_t i = 0; i < g.references.size(); ++i) {
         const gauge::ReferenceBias& b = g.references[i];
@@ -97,9 +88,9 @@ CommandRecord linearityRecord(const gauge::LinearityStudy& s)
         addNumber(j, "t", b.t);
         addNumber(j, "p", b.p);
         refs += (refs.size() > 1 ? "," : "") + j.text();
-        text += "  reference " + text::quantityText(b.ref, Quantity::Limit) + " (" + joined(files) + "): n " +
-                std::to_string(b.n) + "  bias " + text::quantityText(b.bias, Quantity::Mean) + "  sigma " +
-                text::quantityText(b.sigma, Quantity::Sigma) + "  " + testText(b.t, b.p) + "\n";
+        const gauge::ReferenceFigures& rf = f.references[i];
+        text += "  reference " + rf.ref + " (" + joined(files) + "): n " + rf.n + "  bias " + rf.bias + "  sigma " +
+                rf.sigma + "  " + testText(rf.test, b.t, b.p) + "\n";
     }
     k.addRaw("references", refs + "]");
     k.add("slope", g.slope.value);
@@ -114,15 +105,11 @@ CommandRecord linearityRecord(const gauge::LinearityStudy& s)
     addNumber(k, "linearity", g.linearity);
     addNumber(k, "percent_linearity", g.percentLinearity);
 
-    text += "  slope " + text::quantityText(g.slope.value, Quantity::Mean) + "  " + testText(g.slope.t, g.slope.p) +
-            "\n";
-    text += "  intercept " + text::quantityText(g.intercept.value, Quantity::Mean) + "  " +
-            testText(g.intercept.t, g.intercept.p) + "\n";
-    text += "  r2 " + numberText(g.r2, Quantity::Statistic) + "  s " + text::quantityText(g.s, Quantity::Sigma);
-    if (s.pv)
-        text += "\n  linearity " + numberText(g.linearity, Quantity::Mean) + " (PV " +
-                text::quantityText(*s.pv, Quantity::Limit) + ")  %linearity " +
-                numberText(g.percentLinearity, Quantity::Statistic);
+    text += "  slope " + f.slope.value + "  " + testText(f.slope.test, g.slope.t, g.slope.p) + "\n";
+    text += "  intercept " + f.intercept.value + "  " +
+            testText(f.intercept.test, g.intercept.t, g.intercept.p) + "\n";
+    text += "  r2 " + f.r2 + "  s " + f.s;
+    if (s.pv) text += "\n  linearity " + f.linearity + " (PV " + f.pv + ")  %linearity " + f.percentLinearity;
     r.text = text;
     return r;
 }

@@ -3,6 +3,7 @@
 #include "gauge/student_t.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tavimo::gauge {
 
@@ -60,8 +61,15 @@ LinearityResult linearityStudy(const std::vector<ReferenceReadings>& references,
     // about the line.
     double sse = 0;
     for (const ReferenceReadings& r : references) {
-        const double off = r.bias.mean - (out.intercept.value + out.slope.value * r.ref);
-        sse += r.bias.m2 + static_cast<double>(r.bias.count) * off * off;
+        const double line = out.intercept.value + out.slope.value * r.ref;
+        const double off = r.bias.mean - line;
+        // A mean bias on the line but for the rounding of the readings, the
+        // biases and the fit is on it: rounding is no spread to test against.
+        const double rounding = 64 * std::numeric_limits<double>::epsilon() *
+                                (std::abs(r.ref) + std::abs(r.bias.mean) + std::abs(out.intercept.value) +
+                                 std::abs(out.slope.value * r.ref));
+        if (std::abs(off) > rounding) sse += static_cast<double>(r.bias.count) * off * off;
+        sse += r.bias.m2;
     }
     const double df = total - 2;
     out.s = std::sqrt(sse / df);

@@ -3,6 +3,7 @@
 #include "report/bias_chart_svg.h"
 #include "report/controller_section.h"
 #include "report/line_chart_svg.h"
+#include "report/report_header.h"
 #include "report/report_page.h"
 #include "report/xml_text.h"
 #include "catalog/catalog.h"
@@ -35,6 +36,20 @@ std::string sectionStart(int id, const Texts& t)
 {
     return "<section class=\"controller\" data-id=\"" + std::to_string(id) + "\">\n<h2>" +
            xmlText(shell::fillIn(t(Msg::ReportController), {std::to_string(id)})) + "</h2>\n";
+}
+
+// The document's start: the user's title (else the study's) and the fields
+// given below it.
+std::string start(Msg title, const ReportSettings& settings, const Texts& t)
+{
+    return pageStart(settings.header.title.value_or(t(title)), settings.language, settings.version) +
+           headerTable(settings.header, settings.language);
+}
+
+// The sign-off block, then the generator line.
+std::string end(const ReportSettings& settings)
+{
+    return signOffBlock(settings.header, settings.language) + pageEnd(settings.language, settings.version);
 }
 
 std::string note(const std::string& text)
@@ -78,7 +93,7 @@ std::string type1ReportHtml(const gauge::Type1Study& r, const ReportSettings& se
 {
     const Texts t{settings.language};
     const gauge::Type1Result& g = r.result;
-    std::string out = pageStart(t(Msg::GaugeType1Title), settings.language, settings.version);
+    std::string out = start(Msg::GaugeType1Title, settings, t);
     out += sourceTable(r.files, r.first, r.last, settings.language);
     out += sectionStart(r.id, t);
     out += "<div class=\"tables\">\n<div>\n<h3>" + xmlText(t(Msg::ReportSettings)) + "</h3>\n<table class=\"settings\">\n";
@@ -100,7 +115,7 @@ std::string type1ReportHtml(const gauge::Type1Study& r, const ReportSettings& se
     out += note(t(Msg::GaugeType1Formula));
     out += "<div class=\"charts\">\n" + runChart(r, t) + "</div>\n";
     out += "</section>\n";
-    out += pageEnd(settings.language, settings.version);
+    out += end(settings);
     return out;
 }
 
@@ -111,7 +126,7 @@ std::string linearityReportHtml(const gauge::LinearityStudy& r, const ReportSett
     const std::string unit = unitOf(r.volt);
     std::vector<std::string> files;
     for (const auto& ref : r.sources) files.insert(files.end(), ref.files.begin(), ref.files.end());
-    std::string out = pageStart(t(Msg::GaugeLinearityTitle), settings.language, settings.version);
+    std::string out = start(Msg::GaugeLinearityTitle, settings, t);
     out += sourceTable(files, r.first, r.last, settings.language);
     out += sectionStart(r.id, t);
 
@@ -168,7 +183,7 @@ std::string linearityReportHtml(const gauge::LinearityStudy& r, const ReportSett
     c.zero = {0, "target", "0"};
     out += "<div class=\"charts\">\n" + biasChartSvg(c) + note(t(Msg::GaugeBiasChartNote)) + "</div>\n";
     out += "</section>\n";
-    out += pageEnd(settings.language, settings.version);
+    out += end(settings);
     return out;
 }
 

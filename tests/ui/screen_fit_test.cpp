@@ -175,12 +175,25 @@ private Q_SLOTS:
                 const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
                 QVERIFY2(!frameOf(screen).intersects(r), qPrintable(QStringLiteral("%1: %2 under %3").arg(when, name, where(screen))));
             }
+            // The live-data row's buttons ("SPC...", "Gauge study...") whole, in the window.
+            for (const QPushButton* b : live->findChildren<QPushButton*>()) {
+                if (!b->isVisible() || b->window() != screen) continue;
+                const QRect r(b->mapTo(screen, QPoint(0, 0)), b->size());
+                QVERIFY2(b->width() >= b->sizeHint().width() && screen->rect().contains(r),
+                         qPrintable(QStringLiteral("%1: %2 %3 of %4 px wide in %5")
+                                        .arg(when, b->objectName())
+                                        .arg(b->width())
+                                        .arg(b->sizeHint().width())
+                                        .arg(where(screen))));
+            }
             if (area().width() >= 1920)
                 QVERIFY2(!frameOf(screen).intersects(frameOf(f->window.get())),
                          qPrintable(QStringLiteral("%1: %2 over %3").arg(when, where(screen), where(f->window.get()))));
         };
         check("statistics");
         if (QTest::currentTestFailed()) return;
+        // The gauge study dialog opens inside the screen.
+        QCOMPARE(modalPlace([&] { QTest::mouseClick(live->gaugeButton(), Qt::LeftButton); }), QString("inside"));
 
         // The SPC screen open, then the line lost: the banner whole.
         QTest::mouseClick(live->spcButton(), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "publish/live_row_texts.h"
 #include "live/output_kinds.h"
 #include "stats/stats_cells.h"
+#include "ui/measure/gauge_study_dialog.h"
 #include "ui/measure/live_servers.h"
 #include "ui/measure/spc_live.h"
 #include "ui/measure/spc_window.h"
@@ -56,6 +57,8 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     statsButton_->setCheckable(true);
     spcButton_ = new QPushButton(msgText(shell::Msg::SpcButton), this);
     spcButton_->setObjectName("SpcButton");
+    gaugeButton_ = new QPushButton(msgText(shell::Msg::GaugeButton), this);
+    gaugeButton_->setObjectName("GaugeButton");
     reset_ = new QPushButton(msgText(shell::Msg::ResetStats), this);
     reset_->setObjectName("StatsResetButton");
     banner_ = new QLabel(this);
@@ -79,6 +82,7 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     noticeLabel_->hide();
     row->addWidget(statsButton_);
     row->addWidget(spcButton_);
+    row->addWidget(gaugeButton_);
     row->addWidget(reset_);
     column->addLayout(row);
     // The recording's and the broker's texts on lines of their own, the
@@ -102,6 +106,7 @@ LiveDataPanel::LiveDataPanel(window::Session& session, PublishSwitch* publish, Q
     connect(choose_, &QPushButton::clicked, this, [this] { chooseRecordFile(); });
     connect(reset_, &QPushButton::clicked, this, [this] { resetStats(); });
     connect(spcButton_, &QPushButton::clicked, this, [this] { showSpc(); });
+    connect(gaugeButton_, &QPushButton::clicked, this, [this] { showGaugeStudy(); });
     connect(statsButton_, &QPushButton::toggled, this, [this](bool on) { showStats(on); });
     table_->hide();
     if (publish_) connect(publish_, &PublishSwitch::changed, this, [this] { applyPublish(); });
@@ -160,6 +165,7 @@ bool LiveDataPanel::tick()
         endedForNewControllers_ = true;
     }
     showNotices(pump_.takeNotices());
+    if (gauge_) gauge_->takeStep(step, pump_);
     if (!step.ticked) return false;
     spc_->tick(pump_.last());
     refresh();
@@ -329,6 +335,31 @@ void LiveDataPanel::showSpc()
     spcWindow_->show();
     spcWindow_->raise();
     spcWindow_->activateWindow();
+}
+
+GaugeStudyDialog* LiveDataPanel::makeGaugeStudy()
+{
+    if (!gauge_) {
+        gauge_ = new GaugeStudyDialog(pump_.columns(), session_.model, this);
+        gauge_->saveReport = saveReport;
+    }
+    return gauge_;
+}
+
+GaugeStudyDialog* LiveDataPanel::gaugeStudy() const
+{
+    return gauge_.data();
+}
+
+void LiveDataPanel::showGaugeStudy()
+{
+    // Modal until closed: the screen says it is busy meanwhile, so it is
+    // not opened anew under the dialog; the screen's timer goes on feeding it.
+    const QPointer<GaugeStudyDialog> dialog = makeGaugeStudy();
+    gaugeRunning_ = true;
+    dialog->exec();
+    gaugeRunning_ = false;
+    delete dialog.data();
 }
 
 void LiveDataPanel::runServers(ServersSwitch* servers)

@@ -13,16 +13,19 @@
 // line returns with other controllers. A line that cannot be written is
 // lost and counted in the row while recording goes on, told as the
 // recorder's notices come (at once, then at most once a minute). The
-// "SPC..." button beside Statistics opens the SPC screen of the same ticks.
+// "SPC..." button beside Statistics opens the SPC screen of the same ticks,
+// "Gauge study..." the gauge study dialog that takes its readings from them.
 #pragma once
 
 #include "live/live_pump.h"
 #include "stats/controller_stats.h"
 #include "publish/mqtt_publisher.h"
 #include "recording/recorder.h"
+#include "report/spc_report.h"
 #include "stats/spc_sink.h"
 #include "window/session.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -35,6 +38,7 @@ class QTableWidget;
 
 namespace tavimo::ui {
 
+class GaugeStudyDialog;
 class LiveServers;
 class PublishSwitch;
 class ServersSwitch;
@@ -56,6 +60,9 @@ public:
     // Writes the SPC report of the analysis shown ("Save report..." on the
     // SPC screen; disabled while unset).
     std::function<void(const spc::SpcAnalysis&)> saveSpcReport;
+    // Writes a report the document maker gives (the gauge study's "Save
+    // report..."; disabled while unset).
+    std::function<void(const std::function<std::string(const report::ReportSettings&)>&)> saveReport;
     // One display tick of the live pump: the values to every output (the
     // violations to the publisher while publishing), the labels refreshed;
     // true when a tick was made (pump().last() is new).
@@ -77,6 +84,15 @@ public:
     void resetStats();
     // Opens (or raises) the SPC screen.
     void showSpc();
+    // Runs the gauge study dialog until it is closed (modal: nothing
+    // switches screens or goes offline meanwhile; the ticks go on).
+    void showGaugeStudy();
+    // The gauge study dialog, made and fed this panel's ticks but not run
+    // (showGaugeStudy runs it); the one open, if any.
+    GaugeStudyDialog* makeGaugeStudy();
+    GaugeStudyDialog* gaugeStudy() const;
+    // showGaugeStudy is running the dialog.
+    bool gaugeStudyRunning() const { return gaugeRunning_; }
     // Starts or stops publishing as the setting says.
     void applyPublish();
     // Runs the servers that `servers` has on while this screen is open.
@@ -102,6 +118,7 @@ public:
     // The newest notice of an output other than the recording ("HTTP: ...").
     QLabel* noticeLabel() const { return noticeLabel_; }
     QPushButton* spcButton() const { return spcButton_; }
+    QPushButton* gaugeButton() const { return gaugeButton_; }
     SpcLive& spc() const { return *spc_; }
     // Null until runServers().
     LiveServers* servers() const { return servers_.get(); }
@@ -137,6 +154,9 @@ private:
     QPushButton* reset_ = nullptr;
     QPushButton* statsButton_ = nullptr;
     QPushButton* spcButton_ = nullptr;
+    QPushButton* gaugeButton_ = nullptr;
+    QPointer<GaugeStudyDialog> gauge_; // fed the ticks while open
+    bool gaugeRunning_ = false;
     std::unique_ptr<SpcLive> spc_; // its sink among the pump's outputs
     SpcWindow* spcWindow_ = nullptr;
     std::unique_ptr<LiveServers> servers_; // its sinks among the pump's outputs

@@ -6,6 +6,7 @@
 #include "ui/busy_guard.h"
 #include "ui/gui_operator.h"
 #include "ui/main_window.h"
+#include "ui/measure/gauge_study_dialog.h"
 #include "ui/measure/live_data_panel.h"
 #include "ui/measure/report_header_dialog.h"
 #include "ui/measure/spc_report_saver.h"
@@ -70,6 +71,11 @@ MeasuredValueWindow::MeasuredValueWindow(MainWindow& main, QWidget* parent)
     liveData_->saveSpcReport = [this](const spc::SpcAnalysis& a) {
         saveSpcReport(a, [this] { return askReportHeader(this); }, [this] { return chooseReportFile(this); },
                       [this](const QString& text) { main_.op().message(text); });
+    };
+    liveData_->saveReport = [this](const std::function<std::string(const report::ReportSettings&)>& html) {
+        QWidget* over = liveData_->gaugeStudy() ? static_cast<QWidget*>(liveData_->gaugeStudy()) : this;
+        saveReport(html, [over] { return askReportHeader(over); }, [over] { return chooseReportFile(over); },
+                   [this](const QString& text) { main_.op().message(text); });
     };
     applyScreenTexts(this, shell::form::kMeasuredValues);
     for (ValuePanel* p : panels_) p->keepTexts();
@@ -242,6 +248,11 @@ void MeasuredValueWindow::closeEvent(QCloseEvent* event)
     // Only the main window's screen switch closes this screen.
     if (event->spontaneous()) return event->ignore();
     QWidget::closeEvent(event);
+}
+
+bool MeasuredValueWindow::screenBusy() const
+{
+    return liveData_ && liveData_->gaugeStudyRunning();
 }
 
 bool MeasuredValueWindow::mayCloseScreen()

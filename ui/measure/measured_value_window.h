@@ -4,7 +4,8 @@
 // teaching, zero set) on the controllers checked in the main window. Created
 // by the main window's screen switch while online; the user cannot close it.
 // Below the buttons, the live-data row (recording, statistics, publishing); a
-// screen switch, going offline or closing asks first while it records.
+// screen switch, going offline or closing asks first while it records, and
+// waits while the gauge study dialog is open.
 #pragma once
 
 #include "settings/measure_actions.h"
@@ -24,7 +25,7 @@ class MainWindow;
 class ValuePanel;
 class LiveDataPanel;
 
-class MeasuredValueWindow : public QWidget, public DiscardingScreen, public RecordingScreen {
+class MeasuredValueWindow : public QWidget, public BusyScreen, public DiscardingScreen, public RecordingScreen {
     Q_OBJECT
 public:
     explicit MeasuredValueWindow(MainWindow& main, QWidget* parent = nullptr);
@@ -43,6 +44,9 @@ public:
     void applyChecks();
     // The judgement limits of the statistics (on opening, after a send).
     void readLimits();
+    // The gauge study dialog is open (modal): the main window neither
+    // switches nor reopens this screen meanwhile.
+    bool screenBusy() const override;
     // Recording runs only while this screen is open: asks before a
     // recording ends with it (No keeps the screen and the recording).
     bool mayCloseScreen() override;

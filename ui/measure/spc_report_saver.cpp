@@ -13,9 +13,9 @@
 
 namespace tavimo::ui {
 
-void saveSpcReport(const spc::SpcAnalysis& analysis,
-                   const std::function<std::optional<report::ReportHeader>()>& askHeader,
-                   const std::function<QString()>& chooseFile, const std::function<void(const QString&)>& tell)
+void saveReport(const std::function<std::string(const report::ReportSettings&)>& html,
+                const std::function<std::optional<report::ReportHeader>()>& askHeader,
+                const std::function<QString()>& chooseFile, const std::function<void(const QString&)>& tell)
 {
     const auto header = askHeader();
     if (!header) return;
@@ -27,11 +27,19 @@ void saveSpcReport(const spc::SpcAnalysis& analysis,
     settings.version = TAVIMO_VERSION_TEXT;
     settings.header = *header;
     std::string error;
-    if (!report::writeSpcReport(path.toStdString(), report::spcReportHtml(analysis, settings), error)) {
+    if (!report::writeSpcReport(path.toStdString(), html(settings), error)) {
         tell(qs(error));
         return;
     }
     tell(msgText(shell::Msg::SpcReportWritten).arg(path));
+}
+
+void saveSpcReport(const spc::SpcAnalysis& analysis,
+                   const std::function<std::optional<report::ReportHeader>()>& askHeader,
+                   const std::function<QString()>& chooseFile, const std::function<void(const QString&)>& tell)
+{
+    saveReport([&analysis](const report::ReportSettings& s) { return report::spcReportHtml(analysis, s); }, askHeader,
+               chooseFile, tell);
 }
 
 QString chooseReportFile(QWidget* parent)

@@ -18,7 +18,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         {MsgGroup::Words, 24},       {MsgGroup::ExportLabels, 51}, {MsgGroup::SendFailures, 25},
         {MsgGroup::ReceiveFailures, 25}, {MsgGroup::CsvHeaders, 2}, {MsgGroup::Notices, 53},
         {MsgGroup::Supplement, 8},       {MsgGroup::Desktop, 15},
-        {MsgGroup::LineStatus, 22},      {MsgGroup::LiveData, 121},
+        {MsgGroup::LineStatus, 22},      {MsgGroup::LiveData, 149},
         {MsgGroup::Report, 127},
     };
     std::size_t total = 0;
@@ -26,7 +26,7 @@ TEST(CatalogCounts, ProgramTextsPerGroup)
         EXPECT_EQ(messageCount(group), count) << static_cast<int>(group);
         total += count;
     }
-    EXPECT_EQ(kMsgCount, 473u);
+    EXPECT_EQ(kMsgCount, 501u);
     EXPECT_EQ(total, kMsgCount);
 }
 

@@ -172,5 +172,32 @@ TEST(LinearityStudy, WithoutAProcessVariationNoLinearityAndAnExactFitNoTest)
     EXPECT_FALSE(e.slope.t || e.slope.p || e.intercept.t || e.references[0].t);
 }
 
+// Readings as a sensor gives them (decimal, not exact in binary), each part
+// read the same every time and the mean biases on a line: the fit is exact
+// but for rounding, and a residual of rounding is no spread to test
+// against (it gave t near 1e16 and p 0).
+TEST(LinearityStudy, AFitExactButForRoundingHasNoTest)
+{
+    const struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> parts; // reference, its reading
+    } cases[] = {
+        {"three parts on a line", {{0.2, 0.2010}, {0.4, 0.4030}, {0.6, 0.6050}}},
+        {"two parts", {{0.1, 0.1003}, {0.7, 0.7009}}},
+        {"no bias", {{1.1, 1.1}, {2.2, 2.2}, {3.3, 3.3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ReferenceReadings> refs;
+        for (const auto& [ref, reading] : c.parts) {
+            refs.push_back(ReferenceReadings{ref, {}, {}});
+            for (int i = 0; i < 25; ++i) refs.back().add(reading);
+        }
+        const LinearityResult e = linearityStudy(refs, 0.5);
+        EXPECT_EQ(e.s, 0);
+        EXPECT_FALSE(e.slope.t || e.slope.p || e.intercept.t || e.intercept.p);
+    }
+}
+
 } // namespace
 } // namespace tavimo::gauge
