@@ -75,6 +75,7 @@ class Run:
         self.restarts = []      # (wall ms, offset s) of each service start after the first
         self.hostile = {}
         self.hostile_ended = -1e9  # offset s at which the last client fault ended
+        self.config_changes = 0    # SIGHUPs with a changed configuration so far
         self.filler = os.path.join(self.rec, "filler.bin")
         self.values = checks.ValueLog(os.path.join(work, "values.log"), self.violations, self.transit)
         self.recordings = checks.Recordings(self.rec, "line1*.csv", self.values, self.violations, self.cadence_expected)
@@ -213,6 +214,7 @@ class Run:
             if k == "sighup-changed":
                 self.rotate, self.subgroup, self.off = p["rotate"], p["subgroup"], p["off"]
                 self.write_config()
+                self.config_changes += 1  # an output off or on: threads and descriptors change with it
             self.service.signal(signal.SIGHUP)
         elif k == "sigterm-restart":
             self._terminate()
@@ -246,7 +248,7 @@ class Run:
             self.port_kind = ev.params["port"]
             self.write_config()
             self.restarts.append((checks.now_ms(), self.clock()))
-            self.service.start()
+            self._start_service()
         elif k in clients.HOSTILE:
             h = self.hostile.pop(id(ev), None)
             if h:
@@ -268,7 +270,14 @@ class Run:
         self.port_kind = p["port"]
         self.write_config()
         self.restarts.append((checks.now_ms(), self.clock()))
+        self._start_service()
+
+    def _start_service(self):
+        """A service started while the disk is still full may lose lines
+        too (its exit status 1 says so)."""
         self.service.start()
+        if os.path.exists(self.filler):
+            self.disk_faults.add(self.service.incarnation)
 
     def _fill(self):
         chunk = b"\0" * 65536
@@ -301,7 +310,8 @@ class Run:
                                 + "\n".join(s.tail()))
         if s.pid:
             quiet = not self.hostile and self.clock() - self.hostile_ended > 1.0
-            self.growth.sample(s.incarnation, s.pid, self.clock(), self.clock() - s.started_at, quiet)
+            self.growth.sample((s.incarnation, self.config_changes), s.pid, self.clock(), self.clock() - s.started_at,
+                               quiet)
         self.planted.check()
         for wall, at in self.restarts:
             if self.clock() - at > RESUME_S and at >= 0:

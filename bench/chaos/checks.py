@@ -256,7 +256,8 @@ class Growth:
     that of its second fifth (the first holds the start: caches, the first
     clients). Medians, because a client fault that is running at the moment
     of a sample adds its descriptors and threads for a while and then gives
-    them back; what stays is growth. Only samples taken while no client
+    them back; what stays is growth. A changed configuration (an output
+    turned off or on) begins a span of its own. Only samples taken while no client
     fault runs (nor for a second after one) are compared: floods and stalls
     that last through most of a short life's last fifth would otherwise be
     taken for growth."""
@@ -270,6 +271,14 @@ class Growth:
         self.violations = violations
         self.samples = {}  # incarnation -> [(offset s, rss, threads, fds)]
 
+    @staticmethod
+    def name(key):
+        """A span's key: an incarnation, or (incarnation, configuration
+        changes before it), each change of outputs beginning a span."""
+        if isinstance(key, tuple):
+            return f"{key[0]}" + (f" (after configuration change {key[1]})" if key[1] else "")
+        return f"{key}"
+
     def sample(self, incarnation, pid, at, age, quiet=True):
         if age < 2.0:  # not before the program is running (not the fork that starts it)
             return
@@ -281,7 +290,7 @@ class Growth:
         out = []
         for inc, s in sorted(self.samples.items()):
             if s:
-                out.append(f"service {inc}: {s[-1][0] - s[0][0]:.0f} s, VmRSS {min(x[1] for x in s)}-"
+                out.append(f"service {self.name(inc)}: {s[-1][0] - s[0][0]:.0f} s, VmRSS {min(x[1] for x in s)}-"
                            f"{max(x[1] for x in s)} kB, threads {min(x[2] for x in s)}-{max(x[2] for x in s)}, "
                            f"descriptors {min(x[3] for x in s)}-{max(x[3] for x in s)}")
         return out
@@ -302,6 +311,6 @@ class Growth:
                                    (3, "descriptors", lambda e: e + self.FD_SLACK)):
                 e, l = median(x[k] for x in early), median(x[k] for x in late)
                 if l > limit(e):
-                    self.violations.add("growth", f"service {inc}: {name} grew from a median of {e} "
+                    self.violations.add("growth", f"service {self.name(inc)}: {name} grew from a median of {e} "
                                         f"to {l} over {s[-1][0] - s[0][0]:.0f} s (allowed up to {limit(e):.0f}); "
                                         f"samples (s, value): {[(round(x[0], 1), x[k]) for x in s]}")
